@@ -8,6 +8,15 @@ elseif(TESSARINE_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+if(TESSARINE_FUZZ)
+  # Instrument the core for coverage; the fuzzer programs add the driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(FALSE)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
 
 # tess_module(NAME DIR <folder> [DEPS libs...])
 # Every .cpp directly in the folder belongs to the library, so adding a file
