@@ -13,10 +13,6 @@ if(TESSARINE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
-if(FALSE)
-  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=thread)
-endif()
 
 # tess_module(NAME DIR <folder> [DEPS libs...])
 # Every .cpp directly in the folder belongs to the library, so adding a file
