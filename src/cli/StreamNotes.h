@@ -1,0 +1,19 @@
+#pragma once
+#include <ostream>
+#include <string>
+
+#include "platform/Notes.h"
+
+namespace tessarine {
+
+// Notes of the command-line modes: one line each on a stream (stderr).
+class StreamNotes : public Notes {
+ public:
+  explicit StreamNotes(std::ostream& stream) : stream_(stream) {}
+  void ShowNote(const std::string& text) override { stream_ << text << '\n'; }
+
+ private:
+  std::ostream& stream_;
+};
+
+}  // namespace tessarine

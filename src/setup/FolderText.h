@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tessarine {
+
+// Last component of a folder path. Setups made on Windows carry paths like
+// "C:\Sounds\Kit", so '\' and '/' both separate components; trailing
+// separators are skipped ("C:\Sounds\Kit\" gives "Kit"). A path made only of
+// separators is returned as it is.
+std::string FolderTitle(std::string_view folder);
+
+// Windows-1252 bytes as UTF-8. The five bytes the code page leaves undefined
+// map to the C1 controls of the same value, as Windows itself does.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// A folder path as stored in a setup file: runs that are valid UTF-8 are kept,
+// every other byte is taken as Windows-1252 and converted.
+std::string FolderBytesToUtf8(std::string_view bytes);
+
+}  // namespace tessarine

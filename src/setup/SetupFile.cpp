@@ -1,0 +1,343 @@
+#include "setup/SetupFile.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/Notes.h"
+#include "recorder/Performance.h"
+#include "setup/AtomicFile.h"
+#include "setup/ColorApplier.h"
+#include "setup/FolderText.h"
+#include "setup/Setup.h"
+
+namespace tessarine {
+
+namespace {
+
+// Versions at which blocks were appended to the format.
+constexpr int kVersionMasterVolume = 6066;
+constexpr int kVersionFineTuneMute = 7096;
+constexpr int kVersionBend = 7500;
+constexpr int kVersionSoundFolder = 7596;
+constexpr int kVersionSpare = 7597;
+constexpr int kVersionPerformance = 8490;
+constexpr int kVersionEventValue = 8900;   // also the last on the old volume scale
+constexpr int kVersionQuickFade = 8903;
+
+// Held on reading so that no later use indexes or shifts out of range.
+constexpr std::int16_t kMaxNote = 127;
+constexpr std::int16_t kMinBendShift = 1, kMaxBendShift = 20;
+constexpr std::int16_t kMaxBendRange = 48;
+// Old files with no bend block get these (not the 8 of a new setup).
+constexpr std::int16_t kOldFileBendShift = 10;
+
+class BigEndianReader {
+ public:
+  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  bool Has(std::size_t n) const { return bytes_.size() - at_ >= n; }
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+  // Each read fails (false, value untouched) past the end of the bytes.
+  bool U8(std::uint8_t& v) {
+    if (!Has(1)) return false;
+    v = bytes_[at_++];
+    return true;
+  }
+  bool U16(std::uint16_t& v) {
+    if (!Has(2)) return false;
+    v = static_cast<std::uint16_t>(bytes_[at_] << 8 | bytes_[at_ + 1]);
+    at_ += 2;
+    return true;
+  }
+  bool S16(std::int16_t& v) {
+    std::uint16_t u;
+    if (!U16(u)) return false;
+    v = static_cast<std::int16_t>(u);
+    return true;
+  }
+  bool U32(std::uint32_t& v) {
+    if (!Has(4)) return false;
+    v = static_cast<std::uint32_t>(bytes_[at_]) << 24 | static_cast<std::uint32_t>(bytes_[at_ + 1]) << 16 |
+        static_cast<std::uint32_t>(bytes_[at_ + 2]) << 8 | bytes_[at_ + 3];
+    at_ += 4;
+    return true;
+  }
+  bool S32(std::int32_t& v) {
+    std::uint32_t u;
+    if (!U32(u)) return false;
+    v = static_cast<std::int32_t>(u);
+    return true;
+  }
+  bool Bytes(std::size_t n, std::string& out) {
+    if (!Has(n)) return false;
+    out.assign(reinterpret_cast<const char*>(bytes_.data() + at_), n);
+    at_ += n;
+    return true;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+class BigEndianWriter {
+ public:
+  explicit BigEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  void U8(std::uint8_t v) { out_.push_back(v); }
+  void U16(std::uint16_t v) {
+    out_.push_back(static_cast<std::uint8_t>(v >> 8));
+    out_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void S16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
+  void U32(std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<std::uint8_t>(v >> shift));
+  }
+  void S32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+  void Text(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+struct KeySettings {
+  std::int16_t note, playMode, sampleIndex, reserved, volume, pan;
+  std::int16_t fineTune, muted, bendShift, bendRange, spare;
+};
+
+// Everything a file can carry, read in full before any of it is committed.
+struct SetupImage {
+  int version = 0;
+  std::array<KeySettings, kKeyCount> keys{};
+  std::optional<std::int16_t> masterVolume;
+  std::optional<std::string> soundFolder;
+  std::optional<std::vector<PerformanceEvent>> events;
+  std::optional<std::array<std::uint32_t, 5>> colors;
+  std::int16_t quickFade = 1;
+};
+
+// Volumes up to version 8900 were stored on a 0..100 scale whose 100 is the
+// current 70, with 10 steps above it per current step.
+std::int16_t ConvertOldVolume(std::int16_t x) {
+  if (x <= 100) return static_cast<std::int16_t>(x * 7 / 10);
+  return static_cast<std::int16_t>((x - 100) / 10 + 70);
+}
+
+std::int16_t IdlePlayMode(std::int16_t mode) {
+  if (mode == play_mode::kLoopToggleLatched) return play_mode::kLoopToggle;
+  if (mode == play_mode::kToggleLatched) return play_mode::kToggle;
+  return mode;
+}
+
+bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
+  const bool oldScale = image.version <= kVersionEventValue;
+  for (auto& key : image.keys) {
+    std::int16_t discarded;
+    if (!in.S16(key.note) || !in.S16(key.playMode) || !in.S16(key.sampleIndex) || !in.S16(discarded) ||
+        !in.S16(key.volume) || !in.S16(key.pan))
+      return false;
+    key.note = std::clamp<std::int16_t>(key.note, 0, kMaxNote);
+    key.playMode = IdlePlayMode(key.playMode);
+    key.reserved = -1;
+    if (oldScale) key.volume = ConvertOldVolume(key.volume);
+    if (key.pan < 1 || key.pan > 200) key.pan = 100;
+  }
+  return true;
+}
+
+bool ReadSoundFolder(BigEndianReader& in, SetupImage& image) {
+  std::uint8_t length;
+  if (!in.U8(length)) return false;
+  std::string raw;
+  if (length > 0 && !in.Bytes(length - 1u, raw)) return false;
+  raw = raw.substr(0, raw.find('\0'));
+  image.soundFolder = FolderBytesToUtf8(raw);
+  return true;
+}
+
+bool ReadEvents(BigEndianReader& in, SetupImage& image) {
+  std::int16_t count;
+  if (!in.S16(count)) return false;
+  const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+  const bool withValue = image.version >= kVersionEventValue;
+  if (!in.Has(n * (withValue ? 11 : 7))) return false;
+  auto& events = image.events.emplace(n);
+  for (auto& e : events) {
+    in.S32(e.time);
+    in.S16(e.key);
+    in.U8(e.type);
+    if (withValue) in.S32(e.value);
+  }
+  return true;
+}
+
+// Reads the whole layout of the file's version into image; false when the
+// bytes end before it is complete.
+bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& notes) {
+  BigEndianReader in(bytes);
+  std::uint16_t version;
+  if (!in.U16(version)) return false;
+  image.version = version;
+  if (version > kCurrentSetupVersion) notes.ShowNote(std::string(kNewerVersionNote));
+  const int v = std::min<int>(version, kCurrentSetupVersion);
+
+  if (!ReadKeyBlockA(in, image)) return false;
+  if (v >= kVersionMasterVolume) {
+    std::int16_t master;
+    if (!in.S16(master)) return false;
+    image.masterVolume = v <= kVersionEventValue ? static_cast<std::int16_t>(master * 10) : master;
+  }
+  for (auto& key : image.keys) {
+    key.fineTune = 0;
+    key.muted = 0;
+    key.bendShift = kOldFileBendShift;
+    key.bendRange = 0;
+    key.spare = 1;
+  }
+  if (v >= kVersionFineTuneMute) {
+    for (auto& key : image.keys) {
+      std::int16_t discarded;
+      if (!in.S16(key.fineTune) || !in.S16(discarded)) return false;
+    }
+  }
+  if (v >= kVersionBend) {
+    for (auto& key : image.keys) {
+      if (!in.S16(key.bendShift) || !in.S16(key.bendRange)) return false;
+      key.bendShift = std::clamp(key.bendShift, kMinBendShift, kMaxBendShift);
+      key.bendRange = std::clamp<std::int16_t>(key.bendRange, 0, kMaxBendRange);
+    }
+  }
+  if (v >= kVersionSoundFolder && !ReadSoundFolder(in, image)) return false;
+  if (v >= kVersionSpare) {
+    for (auto& key : image.keys)
+      if (!in.S16(key.spare)) return false;
+  }
+  if (v >= kVersionPerformance && !ReadEvents(in, image)) return false;
+  if (v >= kFirstVersionWithColors) {
+    auto& colors = image.colors.emplace();
+    for (auto& c : colors)
+      if (!in.U32(c)) return false;
+  }
+  // The one short end the format tolerates: a current file without quickFade.
+  if (v >= kVersionQuickFade && !in.AtEnd() && !in.S16(image.quickFade)) return false;
+  return true;
+}
+
+void Commit(const SetupImage& image, Setup& setup, Performance& performance, ColorApplier* colorApplier) {
+  setup.modified = false;
+  setup.version = static_cast<float>(image.version);
+  for (int k = 0; k < kKeyCount; ++k) {
+    const KeySettings& from = image.keys[k];
+    KeySlot& to = setup.keys[k];
+    to.note = from.note;
+    to.playMode = from.playMode;
+    to.sampleIndex = from.sampleIndex;
+    to.reserved = from.reserved;
+    to.volume = from.volume;
+    to.pan = from.pan;
+    to.fineTune = from.fineTune;
+    to.muted = from.muted;
+    to.bendShift = from.bendShift;
+    to.bendRange = from.bendRange;
+    to.spare = from.spare;
+  }
+  if (image.masterVolume) setup.masterVolume = *image.masterVolume;
+  if (image.soundFolder) setup.soundFolder = *image.soundFolder;
+  if (image.events) {
+    const auto& events = *image.events;
+    performance.count = static_cast<std::int16_t>(events.size());
+    performance.Reset();
+    performance.Grow(static_cast<double>(events.size()));
+    std::copy(events.begin(), events.end(), performance.events.begin());
+  }
+  if (image.colors) {
+    setup.colors = *image.colors;
+    if (colorApplier) colorApplier->ApplyColors(*image.colors);
+  }
+  setup.quickFade = image.quickFade;
+}
+
+}  // namespace
+
+bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performance& performance, Notes& notes,
+                   ColorApplier* colors) {
+  SetupImage image;
+  if (!ParseSetup(bytes, image, notes)) {
+    notes.ShowNote(std::string(kErrorReadingFileNote));
+    return false;
+  }
+  Commit(image, setup, performance, colors);
+  return true;
+}
+
+bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,
+                   ColorApplier* colors) {
+  std::vector<std::uint8_t> bytes;
+  if (!ReadFilePrefix(path, kMaxSetupFileBytes, bytes)) {
+    notes.ShowNote(std::string(kErrorReadingFileNote));
+    return false;
+  }
+  return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors);
+}
+
+bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::vector<std::uint8_t>& bytes) {
+  if (setup.soundFolder.size() > kMaxSoundFolderBytes) return false;
+  const std::size_t stored = std::min(performance.events.size(), static_cast<std::size_t>(kMaxPerformanceEvents));
+  const std::size_t n = std::clamp<std::size_t>(performance.count < 0 ? 0 : performance.count, 0, stored);
+
+  std::vector<std::uint8_t> out;
+  out.reserve(1063 + setup.soundFolder.size() + 11 * n);
+  BigEndianWriter w(out);
+  w.U16(static_cast<std::uint16_t>(kCurrentSetupVersion));
+  for (const auto& key : setup.keys) {
+    w.S16(key.note);
+    w.S16(key.playMode);
+    w.S16(key.sampleIndex);
+    w.S16(key.reserved);
+    w.S16(key.volume);
+    w.S16(key.pan);
+  }
+  w.S16(setup.masterVolume);
+  for (const auto& key : setup.keys) {
+    w.S16(key.fineTune);
+    w.S16(key.muted);
+  }
+  for (const auto& key : setup.keys) {
+    w.S16(key.bendShift);
+    w.S16(key.bendRange);
+  }
+  w.U8(static_cast<std::uint8_t>(setup.soundFolder.size() + 1));
+  w.Text(setup.soundFolder);
+  for (const auto& key : setup.keys) w.S16(key.spare);
+  w.S16(static_cast<std::int16_t>(n));
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& e = performance.events[i];
+    w.S32(e.time);
+    w.S16(e.key);
+    w.U8(e.type);
+    w.S32(e.value);
+  }
+  for (auto c : setup.colors) w.U32(c);
+  w.S16(setup.quickFade);
+  bytes = std::move(out);
+  return true;
+}
+
+bool WriteSetupFile(const std::string& path, Setup& setup, const Performance& performance, Notes& notes,
+                    std::string_view writeFailedNote) {
+  std::vector<std::uint8_t> bytes;
+  if (!EncodeSetupFile(setup, performance, bytes)) {
+    notes.ShowNote(std::string(kFolderTooLongNote));
+    return false;
+  }
+  if (!WriteFileAtomically(path, bytes)) {
+    notes.ShowNote(std::string(writeFailedNote));
+    return false;
+  }
+  setup.version = static_cast<float>(kCurrentSetupVersion);
+  setup.modified = false;
+  return true;
+}
+
+}  // namespace tessarine
