@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,8 @@ inline constexpr std::uint32_t kCannotOpen = 0xE100;
 inline constexpr std::uint32_t kNotWave = 0xE101;
 inline constexpr std::uint32_t kBadFormat = 0xE102;
 inline constexpr std::uint32_t kTruncated = 0xE103;
+// The chunk searched for is not in the RIFF form (the WinMM code).
+inline constexpr std::uint32_t kChunkNotFound = 265;
 }  // namespace wav
 
 // A RIFF chunk descriptor: id and form type as four characters packed
@@ -25,7 +29,31 @@ struct ChunkInfo {
   std::uint32_t dataOffset = 0;
 };
 
-class WaveFile;  // an open file positioned inside its RIFF form
+// An open file positioned inside its RIFF form. Complete here so that any
+// owner of the handle can destroy it.
+class WaveFile {
+ public:
+  explicit WaveFile(std::FILE* file);
+  ~WaveFile();
+  WaveFile(const WaveFile&) = delete;
+  WaveFile& operator=(const WaveFile&) = delete;
+
+  std::size_t Read(void* to, std::size_t bytes);
+  bool Seek(std::uint64_t offset);
+  std::uint64_t Position() const { return position; }
+  std::uint64_t Size() const { return fileSize; }
+  // Finds the sub-chunk `id` between the current position and `end`, skipping
+  // others with their pad byte, and leaves the file at its data.
+  bool Descend(std::uint32_t id, std::uint64_t end, ChunkInfo* chunk);
+
+  // Bytes the data chunk claims beyond the end of the file.
+  std::uint32_t missingDataBytes = 0;
+
+ private:
+  std::FILE* file;
+  std::uint64_t position = 0;
+  std::uint64_t fileSize = 0;
+};
 
 std::uint32_t OpenWave(const std::string& path, std::unique_ptr<WaveFile>* handle,
                        std::unique_ptr<WaveFormat>* format, ChunkInfo* riffChunk);
