@@ -1,0 +1,14 @@
+#include "platform/WidgetHost.h"
+
+#include "platform/Resources.h"
+
+namespace tessarine {
+
+bool WidgetHost::SetCursorByName(std::string_view name) {
+  const CursorImage* cursor = FindCursor(name);
+  if (!cursor) return false;
+  SetCursor(*cursor);
+  return true;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "widgets/MLabel.h"
+#include "widgets/MToggleButton.h"
+
+namespace tessarine {
+
+// One key of the key grid: a toggle button (on = the selected key) with the
+// sample number in its top band and its character below. The band's colours
+// show the key's voice: 0 idle, 1 sounding, 2 latched, 3 muted.
+class MKey : public MToggleButton {
+ public:
+  void CreateKey(int id, const std::string& text, int x, int y, WidgetHost* host, const std::string& upName,
+                 const std::string& downName);
+  void Draw(Canvas& canvas) override;
+
+  void SetKeyColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack, ColorRef labelText,
+                    ColorRef labelTextDown, ColorRef latchedText, ColorRef latchedBack, ColorRef soundingText,
+                    ColorRef soundingBack, ColorRef mutedText, ColorRef mutedBack);
+  void SetNumber(int n);
+  void SetIndicator(int state);
+  int GetIndicator() const { return indicator; }
+  MLabel& GetNumberLabel() { return numberLabel; }
+  MLabel& GetCharLabel() { return charLabel; }
+
+ private:
+  MLabel numberLabel;
+  MLabel charLabel;
+  ColorRef labelTextColor = 0;
+  ColorRef labelTextColorDown = 0;
+  ColorRef latchedText = 0;
+  ColorRef latchedBack = 0;
+  ColorRef soundingText = 0;
+  ColorRef soundingBack = 0;
+  ColorRef mutedText = 0;
+  ColorRef mutedBack = 0;
+  int indicator = 0;
+};
+
+}  // namespace tessarine
