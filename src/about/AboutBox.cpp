@@ -1,0 +1,35 @@
+#include "about/AboutBox.h"
+
+#include "platform/DialogUnits.h"
+
+namespace tessarine {
+
+const char* AboutBox::Homepage() { return TESSARINE_HOMEPAGE; }
+
+AboutRect AboutBox::LinkRect() {
+  return {DialogUnits::ToPixelsX(0), DialogUnits::ToPixelsY(43), DialogUnits::ToPixelsX(160),
+          DialogUnits::ToPixelsY(11)};
+}
+
+std::string AboutBox::Init(HyperlinkHost& host) {
+  std::string text = link_.Attach(host, std::string(kLinkText));
+  link_.SetURL(Homepage());
+  link_.SetUnderline(HyperlinkLabel::kUnderlineNever);
+  return text;
+}
+
+std::string_view AboutBox::OnMouseMove(int x, int y) {
+  if (!LinkRect().Contains(x, y)) return kOtherCursor;
+  link_.OnMouseMove();
+  return kLinkCursor;
+}
+
+void AboutBox::OnHoverTimer(int x, int y) { link_.OnHoverTimer(LinkRect().Contains(x, y)); }
+
+bool AboutBox::OnLeftButtonDown(int x, int y) {
+  if (!LinkRect().Contains(x, y)) return true;
+  link_.OnClick();
+  return false;
+}
+
+}  // namespace tessarine

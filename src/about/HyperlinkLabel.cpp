@@ -1,0 +1,122 @@
+#include "about/HyperlinkLabel.h"
+
+#include <cstdio>
+
+namespace tessarine {
+
+std::string HyperlinkLabel::Attach(HyperlinkHost& host, const std::string& windowText) {
+  host_ = &host;
+  if (url.empty()) url = windowText;
+  std::string text = windowText.empty() ? url : windowText;
+  // The mode is already "underline while hovering", so this keeps the plain font.
+  SetUnderline(kUnderlineHover);
+  host.SetTooltipText(url);
+  return text;
+}
+
+void HyperlinkLabel::SetURL(const std::string& newUrl) {
+  url = newUrl;
+  if (host_) host_->SetTooltipText(url);
+}
+
+void HyperlinkLabel::SetUnderline(int mode) {
+  if (mode == underlineMode) return;
+  if (host_) {
+    UseFont(mode == kUnderlineAlways);
+    host_->Invalidate(0);
+  }
+  underlineMode = mode;
+}
+
+void HyperlinkLabel::SetVisited(bool value) {
+  visited = value;
+  if (host_) host_->Invalidate(0);
+}
+
+int HyperlinkLabel::GotoURL(const std::string& target) {
+  const int opened = shell_.OpenUrl(target);
+  if (opened > Shell::kLastErrorCode) return opened;
+  std::string commandLine;
+  if (!shell_.BrowserCommandLine(commandLine)) return opened;
+  size_t cut = commandLine.find("\"%1\"");
+  if (cut == std::string::npos) cut = commandLine.find("%1");
+  if (cut != std::string::npos) commandLine.resize(cut);
+  commandLine += " ";
+  commandLine += target;
+  return shell_.RunCommandLine(commandLine);
+}
+
+std::string HyperlinkLabel::ErrorText(int code) {
+  const char* text = nullptr;
+  switch (code) {
+    case 0: text = "The operating system is out\nof memory or resources."; break;
+    case 2: text = "The specified file was not found."; break;
+    case 3: text = "The specified path was not found."; break;
+    case 5: text = "The operating system denied\naccess to the specified file."; break;
+    case 8: text = "There was not enough memory to complete the operation."; break;
+    case 11: text = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."; break;
+    case 26: text = "A sharing violation occurred. "; break;
+    case 27: text = "The filename association is\nincomplete or invalid."; break;
+    case 28:
+      text = "The DDE transaction could not\nbe completed because the request timed out.";
+      break;
+    case 29: text = "The DDE transaction failed."; break;
+    case 30:
+      text =
+          "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
+          "being processed.";
+      break;
+    case 31: text = "There is no application associated\nwith the given filename extension."; break;
+    case 32: text = "The specified dynamic-link library was not found."; break;
+    default: break;
+  }
+  std::string message = "Unable to open hyperlink:\n\n";
+  if (text) return message + text;
+  char unknown[64];
+  std::snprintf(unknown, sizeof unknown, "Unknown Error (%d) occurred.", code);
+  return message + unknown;
+}
+
+void HyperlinkLabel::ReportError(int code) {
+  if (host_) host_->ShowWarning(ErrorText(code));
+}
+
+void HyperlinkLabel::OnMouseMove() {
+  if (hovering || !host_) return;
+  hovering = true;
+  if (underlineMode == kUnderlineHover) UseFont(true);
+  host_->Invalidate(0);
+  host_->StartHoverTimer(timerId, kHoverPeriodMs);
+}
+
+void HyperlinkLabel::OnHoverTimer(bool pointerInside) {
+  if (pointerInside || !host_) return;
+  hovering = false;
+  host_->StopHoverTimer(timerId);
+  if (underlineMode != kUnderlineAlways) UseFont(false);
+  host_->Invalidate(kLeaveExtraBottom);
+}
+
+void HyperlinkLabel::OnClick() {
+  hovering = false;
+  const int result = GotoURL(url);
+  visited = result > Shell::kLastErrorCode;
+  if (visited) {
+    SetVisited(true);
+  } else if (host_) {
+    host_->Beep();
+    ReportError(result);
+  }
+}
+
+std::uint32_t HyperlinkLabel::TextColor() const {
+  if (hovering) return hoverColor;
+  return visited ? visitedColor : linkColor;
+}
+
+void HyperlinkLabel::UseFont(bool underlined) {
+  underlined_ = underlined;
+  if (host_) host_->SetUnderlinedFont(underlined);
+}
+
+}  // namespace tessarine

@@ -1,0 +1,10 @@
+#include "platform/StderrNotes.h"
+
+namespace tessarine {
+
+void StderrNotes::ShowNote(const std::string& text) {
+  std::fprintf(stream_, "tessarine: %s\n", text.c_str());
+  std::fflush(stream_);
+}
+
+}  // namespace tessarine

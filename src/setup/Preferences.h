@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/SettingsStore.h"
+
+namespace tessarine {
+
+class Setup;
+
+// The two preferences kept outside setup files: the default colour scheme
+// and the high-resolution timer choice. GUI thread.
+class Preferences {
+ public:
+  // The two keys really do start with different words; stored values rely on it.
+  static constexpr std::string_view kColorsKey = "Tessarine\\data\\8";
+  static constexpr std::string_view kColorsValue = "colors";
+  static constexpr std::string_view kTimerKey = "Pellucidor\\data\\8";
+  static constexpr std::string_view kTimerValue = "highResTimer";
+  static constexpr std::string_view kOn = "on";
+  static constexpr std::string_view kOff = "off";
+
+  explicit Preferences(SettingsStore& store) : store_(store) {}
+
+  // Stores the scheme's swatch text as the default ("Set As Default").
+  void SetAsDefault(const std::string& schemeText);
+  // Window creation: hands the stored text (empty when none) to fromText,
+  // which keeps the colours on an unacceptable text, then applyColors.
+  void LoadDefaultColors(const std::function<void(const std::string&)>& fromText,
+                         const std::function<void()>& applyColors);
+  // Only the exact text "off" turns the timer off; nothing stored means on.
+  // Sets setup.highResTimer and hands it to setUseTsc.
+  void LoadHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc);
+  // "Use High-Res Timer": flips setup.highResTimer, hands it to setUseTsc and
+  // stores "on" or "off".
+  void ToggleHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc);
+
+ private:
+  SettingsStore& store_;
+};
+
+}  // namespace tessarine
