@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tessarine {
+
+// A key message as the window receives it. SysKeyDown/SysKeyUp stand for key
+// messages while Alt is held, which are routed even when repeated.
+enum class KeyMessageKind { KeyDown, SysKeyDown, KeyUp, SysKeyUp };
+
+struct KeyMessage {
+  KeyMessageKind kind = KeyMessageKind::KeyDown;
+  int virtualKey = 0;       // key_codes: letters/digits upper-case ASCII, F12 = 123
+  bool repeat = false;      // the key was already down (auto-repeat)
+  bool ctrl = false;        // Ctrl held, for the accelerator table
+};
+
+inline constexpr int kVkF12 = 123;
+
+}  // namespace tessarine
