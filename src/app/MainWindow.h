@@ -51,4 +51,24 @@ struct MainWindowServices {
 // Mouse message kinds the window forwards.
 enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 
+// The public face of the window core that the Qt window drives. Everything
+// runs on the GUI thread. (Members and private helpers are the core's own.)
+//
+//   explicit MainWindow(const MainWindowServices& services);
+//   // The creation sequence; args are the command-line arguments after the
+//   // program name (an optional setup file). False: creation failed.
+//   bool Create(const std::vector<std::string>& args);
+//   void Paint(Canvas& canvas);                       // paint handler
+//   void OnMouse(MouseMessage message, int x, int y);  // client coordinates
+//   bool PreTranslateKey(const KeyMessage& key);       // true = consumed
+//   void OnTick();                                     // TickSink
+//   bool OnClose();            // true: the window may be destroyed now
+//   void OnDestroy();          // stops the ticks
+//   void OnDropFiles(const std::vector<std::string>& paths);
+//   void OnSoundListSelectionChanged();
+//   // Child fields report here: EventChildClick, EventEditChange, EventEditDone.
+//   void RouteMouse(int code, int x, int y, int id);
+//   void ToggleColorEditor(); void RandomizeColorScheme();
+//   void RandomBaseColor(); void PickBaseColor();
+
 }  // namespace tessarine
