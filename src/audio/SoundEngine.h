@@ -1,0 +1,140 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/mixer/SoundDevice.h"
+#include "recorder/ReplayTarget.h"
+#include "setup/Setup.h"
+
+namespace tessarine {
+
+class EnginePanel;
+class EventRecorder;
+class Modifiers;
+class Notes;
+class SoundListPort;
+
+inline constexpr int kNoteCount = 128;
+inline constexpr int kCentreNote = 60;
+inline constexpr double kCentreRate = 44100.0;
+inline constexpr double kSemitoneUp = 1.0594630943592953;
+inline constexpr double kSemitoneDown = 0.9438743126816934;
+// A fade step is taken on one tick in this many.
+inline constexpr int kFadeClockPeriod = 11;
+inline constexpr int kFadeStep = 20;
+
+// Static sample buffers: polled rate, pan and volume, kept when another
+// application has the focus.
+inline constexpr std::uint32_t kSampleBufferFlags = ds::kCapsStatic | ds::kCapsCtrlFrequency |
+                                                    ds::kCapsCtrlPan | ds::kCapsCtrlVolume |
+                                                    ds::kCapsGlobalFocus;
+
+namespace engine_message {
+inline constexpr const char* kNoDevice = "Failed to initialize DirectX.";
+inline constexpr const char* kSomeSoundsFailed = "Failed to load some sounds.";
+inline constexpr const char* kDuplicateFailed = "Failed to correctly duplicate some sound buffers.";
+}  // namespace engine_message
+
+// What the engine is wired to. The device may be null (no audio: every key
+// stays silent); the recorder may be null (nothing is recorded).
+struct SoundEngineWiring {
+  Setup* setup = nullptr;
+  EnginePanel* panel = nullptr;
+  SoundListPort* soundList = nullptr;
+  SoundDevice* device = nullptr;
+  Modifiers* modifiers = nullptr;
+  Notes* notes = nullptr;
+  EventRecorder* recorder = nullptr;
+};
+
+// The sample bank and the 47 voices: what a key does. Every operation runs on
+// the GUI thread; the device's buffers never block it. Keys outside 0..46
+// (a replayed event from a damaged file) are ignored.
+class SoundEngine : public ReplayTarget {
+ public:
+  SoundEngine();
+  ~SoundEngine() override;
+  SoundEngine(const SoundEngine&) = delete;
+  SoundEngine& operator=(const SoundEngine&) = delete;
+
+  // Once, before any other call. A null device is told to the user.  // GUI thread
+  void Init(const SoundEngineWiring& wiring);
+
+  // Sample bank.  // GUI thread
+  void LoadSampleBank();
+  void ReleaseSampleBank();
+  void AssignSample(int index);
+  bool IsSounding(int key);
+  void UpdateKeyIndicator(int key);
+
+  // Triggering and play modes.  // GUI thread
+  void KeyDown(int key) override;
+  void KeyUp(int key) override;
+  void Mute(int key) override;
+  void Unmute(int key) override;
+  void ClearMute(int key);
+  void StopKey(int key) override;
+  void KillAllSounds() override;
+
+  // Parameters.  // GUI thread
+  double BaseRate(int key) const;
+  int LevelToVolume(int level) const;
+  static int PanToDevicePan(int pan);
+  void SetKeyLevel(int key, int level) override;
+  void ApplyKeyVolume(int key);
+  void SetKeyPan(int key, int pan) override;
+  void ApplyKeyPan(int key);
+  void SetMasterVolume(int value) override;
+  void PitchBend(int key, std::int32_t value) override;
+  void HoldPitch(int key, bool hold) override;
+  void StartFadeOut(int key);
+  void StartFadeIn(int key);
+  // Every timer tick: fade steps on one tick in eleven, ended voices.  // GUI thread
+  void Tick();
+
+  // Read access for the window and tests.
+  int SampleCount() const { return sampleCount; }
+  bool HasSample(int index) const;
+  bool HasVoice(int key) const;
+  bool IsFlaggedSounding(int key) const;
+  bool AnyFlaggedSounding() const;
+  int FadeClock() const { return fadeClock; }
+  double RateOfNote(int note) const { return rateTable[ClampNote(note)]; }
+
+ private:
+  bool ValidKey(int key) const { return setup != nullptr && key >= 0 && key < kKeyCount; }
+  static int ClampNote(int note);
+  KeySlot& Slot(int key) { return setup->keys[key]; }
+  SoundBuffer* Voice(int key) { return voices[key].get(); }
+  void Record(int key, std::uint8_t type, std::int32_t value);
+  void Note(const std::string& text);
+  bool AltDown() const;
+  bool CtrlDown() const;
+  void StartVoice(int key);
+  void FadeOutStep(int key);
+  void FadeInStep(int key);
+  void ReleaseVoice(int key);
+  bool LoadSample(const std::string& path, std::unique_ptr<SoundBuffer>& buffer);
+  void BuildRateTable();
+
+  Setup* setup = nullptr;
+  EnginePanel* panel = nullptr;
+  SoundListPort* soundList = nullptr;
+  SoundDevice* device = nullptr;
+  Modifiers* modifiers = nullptr;
+  Notes* notes = nullptr;
+  EventRecorder* recorder = nullptr;
+
+  int sampleCount = 0;
+  std::vector<std::unique_ptr<SoundBuffer>> sampleBuffers;
+  // The voices; each KeySlot's voiceBuffer mirrors its key's entry.
+  std::array<std::unique_ptr<SoundBuffer>, kKeyCount> voices{};
+  std::array<double, kNoteCount> rateTable{};
+  std::array<std::uint8_t, kKeyCount> sounding{};
+  int fadeClock = 0;
+};
+
+}  // namespace tessarine

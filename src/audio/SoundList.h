@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "audio/SoundListPort.h"
+
+namespace tessarine {
+
+// The order of the sound list, shared by the window's list and the renderer:
+// names compared with ASCII letters folded to lower case, ties by byte order.
+bool SoundNameLess(const std::string& a, const std::string& b);
+void SortSoundNames(std::vector<std::string>& names);
+// True for a name that "*.wav" matches, the extension in any case.
+bool IsSoundFileName(const std::string& name);
+// The sound files of folder in list order; false when the folder cannot be
+// read. Only files are listed, never folders.
+bool ListSoundFolder(const std::string& folder, std::vector<std::string>* names);
+
+// A sound list that only holds its entries: the renderer's and the tests'.
+class SoundNameList : public SoundListPort {
+ public:
+  int EntryCount() const override { return static_cast<int>(entries.size()); }
+  std::string EntryText(int index) const override;
+  void SetEntries(const std::vector<std::string>& names) override { entries = names; }
+  void SelectEntry(int index) override;
+
+  std::vector<std::string> entries;
+  int selected = -1;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,67 @@
+#include "setup/SoundFolder.h"
+
+#include <unistd.h>
+
+#include <vector>
+
+#include "audio/SoundEngine.h"
+#include "audio/SoundList.h"
+#include "audio/SoundListPort.h"
+#include "setup/Setup.h"
+
+namespace tessarine {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// The folder part of a file path without its trailing separator.
+std::string FolderOf(const std::string& filePath) {
+  std::size_t end = filePath.size();
+  while (end > 0 && !IsSeparator(filePath[end - 1])) --end;
+  while (end > 1 && IsSeparator(filePath[end - 1])) --end;
+  return filePath.substr(0, end);
+}
+
+}  // namespace
+
+std::string SoundFolderTitle(const std::string& path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path) {
+  // Entering the folder needs search permission; listing it needs read.
+  std::vector<std::string> names;
+  if (path.empty() || ::access(path.c_str(), X_OK) != 0 || !ListSoundFolder(path, &names)) return false;
+  setup.soundFolder = path;
+  setup.modified = true;
+  engine.KillAllSounds();
+  engine.ReleaseSampleBank();
+  list.SetEntries(names);
+  engine.LoadSampleBank();
+  const int k = setup.selectedKey;
+  list.SelectEntry(k >= 0 && k < kKeyCount ? setup.keys[k].sampleIndex : -1);
+  return true;
+}
+
+bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
+  // A copy: LoadSoundFolder assigns soundFolder while it reads path.
+  const std::string folder = setup.soundFolder;
+  return LoadSoundFolder(setup, engine, list, folder);
+}
+
+bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
+  setup.soundFolderTitle = SoundFolderTitle(setup.soundFolder);
+  bool found = ReloadSoundFolder(setup, engine, list);
+  if (!found) {
+    const std::string candidate = FolderOf(setup.filePath);
+    found = SoundFolderTitle(candidate) == setup.soundFolderTitle &&
+            LoadSoundFolder(setup, engine, list, candidate);
+  }
+  if (found) setup.modified = false;
+  return found;
+}
+
+}  // namespace tessarine
