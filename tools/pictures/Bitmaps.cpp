@@ -85,7 +85,9 @@ MonoPicture DrawFace() {
 
   // Pitch-bend strip: frame, a clean groove through the drag marker's row.
   p.Frame(3, 117, 449, 33, kLight);
-  p.Fill(8, 130, 439, 7, kLight);
+  p.Fill(8, 132, 439, 3, kLight);
+  p.Fill(7, 130, 1, 7, kLight);
+  p.Fill(447, 130, 1, 7, kLight);
   p.Text(font, 8, 120, "PITCH BEND", kLight);
   p.Text(tiny, 410, 121, "DRAG", kLight);
   p.Art(430, 121, {"..#..", ".#...", "#####", ".#...", "..#.."}, kLight);
@@ -198,12 +200,12 @@ MonoPicture DrawKill(bool pressed) {
   const auto& font = RegularFont();
   MonoPicture p(53, 25, kPlate);
   const int d = pressed ? 1 : 0;
-  const int fg = pressed ? kPlate : kInk;
+  // Up: a light plate like the other push buttons; down: sunk into the face.
+  const int fg = pressed ? kInk : kPlate;
   if (pressed) {
-    p.RoundFill(0, 0, 53, 25, kInk);
-  } else {
     p.RoundFrame(0, 0, 53, 25, kInk);
-    p.RoundFrame(1, 1, 51, 23, kInk);
+  } else {
+    p.RoundFill(0, 0, 53, 25, kInk);
   }
   const std::vector<std::string> stop = {
       "...#####...", "..#######..", ".#########.", "###########", "##.......##", "##.......##",

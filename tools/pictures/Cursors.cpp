@@ -51,13 +51,6 @@ CursorDrawing ArrowWithBadge(const std::vector<std::string>& sign, const std::st
   return c;
 }
 
-// A finger pressing down; the hot spot is the fingertip.
-const std::vector<std::string> kPushFinger = {
-    "..#.#.#.#...", ".#o#o#o#o#..", ".#o#o#o#o#..", "#ooooooooo#.", "#ooooooooo#.", "#ooooooooo#.",
-    "#ooooooooo#.", ".#ooooooo#..", "..#ooooo#...", "...#ooo#....", "...#ooo#....", "...#ooo#....",
-    "...#ooo#....", "...#ooo#....", "...#ooo#....", "....###.....",
-};
-
 // A hand pointing up (the hot spot is the fingertip).
 const std::vector<std::string> kPointUp = {
     ".....##.........", "....#oo#........", "....#oo#........", "....#oo#........", "....#oo###......",
@@ -72,7 +65,8 @@ std::map<std::string, CursorDrawing> DrawCursors() {
   std::map<std::string, CursorDrawing> out;
   out["NOCUR"] = {kArrow, 0, 0, "arrow", "the window's pointer wherever no widget sets one"};
   out["WINDOWCUR"] = {kArrow, 0, 0, "arrow", "the window class cursor"};
-  out["PUSHCUR"] = {kPushFinger, 5, 15, "", "over keys and push buttons: a finger pressing down"};
+  const std::vector<std::string> pressDown(kPointUp.rbegin(), kPointUp.rend());
+  out["PUSHCUR"] = {pressDown, 5, 15, "", "over keys and push buttons: a finger pressing down"};
   out["HANDCUR"] = {kPointUp, 5, 0, "pointing", "over the About box link"};
   out["UPCUR"] = ArrowWithBadge({"..#..", ".###.", "#####"}, "over a dial's up arrow");
   out["DNCUR"] = ArrowWithBadge({"#####", ".###.", "..#.."}, "over a dial's down arrow");
