@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <new>
 
 #include "audio/EnginePanel.h"
 #include "audio/SoundListPort.h"
@@ -37,17 +36,13 @@ int TruncToInt(double x) {
 
 std::int64_t ClampRate(std::int64_t rate) { return std::clamp<std::int64_t>(rate, kMinRate, kMaxRate); }
 
-// An open WAV file, closed on every way out. WaveFile stays opaque to us:
-// CloseWave disposes of it and leaves the handle empty, so the handle lives in
-// a union and its own destructor (which would need the type) never runs.
+// An open WAV file, closed on every way out.
 struct OpenedWave {
-  OpenedWave() { new (&file) std::unique_ptr<WaveFile>(); }
+  OpenedWave() = default;
   ~OpenedWave() { CloseWave(&file, &format); }
   OpenedWave(const OpenedWave&) = delete;
   OpenedWave& operator=(const OpenedWave&) = delete;
-  union {
-    std::unique_ptr<WaveFile> file;
-  };
+  std::unique_ptr<WaveFile> file;
   std::unique_ptr<WaveFormat> format;
 };
 
