@@ -1,0 +1,24 @@
+#pragma once
+// Tunable numbers of the software sound device, each in one place.
+#include <cstdint>
+
+namespace tessarine::mixer {
+
+// Volume and pan changes glide over this long, so a step in level never clicks.
+inline constexpr double kRampSeconds = 0.002;
+// A stop, a rewind or a restart of a sounding voice fades the old sound out
+// over this long instead of cutting it.
+inline constexpr double kStopFadeSeconds = 0.002;
+// Voices that have ever played at the same time (slots the audio thread scans).
+inline constexpr std::uint32_t kMaxVoices = 1024;
+// Largest static buffer accepted, as the original device allowed.
+inline constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+// Frames rendered per step when the output wants 16-bit samples.
+inline constexpr std::uint32_t kScratchFrames = 512;
+// Play positions are fixed point: frame index above, fraction below.
+inline constexpr int kFractionBits = 32;
+// Output rates the device can be opened at.
+inline constexpr std::uint32_t kMinOutputRate = 8000;
+inline constexpr std::uint32_t kMaxOutputRate = 384000;
+
+}  // namespace tessarine::mixer

@@ -1,0 +1,307 @@
+#include "audio/mixer/MixerDevice.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "audio/mixer/Config.h"
+#include "audio/mixer/MixerVoice.h"
+#include "audio/mixer/SampleData.h"
+
+namespace tessarine {
+
+// The state the audio thread reads: the voice slots and the render cycle
+// counter that tells the GUI side when a released voice is no longer touched.
+class MixerCore {
+ public:
+  explicit MixerCore(std::uint32_t rate) : outputRate(rate), scratch(mixer::kScratchFrames * 2) {
+    for (auto& s : slots) s.store(nullptr, std::memory_order_relaxed);
+  }
+  ~MixerCore() = default;
+
+  // GUI thread (any thread, serialised by the mutex).
+  int Register(MixerVoice* voice) {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    SweepLocked();
+    for (std::uint32_t i = 0; i < mixer::kMaxVoices; ++i) {
+      if (!used[i]) {
+        used[i] = true;
+        slots[i].store(voice, std::memory_order_release);
+        std::uint32_t count = slotCount.load(std::memory_order_relaxed);
+        if (i + 1 > count) slotCount.store(i + 1, std::memory_order_release);
+        return static_cast<int>(i);
+      }
+    }
+    return -1;
+  }
+
+  // Unlinks the slot (if any) and keeps `keep` alive until the audio thread
+  // can no longer hold a pointer into it.
+  void Retire(int slot, std::shared_ptr<const void> keep) {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    if (slot >= 0) slots[slot].store(nullptr, std::memory_order_seq_cst);
+    const std::uint64_t cycle = renderCycle.load(std::memory_order_seq_cst);
+    if (slot >= 0) used[slot] = false;
+    if ((cycle & 1u) != 0) {
+      retired.push_back({std::move(keep), cycle});
+    } else {
+      keep.reset();  // no render in progress, later ones cannot see it
+    }
+    SweepLocked();
+  }
+
+  void Sweep() {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    SweepLocked();
+  }
+
+  // Audio thread.
+  void Render(float* out, std::uint32_t frames) noexcept {
+    renderCycle.fetch_add(1, std::memory_order_seq_cst);
+    std::memset(out, 0, sizeof(float) * 2 * frames);
+    const std::uint32_t count = slotCount.load(std::memory_order_acquire);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      MixerVoice* v = slots[i].load(std::memory_order_acquire);
+      if (v != nullptr) v->Mix(out, frames);
+    }
+    renderCycle.fetch_add(1, std::memory_order_seq_cst);
+    for (std::uint32_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  }
+
+  void RenderInt16(std::int16_t* out, std::uint32_t frames) noexcept {
+    while (frames > 0) {
+      const std::uint32_t n = std::min(frames, mixer::kScratchFrames);
+      Render(scratch.data(), n);
+      for (std::uint32_t i = 0; i < 2 * n; ++i) out[i] = static_cast<std::int16_t>(std::lrint(scratch[i] * 32767.0f));
+      out += 2 * n;
+      frames -= n;
+    }
+  }
+
+  const std::uint32_t outputRate;
+
+ private:
+  struct Retired {
+    std::shared_ptr<const void> object;
+    std::uint64_t cycle;
+  };
+  void SweepLocked() {
+    if (retired.empty()) return;
+    const std::uint64_t now = renderCycle.load(std::memory_order_seq_cst);
+    std::erase_if(retired, [now](const Retired& r) { return now > r.cycle; });
+  }
+
+  std::atomic<MixerVoice*> slots[mixer::kMaxVoices];
+  std::atomic<std::uint32_t> slotCount{0};
+  std::atomic<std::uint64_t> renderCycle{0};
+  std::vector<float> scratch;  // audio thread only
+
+  std::mutex guiMutex;  // never taken by the audio thread
+  bool used[mixer::kMaxVoices] = {};
+  std::vector<Retired> retired;
+};
+
+namespace {
+
+// A static buffer or a duplicate. The GUI-side view of the transport lives
+// here, so "playing" is answered without the audio thread.
+class MixerBuffer final : public SoundBuffer {
+ public:
+  MixerBuffer(std::shared_ptr<MixerCore> c, const WaveFormat& f, const SampleLayout& l, std::uint32_t bytes)
+      : core(std::move(c)), format(f), layout(l), frequency(f.samplesPerSec) {
+    raw.resize(bytes);
+    voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), 0, 0);
+  }
+
+  MixerBuffer(const MixerBuffer& original)
+      : SoundBuffer(),
+        core(original.core),
+        format(original.format),
+        layout(original.layout),
+        data(original.data),
+        frequency(original.frequency),
+        volume(original.volume),
+        pan(original.pan) {
+    voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), volume, pan);
+    voice->data.store(data.get(), std::memory_order_relaxed);
+    duplicate = true;
+  }
+
+  ~MixerBuffer() override {
+    struct Holder {
+      std::shared_ptr<MixerVoice> voice;
+      std::shared_ptr<const SampleData> data;
+    };
+    auto holder = std::make_shared<Holder>(Holder{std::move(voice), std::move(data)});
+    core->Retire(slot, std::move(holder));
+  }
+
+  DsResult Lock(void** where, std::uint32_t* bytes) override {
+    if (duplicate || where == nullptr || bytes == nullptr) return ds::kErrInvalidCall;
+    *where = raw.data();
+    *bytes = static_cast<std::uint32_t>(raw.size());
+    return ds::kOk;
+  }
+
+  DsResult Unlock(void* where, std::uint32_t) override {
+    if (duplicate || where != raw.data()) return ds::kErrInvalidParam;
+    std::shared_ptr<const SampleData> decoded;
+    try {
+      decoded = DecodeSamples(layout, raw.data(), raw.size());
+    } catch (const std::bad_alloc&) {
+      return ds::kErrOutOfMemory;
+    }
+    voice->data.store(decoded.get(), std::memory_order_release);
+    std::swap(data, decoded);
+    if (decoded) core->Retire(-1, std::move(decoded));
+    return ds::kOk;
+  }
+
+  DsResult Play(std::uint32_t flags) override {
+    if (slot < 0) {
+      slot = core->Register(voice.get());
+      if (slot < 0) return ds::kErrOutOfMemory;
+    }
+    const bool loop = (flags & ds::kPlayLooping) != 0;
+    if (!IsPlaying()) ++serial;  // a new start; otherwise only the loop flag changes
+    playing = true;
+    looping = loop;
+    Publish();
+    return ds::kOk;
+  }
+
+  DsResult Stop() override {
+    playing = false;
+    Publish();
+    return ds::kOk;
+  }
+
+  DsResult SetCurrentPosition(std::uint32_t bytePosition) override {
+    const std::uint32_t frame = bytePosition / layout.bytesPerFrame;
+    ++seekSerial;
+    voice->seek.store(static_cast<std::uint64_t>(seekSerial) << 32 | frame, std::memory_order_release);
+    return ds::kOk;
+  }
+
+  DsResult SetFrequency(std::uint32_t hz) override {
+    if (hz < ds::kMinFrequency || hz > ds::kMaxFrequency) return ds::kErrInvalidParam;
+    frequency = hz;
+    voice->frequency.store(hz, std::memory_order_relaxed);
+    return ds::kOk;
+  }
+
+  DsResult GetFrequency(std::uint32_t* hz) override {
+    if (hz == nullptr) return ds::kErrInvalidParam;
+    *hz = frequency;
+    return ds::kOk;
+  }
+
+  DsResult SetVolume(std::int32_t v) override {
+    if (v < ds::kVolumeMin || v > 0) return ds::kErrInvalidParam;
+    volume = v;
+    voice->volume.store(v, std::memory_order_relaxed);
+    return ds::kOk;
+  }
+
+  DsResult SetPan(std::int32_t p) override {
+    if (p < ds::kPanLeft || p > ds::kPanRight) return ds::kErrInvalidParam;
+    pan = p;
+    voice->pan.store(p, std::memory_order_relaxed);
+    return ds::kOk;
+  }
+
+  DsResult GetStatus(std::uint32_t* status) override {
+    if (status == nullptr) return ds::kErrInvalidParam;
+    *status = IsPlaying() ? ds::kStatusPlaying | (looping ? ds::kStatusLooping : 0u) : 0u;
+    return ds::kOk;
+  }
+
+  DsResult Restore() override { return ds::kOk; }  // memory is never lost here
+
+  std::uint32_t PlayFrame() const { return voice->positionFrame.load(std::memory_order_relaxed); }
+
+ private:
+  // A file's own rate may lie outside what SetFrequency accepts.
+  static std::uint32_t ClampedRate(std::uint32_t hz) { return std::clamp(hz, 1u, 4u * ds::kMaxFrequency); }
+
+  bool IsPlaying() {
+    if (playing && voice->endedSerial.load(std::memory_order_acquire) == serial) playing = false;
+    return playing;
+  }
+
+  void Publish() {
+    const std::uint64_t word = static_cast<std::uint64_t>(serial) << 32 | (playing ? MixerVoice::kPlaying : 0) |
+                               (looping ? MixerVoice::kLooping : 0);
+    voice->transport.store(word, std::memory_order_release);
+  }
+
+  std::shared_ptr<MixerCore> core;
+  WaveFormat format;
+  SampleLayout layout;
+  std::vector<std::uint8_t> raw;
+  std::shared_ptr<const SampleData> data;
+  std::shared_ptr<MixerVoice> voice;
+  int slot = -1;
+  bool duplicate = false;
+  std::uint32_t frequency;
+  std::int32_t volume = 0;
+  std::int32_t pan = 0;
+  bool playing = false;
+  bool looping = false;
+  std::uint32_t serial = 0;
+  std::uint32_t seekSerial = 0;
+};
+
+}  // namespace
+
+MixerDevice::MixerDevice(std::uint32_t rate)
+    : outputRate(std::clamp(rate, mixer::kMinOutputRate, mixer::kMaxOutputRate)),
+      core(std::make_shared<MixerCore>(outputRate)) {}
+
+MixerDevice::~MixerDevice() = default;
+
+DsResult MixerDevice::CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) {
+  if (out == nullptr) return ds::kErrInvalidParam;
+  out->reset();
+  if (desc.format == nullptr || desc.bufferBytes == 0 || desc.bufferBytes > mixer::kMaxBufferBytes)
+    return ds::kErrInvalidParam;
+  SampleLayout layout;
+  if (!PlayableLayout(*desc.format, &layout)) return ds::kErrBadFormat;
+  core->Sweep();
+  try {
+    *out = std::make_unique<MixerBuffer>(core, *desc.format, layout, desc.bufferBytes);
+  } catch (const std::bad_alloc&) {
+    return ds::kErrOutOfMemory;
+  }
+  return ds::kOk;
+}
+
+DsResult MixerDevice::DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) {
+  if (out == nullptr) return ds::kErrInvalidParam;
+  out->reset();
+  auto* source = dynamic_cast<MixerBuffer*>(&original);
+  if (source == nullptr) return ds::kErrInvalidParam;
+  try {
+    *out = std::make_unique<MixerBuffer>(*source);
+  } catch (const std::bad_alloc&) {
+    return ds::kErrOutOfMemory;
+  }
+  return ds::kOk;
+}
+
+void MixerDevice::Render(float* stereo, std::uint32_t frames) noexcept { core->Render(stereo, frames); }
+
+void MixerDevice::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept {
+  core->RenderInt16(stereo, frames);
+}
+
+std::uint32_t MixerDevice::PlayFrame(SoundBuffer& buffer) {
+  auto* b = dynamic_cast<MixerBuffer*>(&buffer);
+  return b != nullptr ? b->PlayFrame() : 0;
+}
+
+}  // namespace tessarine

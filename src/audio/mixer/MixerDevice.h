@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "audio/mixer/AudioSource.h"
+#include "audio/mixer/SoundDevice.h"
+
+namespace tessarine {
+
+class MixerCore;
+
+// The software sound device: static sample buffers, voices duplicated from
+// them, all mixed to stereo at the output rate. An output pulls the mix
+// through Render; buffer operations come from the GUI thread and never wait
+// for it. Buffers may outlive the device object (they keep the mixing core).
+class MixerDevice : public SoundDevice, public AudioSource {
+ public:
+  explicit MixerDevice(std::uint32_t outputRate);  // GUI thread
+  ~MixerDevice() override;
+  MixerDevice(const MixerDevice&) = delete;
+  MixerDevice& operator=(const MixerDevice&) = delete;
+
+  // GUI thread.
+  DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override;
+  DsResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) override;
+
+  // Audio thread (or the caller of an offline render).
+  void Render(float* stereo, std::uint32_t frames) noexcept override;
+  void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override;
+
+  std::uint32_t OutputRate() const { return outputRate; }
+  // The audio thread's play frame of a buffer of this device (for tests and tools).  // GUI thread
+  static std::uint32_t PlayFrame(SoundBuffer& buffer);
+
+ private:
+  std::uint32_t outputRate;
+  std::shared_ptr<MixerCore> core;
+};
+
+}  // namespace tessarine

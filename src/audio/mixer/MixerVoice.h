@@ -1,0 +1,66 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "audio/mixer/SampleData.h"
+
+namespace tessarine {
+
+// One voice's meeting point between the GUI thread and the audio thread.
+// The GUI thread publishes the latest wanted state through the atomics; the
+// audio thread owns the play position, the gains and the fades.
+class MixerVoice {
+ public:
+  // Transport word: start serial in the top half, flags below.
+  static constexpr std::uint64_t kPlaying = 1;
+  static constexpr std::uint64_t kLooping = 2;
+
+  MixerVoice(std::uint32_t outputRate, std::uint32_t frequency, std::int32_t volume, std::int32_t pan);
+
+  // GUI thread side.
+  std::atomic<const SampleData*> data{nullptr};
+  std::atomic<std::uint32_t> frequency;
+  std::atomic<std::int32_t> volume;
+  std::atomic<std::int32_t> pan;
+  std::atomic<std::uint64_t> transport{0};
+  std::atomic<std::uint64_t> seek{0};  // serial << 32 | frame
+  // Audio thread side: the serial of the last pass that ended by itself.
+  std::atomic<std::uint32_t> endedSerial{0};
+  std::atomic<std::uint32_t> positionFrame{0};
+
+  // Adds this voice to `out`.  // audio thread
+  void Mix(float* out, std::uint32_t frames) noexcept;
+
+ private:
+  struct Head {
+    std::uint64_t pos = 0;  // fixed point, mixer::kFractionBits of fraction
+    float gainL = 0, gainR = 0;
+    float deltaL = 0, deltaR = 0;
+    std::uint32_t rampLeft = 0;
+    bool active = false;
+  };
+  void Update(const SampleData* d) noexcept;
+  void StartTail() noexcept;
+  void TargetGains(float* l, float* r) const noexcept;
+  // Renders `head` for up to `frames` frames; false when a non-looping pass ends.
+  bool RenderHead(Head& head, const SampleData& d, bool loop, float* out, std::uint32_t frames) noexcept;
+
+  const std::uint32_t outputRate;
+  const std::uint32_t rampFrames;
+  const std::uint32_t fadeFrames;
+  Head head;
+  Head tail;  // the sound being faded out after a stop or a jump
+  bool looping = false;
+  bool tailLooping = false;
+  std::uint32_t serial = 0;
+  std::uint32_t seekSerial = 0;
+  std::int32_t appliedVolume = 0;
+  std::int32_t appliedPan = 0;
+  std::uint64_t increment = 0;
+};
+
+// Amplitudes of the left and right channel for a volume and pan in hundredths
+// of a decibel.
+void ChannelGains(std::int32_t volume, std::int32_t pan, float* left, float* right) noexcept;
+
+}  // namespace tessarine

@@ -1,0 +1,379 @@
+#include "audio/mixer/MixerDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tessarine {
+namespace {
+
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kRampFrames = 96;  // 2 ms at 48 kHz
+
+WaveFormat Format(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint32_t rate = kRate) {
+  WaveFormat f;
+  f.formatTag = tag;
+  f.channels = channels;
+  f.samplesPerSec = rate;
+  f.bitsPerSample = bits;
+  f.blockAlign = static_cast<std::uint16_t>(channels * bits / 8);
+  f.avgBytesPerSec = rate * f.blockAlign;
+  return f;
+}
+
+WaveFormat Extensible(std::uint16_t subTag, std::uint16_t channels, std::uint16_t bits) {
+  WaveFormat f = Format(kWaveFormatExtensible, channels, bits);
+  f.extraSize = 22;
+  f.extra = {static_cast<std::uint8_t>(bits), 0, 3, 0, 0, 0, static_cast<std::uint8_t>(subTag), 0, 0, 0, 0, 0,
+             0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  return f;
+}
+
+class MixerTest : public ::testing::Test {
+ protected:
+  MixerDevice device{kRate};
+
+  // A static buffer filled with 16-bit samples, as the engine builds one.
+  std::unique_ptr<SoundBuffer> Buffer(const std::vector<std::int16_t>& samples, std::uint16_t channels = 1) {
+    WaveFormat f = Format(kWaveFormatPcm, channels, 16);
+    BufferDesc desc;
+    desc.format = &f;
+    desc.bufferBytes = static_cast<std::uint32_t>(samples.size() * 2 + 1);
+    std::unique_ptr<SoundBuffer> b;
+    EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    void* mem = nullptr;
+    std::uint32_t bytes = 0;
+    EXPECT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    EXPECT_EQ(bytes, desc.bufferBytes);
+    std::memcpy(mem, samples.data(), samples.size() * 2);
+    EXPECT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    return b;
+  }
+  std::unique_ptr<SoundBuffer> Voice(SoundBuffer& original) {
+    std::unique_ptr<SoundBuffer> v;
+    EXPECT_EQ(device.DuplicateSoundBuffer(original, &v), ds::kOk);
+    return v;
+  }
+  std::vector<float> Render(std::uint32_t frames) {
+    std::vector<float> out(frames * 2);
+    device.Render(out.data(), frames);
+    return out;
+  }
+  static bool Playing(SoundBuffer& b) {
+    std::uint32_t s = 0;
+    EXPECT_EQ(b.GetStatus(&s), ds::kOk);
+    return (s & ds::kStatusPlaying) != 0;
+  }
+};
+
+std::vector<std::int16_t> Ramp(int n) {
+  std::vector<std::int16_t> v(n);
+  for (int i = 0; i < n; ++i) v[i] = static_cast<std::int16_t>((i + 1) * 100);
+  return v;
+}
+
+TEST_F(MixerTest, FormatsPlayedAndRefused) {
+  struct Case {
+    const char* name;
+    WaveFormat format;
+    DsResult expected;
+  };
+  WaveFormat misaligned = Format(kWaveFormatPcm, 2, 16);
+  misaligned.blockAlign = 3;
+  WaveFormat badGuid = Extensible(1, 2, 16);
+  badGuid.extra[10] = 1;
+  WaveFormat shortExtra = Extensible(1, 2, 16);
+  shortExtra.extra.resize(10);
+  const Case cases[] = {
+      {"pcm 8", Format(1, 1, 8), ds::kOk},
+      {"pcm 16 stereo", Format(1, 2, 16), ds::kOk},
+      {"pcm 24", Format(1, 2, 24), ds::kOk},
+      {"pcm 32", Format(1, 1, 32), ds::kOk},
+      {"float 32", Format(3, 2, 32), ds::kOk},
+      {"extensible pcm 24", Extensible(1, 2, 24), ds::kOk},
+      {"extensible float", Extensible(3, 1, 32), ds::kOk},
+      {"pcm 12", Format(1, 1, 12), ds::kErrBadFormat},
+      {"three channels", Format(1, 3, 16), ds::kErrBadFormat},
+      {"no channels", Format(1, 0, 16), ds::kErrBadFormat},
+      {"adpcm", Format(2, 1, 4), ds::kErrBadFormat},
+      {"float 64", Format(3, 1, 64), ds::kErrBadFormat},
+      {"rate 0", Format(1, 1, 16, 0), ds::kErrBadFormat},
+      {"misaligned", misaligned, ds::kErrBadFormat},
+      {"extensible unknown", badGuid, ds::kErrBadFormat},
+      {"extensible short", shortExtra, ds::kErrBadFormat},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BufferDesc desc;
+    desc.format = &c.format;
+    desc.bufferBytes = 65;
+    std::unique_ptr<SoundBuffer> b;
+    EXPECT_EQ(device.CreateSoundBuffer(desc, &b), c.expected);
+    EXPECT_EQ(b != nullptr, c.expected == ds::kOk);
+  }
+  EXPECT_EQ(ds::kErrBadFormat, -2005401500);
+  BufferDesc none;
+  std::unique_ptr<SoundBuffer> b;
+  EXPECT_EQ(device.CreateSoundBuffer(none, &b), ds::kErrInvalidParam);
+}
+
+// Each format decodes to the same full-scale-relative values.
+TEST_F(MixerTest, SampleWidthsDecodeToTheSameLevel) {
+  struct Case {
+    WaveFormat format;
+    std::vector<std::uint8_t> halfScale;  // one frame at +0.5
+  };
+  const float half = 0.5f;
+  std::vector<std::uint8_t> f32(4);
+  std::memcpy(f32.data(), &half, 4);
+  const Case cases[] = {
+      {Format(1, 1, 8), {192}},
+      {Format(1, 1, 16), {0x00, 0x40}},
+      {Format(1, 1, 24), {0x00, 0x00, 0x40}},
+      {Format(1, 1, 32), {0x00, 0x00, 0x00, 0x40}},
+      {Format(3, 1, 32), f32},
+      {Extensible(1, 1, 24), {0x00, 0x00, 0x40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.bitsPerSample);
+    BufferDesc desc;
+    desc.format = &c.format;
+    const int frames = 8;
+    desc.bufferBytes = static_cast<std::uint32_t>(c.halfScale.size() * frames + 1);
+    std::unique_ptr<SoundBuffer> b;
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    void* mem;
+    std::uint32_t bytes;
+    ASSERT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    for (int i = 0; i < frames; ++i)
+      std::memcpy(static_cast<std::uint8_t*>(mem) + i * c.halfScale.size(), c.halfScale.data(), c.halfScale.size());
+    ASSERT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    auto v = Voice(*b);
+    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    const auto out = Render(4);
+    EXPECT_NEAR(out[4], 0.5f, 1e-6);
+    EXPECT_NEAR(out[5], 0.5f, 1e-6);
+  }
+}
+
+TEST_F(MixerTest, NonLoopingPassPlaysTheDataOnceAndEnds) {
+  const auto data = Ramp(50);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+  EXPECT_FALSE(Playing(*v));
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  EXPECT_TRUE(Playing(*v));  // at once, before any render
+  const auto out = Render(64);
+  for (int i = 0; i < 50; ++i) {
+    ASSERT_FLOAT_EQ(out[2 * i], data[i] / 32768.0f) << i;
+    ASSERT_FLOAT_EQ(out[2 * i + 1], data[i] / 32768.0f) << i;  // mono feeds both
+  }
+  for (int i = 50; i < 64; ++i) ASSERT_EQ(out[2 * i], 0.0f);
+  EXPECT_FALSE(Playing(*v));
+  // The ended pass rewinds: the next start plays from the top.
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  EXPECT_FLOAT_EQ(Render(1)[0], data[0] / 32768.0f);
+}
+
+TEST_F(MixerTest, LoopingRepeatsAndPlayWithoutLoopFinishesThePass) {
+  const auto data = Ramp(10);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  std::uint32_t status = 0;
+  v->GetStatus(&status);
+  EXPECT_EQ(status, ds::kStatusPlaying | ds::kStatusLooping);
+  auto out = Render(25);
+  for (int i = 0; i < 25; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[i % 10] / 32768.0f) << i;
+  ASSERT_EQ(v->Play(0), ds::kOk);  // at frame 5 of the third pass
+  out = Render(10);
+  for (int i = 0; i < 5; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[5 + i] / 32768.0f) << i;
+  for (int i = 5; i < 10; ++i) ASSERT_EQ(out[2 * i], 0.0f);
+  EXPECT_FALSE(Playing(*v));
+}
+
+TEST_F(MixerTest, StopFadesQuicklyAndKeepsThePosition) {
+  std::vector<std::int16_t> data(2000);
+  for (int i = 0; i < 2000; ++i) data[i] = static_cast<std::int16_t>(8000 + i);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  Render(300);
+  ASSERT_EQ(v->Stop(), ds::kOk);
+  EXPECT_FALSE(Playing(*v));  // at once
+  auto out = Render(200);
+  EXPECT_GT(out[0], 0.1f);                 // not cut: it fades
+  EXPECT_LT(out[2 * 50], out[0]);
+  for (std::uint32_t i = kRampFrames; i < 200; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  out = Render(1);
+  EXPECT_FLOAT_EQ(out[0], data[300] / 32768.0f);
+}
+
+TEST_F(MixerTest, RewindWhilePlayingRestartsAndKeepsPlaying) {
+  auto data = Ramp(100);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  Render(95);
+  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  Render(20);  // beyond the old pass's end
+  EXPECT_TRUE(Playing(*v));
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), 20u);
+  // Position in bytes: frame 30 of 16-bit mono.
+  ASSERT_EQ(v->SetCurrentPosition(60), ds::kOk);
+  Render(50);
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), 80u);
+}
+
+TEST_F(MixerTest, EndOfAnOldPassNeverClearsANewerStart) {
+  auto sample = Buffer(Ramp(20));
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  Render(30);  // the pass ends; nobody has asked yet
+  v->Stop();
+  v->SetCurrentPosition(0);
+  v->Play(0);
+  EXPECT_TRUE(Playing(*v));
+  Render(10);
+  EXPECT_TRUE(Playing(*v));
+  Render(20);
+  EXPECT_FALSE(Playing(*v));
+}
+
+TEST_F(MixerTest, RatesOutsideTheRangeAreRefusedAndTheRateIsUsed) {
+  auto data = Ramp(40);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  std::uint32_t hz = 0;
+  ASSERT_EQ(v->GetFrequency(&hz), ds::kOk);
+  EXPECT_EQ(hz, kRate);  // the file's own rate
+  for (std::uint32_t bad : {0u, 99u, 100001u, 4000000000u}) {
+    EXPECT_EQ(v->SetFrequency(bad), ds::kErrInvalidParam) << bad;
+    v->GetFrequency(&hz);
+    EXPECT_EQ(hz, kRate);
+  }
+  EXPECT_EQ(v->SetFrequency(100), ds::kOk);
+  EXPECT_EQ(v->SetFrequency(100000), ds::kOk);
+  ASSERT_EQ(v->SetFrequency(2 * kRate), ds::kOk);
+  v->GetFrequency(&hz);
+  EXPECT_EQ(hz, 2 * kRate);
+  v->Play(0);
+  const auto out = Render(25);
+  for (int i = 0; i < 19; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[2 * i] / 32768.0f) << i;
+  EXPECT_EQ(out[2 * 20], 0.0f);
+  // Half speed lands between frames: cubic interpolation of a straight line stays on it.
+  v->SetFrequency(kRate / 2);
+  v->SetCurrentPosition(0);
+  v->Play(0);
+  const auto slow = Render(2 * kRampFrames + 10);
+  EXPECT_NEAR(slow[2 * 5], (data[2] + data[3]) / 2 / 32768.0f, 1e-6);
+}
+
+TEST_F(MixerTest, VolumeAndPanLaw) {
+  const std::vector<std::int16_t> dc(4000, 16384);  // 0.5
+  auto sample = Buffer(dc);
+  struct Case {
+    std::int32_t volume, pan;
+    double left, right;
+  };
+  const Case cases[] = {
+      {0, 0, 0.5, 0.5},
+      {-600, 0, 0.5 * std::pow(10.0, -0.3), 0.5 * std::pow(10.0, -0.3)},
+      {0, 1000, 0.5 * std::pow(10.0, -0.5), 0.5},
+      {0, -1000, 0.5, 0.5 * std::pow(10.0, -0.5)},
+      {-2000, 2000, 0.05 * 0.1, 0.05},
+      {0, 10000, 0.0, 0.5},
+      {0, -10000, 0.5, 0.0},
+      {-10000, 0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volume << " " << c.pan);
+    auto v = Voice(*sample);
+    ASSERT_EQ(v->SetVolume(c.volume), ds::kOk);
+    ASSERT_EQ(v->SetPan(c.pan), ds::kOk);
+    v->Play(ds::kPlayLooping);
+    const auto out = Render(8);
+    EXPECT_NEAR(out[6], c.left, 1e-6);
+    EXPECT_NEAR(out[7], c.right, 1e-6);
+  }
+  auto v = Voice(*sample);
+  EXPECT_EQ(v->SetVolume(1), ds::kErrInvalidParam);
+  EXPECT_EQ(v->SetVolume(-10001), ds::kErrInvalidParam);
+  EXPECT_EQ(v->SetPan(10001), ds::kErrInvalidParam);
+}
+
+TEST_F(MixerTest, StereoKeepsItsChannelsAndVoicesSumThenClip) {
+  std::vector<std::int16_t> stereo;
+  for (int i = 0; i < 500; ++i) {
+    stereo.push_back(24576);   // 0.75 left
+    stereo.push_back(-8192);   // -0.25 right
+  }
+  auto sample = Buffer(stereo, 2);
+  auto a = Voice(*sample);
+  a->Play(ds::kPlayLooping);
+  auto out = Render(4);
+  EXPECT_FLOAT_EQ(out[2], 0.75f);
+  EXPECT_FLOAT_EQ(out[3], -0.25f);
+  auto b = Voice(*sample);
+  b->Play(ds::kPlayLooping);
+  out = Render(4);
+  EXPECT_FLOAT_EQ(out[2], 1.0f);  // 1.5 clipped
+  EXPECT_FLOAT_EQ(out[3], -0.5f);
+  std::vector<std::int16_t> pcm(8);
+  device.RenderInt16(pcm.data(), 4);
+  EXPECT_EQ(pcm[2], 32767);
+  EXPECT_EQ(pcm[3], -16384);
+}
+
+TEST_F(MixerTest, VolumeChangesRampWithinTwoMilliseconds) {
+  const std::vector<std::int16_t> dc(4000, 16384);
+  auto sample = Buffer(dc);
+  auto v = Voice(*sample);
+  v->Play(ds::kPlayLooping);
+  Render(10);
+  v->SetVolume(-10000);
+  const auto out = Render(kRampFrames + 10);
+  EXPECT_GT(out[0], 0.4f);  // no step
+  EXPECT_GT(out[2 * (kRampFrames / 2)], 0.1f);
+  EXPECT_LT(out[2 * (kRampFrames / 2)], 0.4f);
+  for (std::uint32_t i = kRampFrames; i < kRampFrames + 10; ++i) ASSERT_EQ(out[2 * i], 0.0f);
+  EXPECT_TRUE(Playing(*v));
+}
+
+TEST_F(MixerTest, ReleasingWhilePlayingSilencesAndDuplicatesOutliveTheOriginal) {
+  const std::vector<std::int16_t> dc(4000, 16384);
+  auto sample = Buffer(dc);
+  auto keep = Voice(*sample);
+  auto drop = Voice(*sample);
+  keep->Play(ds::kPlayLooping);
+  drop->Play(ds::kPlayLooping);
+  EXPECT_FLOAT_EQ(Render(2)[0], 1.0f);
+  drop.reset();
+  sample.reset();
+  const auto out = Render(2);
+  EXPECT_FLOAT_EQ(out[0], 0.5f);
+  EXPECT_EQ(keep->Lock(nullptr, nullptr), ds::kErrInvalidCall);  // duplicates share, not fill
+}
+
+TEST(MixerDevice, BuffersMayOutliveTheDevice) {
+  std::unique_ptr<SoundBuffer> b;
+  {
+    MixerDevice device(kRate);
+    WaveFormat f = Format(1, 1, 16);
+    BufferDesc desc;
+    desc.format = &f;
+    desc.bufferBytes = 11;
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    b->Play(0);
+  }
+  EXPECT_EQ(b->Stop(), ds::kOk);
+  b.reset();
+}
+
+}  // namespace
+}  // namespace tessarine
