@@ -1,0 +1,72 @@
+#pragma once
+#include <QCursor>
+#include <QDialog>
+#include <QImage>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <string>
+
+#include "about/AboutBox.h"
+#include "platform/AboutDialog.h"
+#include "platform/Shell.h"
+
+namespace tessarine {
+
+// The About box on Qt: a borderless modal dialog showing "ABOUTBMP" with the
+// product page's link area over it. It holds the mouse, so a click outside
+// it closes it too.
+class QtAboutBox : public QDialog, private HyperlinkHost {
+ public:
+  QtAboutBox(QWidget* owner, Shell& shell);
+  ~QtAboutBox() override;
+
+  // Replaces the warning message box (tests).
+  void SetWarningHandler(std::function<void(const std::string&)> handler) { warn_ = std::move(handler); }
+  const AboutBox& Logic() const { return box_; }
+  const QString& TooltipText() const { return tooltip_; }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void SetUnderlinedFont(bool underlined) override;
+  void Invalidate(int extraBottom) override;
+  void SetTooltipText(const std::string& text) override;
+  void StartHoverTimer(int timerId, int periodMs) override;
+  void StopHoverTimer(int timerId) override;
+  void Beep() override;
+  void ShowWarning(const std::string& text) override;
+  QRect LinkRect() const;
+
+  AboutBox box_;
+  QImage picture_;
+  QString linkText_;
+  QString tooltip_;
+  bool underlined_ = false;
+  QTimer hoverTimer_;
+  QPoint lastPos_{-1, -1};
+  QCursor handCursor_;
+  QCursor noCursor_;
+  std::function<void(const std::string&)> warn_;
+};
+
+// Shows the About box modally over owner; returns when it has closed.
+void ShowAboutBox(QWidget* owner, Shell& shell);
+
+// The About command's dialog for the program's logic.
+class QtAboutDialog : public AboutDialog {
+ public:
+  QtAboutDialog(QWidget* owner, Shell& shell) : owner_(owner), shell_(shell) {}
+  void Show() override { ShowAboutBox(owner_.data(), shell_); }
+
+ private:
+  QPointer<QWidget> owner_;
+  Shell& shell_;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,77 @@
+#include "platform/qt/QtFileDialog.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <memory>
+
+namespace tessarine {
+
+namespace {
+
+class FolderCheckingDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (!chosen.isEmpty()) {
+      const QFileInfo info(chosen.first());
+      // A typed folder name only changes the folder, which QFileDialog does itself.
+      if (!info.isDir() && !info.absoluteDir().exists()) {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1\nThe folder does not exist.\nCheck the name and try again.")
+                                 .arg(QDir::toNativeSeparators(info.absoluteFilePath())));
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+};
+
+QString FilterOf(const FileDialogRequest& request) {
+  const QString text = QString::fromStdString(request.filterText);
+  const QString pattern = QString::fromStdString(request.filterPattern);
+  if (pattern.isEmpty() || text.contains(QLatin1Char('(') + pattern + QLatin1Char(')'))) return text;
+  return text + QStringLiteral(" (") + pattern + QLatin1Char(')');
+}
+
+}  // namespace
+
+QFileDialog* QtFileDialog::Create(QWidget* owner) { return new FolderCheckingDialog(owner); }
+
+void QtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& request, bool save) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::ReadOnly, false);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.askOverwrite);
+  dialog.setWindowTitle(QString::fromStdString(request.title));
+  dialog.setNameFilter(FilterOf(request));
+  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // Only the folder must exist; a missing file is the caller's to report.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDirectory(QDir::current());
+  if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+}
+
+FileDialogResult QtFileDialog::ResultOf(QFileDialog& dialog, int code) {
+  FileDialogResult result;
+  const QStringList chosen = dialog.selectedFiles();
+  if (code != QDialog::Accepted || chosen.isEmpty()) return result;
+  const QFileInfo info(chosen.first());
+  result.outcome = FileDialogResult::Outcome::Chosen;
+  result.path = QDir::toNativeSeparators(info.absoluteFilePath()).toStdString();
+  result.fileName = info.fileName().toStdString();
+  return result;
+}
+
+FileDialogResult QtFileDialog::Run(const FileDialogRequest& request, bool save) {
+  std::unique_ptr<QFileDialog> dialog(Create(owner_.data()));
+  Configure(*dialog, request, save);
+  return ResultOf(*dialog, dialog->exec());
+}
+
+FileDialogResult QtFileDialog::ChooseOpen(const FileDialogRequest& request) { return Run(request, false); }
+FileDialogResult QtFileDialog::ChooseSave(const FileDialogRequest& request) { return Run(request, true); }
+
+}  // namespace tessarine

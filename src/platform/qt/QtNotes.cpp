@@ -1,0 +1,16 @@
+#include "platform/qt/QtNotes.h"
+
+#include <QMessageBox>
+
+namespace tessarine {
+
+std::unique_ptr<QMessageBox> QtNotes::Build(const QString& text) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), text,
+                                           QMessageBox::Ok, nullptr);
+  box->setTextFormat(Qt::PlainText);
+  return box;
+}
+
+void QtNotes::ShowNote(const std::string& text) { Build(QString::fromStdString(text))->exec(); }
+
+}  // namespace tessarine

@@ -1,0 +1,38 @@
+#include "platform/qt/QtSettingsStore.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace tessarine {
+
+namespace {
+
+QString EntryName(const std::string& key, const std::string& valueName) {
+  QString entry = QString::fromStdString(key);
+  entry.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return entry + QLatin1Char('/') + QString::fromStdString(valueName);
+}
+
+}  // namespace
+
+QtSettingsStore::QtSettingsStore()
+    : path_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+            QStringLiteral("/Tessarine/Tessarine.ini")) {}
+
+void QtSettingsStore::WriteSetting(const std::string& key, const std::string& valueName,
+                                   const std::string& text) {
+  QSettings settings(path_, QSettings::IniFormat);
+  settings.setValue(EntryName(key, valueName), QString::fromStdString(text));
+  settings.sync();  // a store that cannot be written simply forgets
+}
+
+std::string QtSettingsStore::ReadSetting(const std::string& key, const std::string& valueName) {
+  QSettings settings(path_, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return {};
+  const QVariant value = settings.value(EntryName(key, valueName));
+  // A hand-edited entry such as a=b,c reads as a list: not a text we wrote.
+  if (value.typeId() != QMetaType::QString) return {};
+  return value.toString().toStdString();
+}
+
+}  // namespace tessarine

@@ -1,0 +1,88 @@
+#include "platform/qt/QtSettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "fakes/QtTestApp.h"
+
+namespace tessarine {
+namespace {
+
+class QtSettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes::EnsureQtApp();
+    ASSERT_TRUE(dir.isValid());
+    path = dir.filePath("Tessarine/Tessarine.ini");
+  }
+  QTemporaryDir dir;
+  QString path;
+};
+
+TEST_F(QtSettingsStoreTest, TextsSurviveARestartByteForByte) {
+  const std::string key = "Tessarine\\data\\8";
+  for (const std::string& text :
+       {std::string("16777215\r\n255\r\n65280\r\n0\r\n12632256"), std::string("a, b, c"),
+        std::string("  spaced  "), std::string("quote \" and \\ back"), std::string("line\n"),
+        std::string("semi;colon=equals#hash"), std::string("\xC3\xA9t\xC3\xA9"), std::string("off"),
+        std::string()}) {
+    QtSettingsStore(path).WriteSetting(key, "colors", text);
+    EXPECT_EQ(QtSettingsStore(path).ReadSetting(key, "colors"), text);
+  }
+}
+
+TEST_F(QtSettingsStoreTest, KeysAndValueNamesAreKeptApart) {
+  {
+    QtSettingsStore store(path);
+    store.WriteSetting("Tessarine\\data\\8", "colors", "1\r\n2\r\n3\r\n4\r\n5");
+    store.WriteSetting("Pellucidor\\data\\8", "highResTimer", "off");
+  }
+  QtSettingsStore store(path);
+  EXPECT_EQ(store.ReadSetting("Pellucidor\\data\\8", "highResTimer"), "off");
+  EXPECT_EQ(store.ReadSetting("Tessarine\\data\\8", "highResTimer"), "");
+  EXPECT_EQ(store.ReadSetting("Pellucidor\\data\\8", "colors"), "");
+  EXPECT_EQ(store.ReadSetting("Tessarine\\data\\9", "colors"), "");
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray ini = file.readAll();
+  EXPECT_TRUE(ini.contains("[Pellucidor]")) << ini.toStdString();
+  EXPECT_TRUE(ini.contains("\\r\\n")) << ini.toStdString();
+  EXPECT_FALSE(ini.contains('\r')) << "line breaks are escaped, not raw";
+}
+
+TEST_F(QtSettingsStoreTest, MissingUnreadableOrForeignValuesReadEmpty) {
+  EXPECT_EQ(QtSettingsStore(path).ReadSetting("Tessarine\\data\\8", "colors"), "");
+
+  QFile blocker(dir.filePath("blocked"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QtSettingsStore unwritable(dir.filePath("blocked/Tessarine.ini"));
+  unwritable.WriteSetting("Tessarine\\data\\8", "colors", "x");
+  EXPECT_EQ(unwritable.ReadSetting("Tessarine\\data\\8", "colors"), "");
+
+  QFile edited(dir.filePath("edited.ini"));
+  ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+  edited.write("[Tessarine]\ndata\\8\\colors=1, 2, 3\n[Pellucidor]\ndata\\8\\highResTimer=off\n");
+  edited.close();
+  QtSettingsStore store(edited.fileName());
+  EXPECT_EQ(store.ReadSetting("Tessarine\\data\\8", "colors"), "");
+  EXPECT_EQ(store.ReadSetting("Pellucidor\\data\\8", "highResTimer"), "off");
+}
+
+TEST_F(QtSettingsStoreTest, TheDefaultFileLivesInTheXdgConfigurationFolder) {
+  const char* saved = std::getenv("XDG_CONFIG_HOME");
+  const std::string keep = saved ? saved : "";
+  setenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit().constData(), 1);
+  QtSettingsStore store;
+  EXPECT_EQ(store.Path(), dir.path() + "/Tessarine/Tessarine.ini");
+  store.WriteSetting("Pellucidor\\data\\8", "highResTimer", "on");
+  EXPECT_TRUE(QFile::exists(dir.path() + "/Tessarine/Tessarine.ini"));
+  if (saved) setenv("XDG_CONFIG_HOME", keep.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+}
+
+}  // namespace
+}  // namespace tessarine
