@@ -1,14 +1,25 @@
 #include "recorder/Performance.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <string>
+
+#include "platform/Clock.h"
+#include "recorder/InfoField.h"
+#include "recorder/MasterDial.h"
+#include "recorder/MasterVolumeSource.h"
+#include "recorder/ReplayTarget.h"
 
 namespace tessarine {
 
 namespace {
 constexpr double kInitialCapacity = 50;
-}
+constexpr double kGrowStep = 50;
+}  // namespace
 
 Performance::Performance() { Reset(); }
+
+void Performance::Attach(const PerformancePorts& ports) { ports_ = ports; }
 
 void Performance::Reset() {
   events.assign(static_cast<std::size_t>(kInitialCapacity), PerformanceEvent{});
@@ -19,6 +30,132 @@ void Performance::Grow(double newCapacity) {
   if (newCapacity <= capacity) return;
   events.resize(static_cast<std::size_t>(newCapacity));
   capacity = newCapacity;
+}
+
+std::int32_t Performance::PerformanceTime() const {
+  if (!ports_.clock) return 0;
+  return static_cast<std::int32_t>(static_cast<double>(ports_.clock->Now()) * 0.06);
+}
+
+void Performance::StartRecording() {
+  if (playing && !playFromSnapshot_) TakePlaySnapshot();
+  recording = true;
+  recordStart = 0;
+  // The master volume goes first, without a time: index 0.
+  lastIndex = 0;
+  if (!(capacity - 1 > lastIndex)) Grow(capacity + kGrowStep);
+  const int volume = ports_.masterVolume ? ports_.masterVolume->MasterVolume() : 0;
+  events[0] = PerformanceEvent{0, 0, event_type::kMasterVolume, volume};
+  if (ports_.infoField) ports_.infoField->ShowInfoField();
+  Blink(true);
+  if (ports_.infoField) ports_.infoField->SetInfoText(std::string(kRecordingText));
+}
+
+void Performance::StopRecording() {
+  recording = false;
+  count = static_cast<std::int16_t>(lastIndex + 1);
+  if (ports_.infoField) ports_.infoField->HideInfoField();
+}
+
+void Performance::Record(std::int16_t key, std::uint8_t type, std::int32_t value) {
+  if (!recording) return;
+  // A recording never begins with a release (the R of Ctrl+R, for one).
+  if (recordStart == 0 && type == event_type::kKeyUp) return;
+  if (recordStart == 0) recordStart = PerformanceTime();
+  const int index = lastIndex + 1;
+  if (index >= kMaxPerformanceEvents) {
+    StopRecording();
+    return;
+  }
+  lastIndex = static_cast<std::int16_t>(index);
+  if (!(capacity - 1 > lastIndex)) Grow(capacity + kGrowStep);
+  events[static_cast<std::size_t>(lastIndex)] =
+      PerformanceEvent{PerformanceTime() - recordStart, key, type, value};
+}
+
+void Performance::StartPlaying() {
+  playing = true;
+  playCursor = 0;
+  playStart = PerformanceTime();
+  playFromSnapshot_ = false;
+  if (recording) TakePlaySnapshot();
+  if (ports_.infoField) {
+    ports_.infoField->ShowInfoField();
+    ports_.infoField->SetInfoText(std::string(kPlayingText));
+  }
+  Blink(true);
+}
+
+void Performance::StopPlaying() {
+  playing = false;
+  playFromSnapshot_ = false;
+  playSnapshot_.clear();
+  if (ports_.infoField) ports_.infoField->HideInfoField();
+}
+
+void Performance::TakePlaySnapshot() {
+  const std::size_t n = std::min(static_cast<std::size_t>(std::max<int>(count, 0)), events.size());
+  playSnapshot_.assign(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(n));
+  playFromSnapshot_ = true;
+}
+
+const std::vector<PerformanceEvent>& Performance::PlaySource() const {
+  return playFromSnapshot_ ? playSnapshot_ : events;
+}
+
+void Performance::PlayStep() {
+  const std::vector<PerformanceEvent>& source = PlaySource();
+  // A count read from a file never reaches past the storage it was read into.
+  const int available = playFromSnapshot_ ? static_cast<int>(source.size())
+                                          : std::min<int>(count, static_cast<int>(source.size()));
+  if (playCursor >= 0 && playCursor < available) {
+    // A copy: replaying may record, which can grow (move) the list.
+    const PerformanceEvent e = source[static_cast<std::size_t>(playCursor)];
+    if (PerformanceTime() - playStart >= e.time) {
+      ++playCursor;
+      Replay(e);
+    }
+  } else {
+    StopPlaying();
+  }
+  Blink(false);
+}
+
+void Performance::Replay(const PerformanceEvent& e) {
+  ReplayTarget* target = ports_.replay;
+  if (!target) return;
+  const int key = e.key;
+  const bool keyed = e.type != event_type::kMasterVolume && e.type != event_type::kKillAllSounds;
+  // Keys come from setup files; one that names no key replays nothing.
+  if (keyed && (key < 0 || key >= kEventKeyCount)) return;
+  switch (e.type) {
+    case event_type::kKeyUp: target->KeyUp(key); break;
+    case event_type::kKeyDown: target->KeyDown(key); break;
+    case event_type::kMute: target->Mute(key); break;
+    case event_type::kUnmute: target->Unmute(key); break;
+    case event_type::kPitchBend: target->PitchBend(key, e.value); break;
+    case event_type::kHoldPitch: target->HoldPitch(key, e.value != 0); break;
+    case event_type::kPan: target->SetKeyPan(key, e.value); break;
+    case event_type::kLevel: target->SetKeyLevel(key, e.value); break;
+    case event_type::kMasterVolume:
+      target->SetMasterVolume(e.value);
+      if (ports_.masterDial) ports_.masterDial->SetMasterDial(e.value);
+      break;
+    case event_type::kKillAllSounds: target->KillAllSounds(); break;
+    case event_type::kStopKey: target->StopKey(key); break;
+    default: break;  // unknown types replay nothing
+  }
+}
+
+void Performance::Blink(bool restart) {
+  if (restart) blinkOn = true;
+  const std::string_view text = recording ? kRecordingText : kPlayingText;
+  const std::int32_t t = PerformanceTime();
+  if (t > lastBlink + kBlinkInterval) {
+    if (ports_.infoField) ports_.infoField->SetInfoText(std::string(blinkOn ? text : kBlinkBlankText));
+    lastBlink = t;
+    blinkOn = !blinkOn;
+  }
 }
 
 }  // namespace tessarine

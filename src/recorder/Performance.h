@@ -1,20 +1,63 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "recorder/EventRecorder.h"
 #include "recorder/PerformanceEvent.h"
 
 namespace tessarine {
 
-// The recorded event list and the record/play state. GUI thread only.
-class Performance {
+class Clock;
+class InfoField;
+class MasterDial;
+class MasterVolumeSource;
+class ReplayTarget;
+
+inline constexpr std::string_view kRecordingText = "   Recording...";
+inline constexpr std::string_view kPlayingText = "   Playing...";
+inline constexpr std::string_view kBlinkBlankText = " ";
+// Performance time units between two changes of the blinking status text.
+inline constexpr std::int32_t kBlinkInterval = 25;
+
+// What the Performance reaches outside itself. Any of them may be null (then
+// that effect is skipped), so the setup file code can use a bare Performance.
+struct PerformancePorts {
+  Clock* clock = nullptr;
+  InfoField* infoField = nullptr;
+  MasterDial* masterDial = nullptr;
+  const MasterVolumeSource* masterVolume = nullptr;
+  ReplayTarget* replay = nullptr;
+};
+
+// The recorded event list, recording and playback. GUI thread only.
+class Performance : public EventRecorder {
  public:
   Performance();
+
+  void Attach(const PerformancePorts& ports);
 
   // Fresh storage of 50 events; count and lastIndex are left as they are.
   void Reset();
   // Enlarges the storage to newCapacity events, keeping the events; never shrinks.
   void Grow(double newCapacity);
+
+  void StartRecording();
+  void StopRecording();
+  bool IsRecording() const override { return recording; }
+  // Appends one voice operation; called by the sound engine while recording.
+  void Record(std::int16_t key, std::uint8_t type, std::int32_t value) override;
+
+  void StartPlaying();
+  void StopPlaying();
+  // One tick of playback: replays at most one due event, stops after the last.
+  void PlayStep();
+
+  // Alternates the status text with a blank every kBlinkInterval units.
+  void Blink(bool restart);
+
+  // Integer part of the clock's milliseconds x 0.06: units of 1/60 s.
+  std::int32_t PerformanceTime() const;
 
   bool recording = false;
   bool playing = false;
@@ -25,6 +68,22 @@ class Performance {
   std::int16_t count = 0;
   std::vector<PerformanceEvent> events;  // size() == capacity
   double capacity = 0;
+
+  // One blink state for recording and playback alike.
+  std::int32_t lastBlink = 0;
+  bool blinkOn = false;
+
+ private:
+  void Replay(const PerformanceEvent& e);
+  const std::vector<PerformanceEvent>& PlaySource() const;
+  void TakePlaySnapshot();
+
+  PerformancePorts ports_;
+  // While recording and playback overlap, playback reads the performance as
+  // it stood when they started overlapping, so the recording (which rewrites
+  // the list from index 0) never feeds its own events back into the replay.
+  std::vector<PerformanceEvent> playSnapshot_;
+  bool playFromSnapshot_ = false;
 };
 
 }  // namespace tessarine

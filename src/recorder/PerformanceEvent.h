@@ -27,5 +27,7 @@ inline constexpr std::uint8_t kStopKey = 10;
 
 // count, lastIndex and playCursor are 16-bit: a performance holds at most this.
 inline constexpr int kMaxPerformanceEvents = 32767;
+// Recorded keys are key indexes 0..46, as the setup's key slots.
+inline constexpr int kEventKeyCount = 47;
 
 }  // namespace tessarine

@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+namespace tessarine {
+
+// The panel's status field, hidden except while recording or playing.
+class InfoField {
+ public:
+  virtual ~InfoField() = default;
+  virtual void ShowInfoField() = 0;
+  virtual void HideInfoField() = 0;
+  virtual void SetInfoText(const std::string& text) = 0;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tessarine {
+
+// The master-volume dial, moved when a replayed event sets the master volume.
+class MasterDial {
+ public:
+  virtual ~MasterDial() = default;
+  virtual void SetMasterDial(int value) = 0;
+};
+
+}  // namespace tessarine

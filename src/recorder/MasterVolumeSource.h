@@ -1,0 +1,13 @@
+#pragma once
+
+namespace tessarine {
+
+// The setup's master volume (0..100), written as the first event of every
+// recording so a performance starts by restoring it.
+class MasterVolumeSource {
+ public:
+  virtual ~MasterVolumeSource() = default;
+  virtual int MasterVolume() const = 0;
+};
+
+}  // namespace tessarine
