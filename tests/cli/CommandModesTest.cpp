@@ -1,0 +1,203 @@
+#include "cli/CommandModes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "recorder/Performance.h"
+#include "setup/NoteLog.h"
+#include "setup/Setup.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupFileBytes.h"
+
+namespace tessarine {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+using fixtures::BuildSetupFile;
+using fixtures::FileContents;
+
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/tess-cli-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+void Spit(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct ModeRun {
+  bool handled = false;
+  int exitCode = -1;
+  std::string out, err;
+};
+
+ModeRun RunMode(const Args& args) {
+  std::ostringstream out, err;
+  ModeRun r;
+  r.handled = RunCommandMode(args, out, err, r.exitCode);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(CommandModes, WindowArgumentsAreLeftToTheWindow) {
+  for (const Args& args : {Args{}, Args{"kit.tsn"}, Args{"/home/me/My Kit.tsn"}, Args{"-platform", "offscreen"}}) {
+    const ModeRun r = RunMode(args);
+    EXPECT_FALSE(r.handled) << (args.empty() ? "(none)" : args[0]);
+    EXPECT_EQ(r.exitCode, -1);
+  }
+}
+
+TEST(CommandModes, HelpListsEveryModeAndTheWindow) {
+  for (const char* flag : {"--help", "-h"}) {
+    const ModeRun r = RunMode({flag});
+    ASSERT_TRUE(r.handled);
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* text : {"tessarine [SETUP.tsn]", "--dump FILE.tsn", "--convert IN.tsn OUT.tsn", "--help"})
+      EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+TEST(CommandModes, UsageErrorsExitTwo) {
+  for (const Args& args : {Args{"--dump"}, Args{"--dump", "a", "b"}, Args{"--convert", "a"}, Args{"--frobnicate"},
+                           Args{"--help", "x"}}) {
+    const ModeRun r = RunMode(args);
+    ASSERT_TRUE(r.handled) << args[0];
+    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  }
+}
+
+TEST(CommandModes, DumpPrintsTheCurrentFile) {
+  TempDir dir;
+  FileContents c;
+  c.keys[3] = {61, 993, 12, 5, 55, 150, -50, 1, 4, 24, 9};
+  c.masterVolume = 64;
+  c.folder = "C:\\Sounds\\\"Kit\"\x01";
+  c.events = {{0, 0, 8, 64}, {7, 26, 1, 0xFFFFFFFF}};
+  c.colors = {255, 0x00FFFFFF, 0, 1, 2};
+  c.quickFade = 0;
+  Spit(dir.File("a.tsn"), BuildSetupFile(c));
+  const ModeRun r = RunMode({"--dump", dir.File("a.tsn")});
+  ASSERT_TRUE(r.handled);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.err.empty());
+  const std::string& j = r.out;
+  for (const char* text : {
+           "\"version\": 8903,",
+           "\"masterVolume\": 64,",
+           "\"quickFade\": 0,",
+           R"("soundFolder": "C:\\Sounds\\\"Kit\"\u0001",)",
+           R"("soundFolderTitle": "\"Kit\"\u0001",)",
+           "\"colors\": [255, 16777215, 0, 1, 2],",
+           "{\"note\": 61, \"fineTune\": -50, \"volume\": 55, \"playMode\": 994, \"sampleIndex\": 12, \"pan\": 150, "
+           "\"muted\": 0, \"bendRange\": 24, \"bendShift\": 4, \"spare\": 9, \"reserved\": -1}",
+           "{\"time\": 0, \"key\": 0, \"type\": 8, \"value\": 64}",
+           "{\"time\": 7, \"key\": 26, \"type\": 1, \"value\": -1}",
+       })
+    EXPECT_NE(j.find(text), std::string::npos) << text << "\nin\n" << j;
+  EXPECT_EQ(Occurrences(j, "{\"note\""), 47u);
+  EXPECT_EQ(Occurrences(j, "{\"time\""), 2u);
+  EXPECT_EQ(j.front(), '{');
+  EXPECT_EQ(j.substr(j.size() - 2), "}\n");
+}
+
+TEST(CommandModes, DumpOfAnOldFileShowsTheNewSetupsValues) {
+  TempDir dir;
+  FileContents c;
+  c.version = 6000;
+  Spit(dir.File("old.tsn"), BuildSetupFile(c));
+  const ModeRun r = RunMode({"--dump", dir.File("old.tsn")});
+  ASSERT_EQ(r.exitCode, 0);
+  for (const char* text : {"\"version\": 6000,", "\"masterVolume\": 80,", "\"quickFade\": 1,",
+                           "\"soundFolder\": \"none\",", "\"soundFolderTitle\": \"none\",", "\"colors\": null,",
+                           "\"events\": []", "\"bendShift\": 10,"})
+    EXPECT_NE(r.out.find(text), std::string::npos) << text;
+}
+
+TEST(CommandModes, NewerVersionWarnsOnStderrAndStillDumps) {
+  TempDir dir;
+  FileContents c;
+  c.version = 65535;
+  Spit(dir.File("new.tsn"), BuildSetupFile(c));
+  const ModeRun r = RunMode({"--dump", dir.File("new.tsn")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, std::string(kNewerVersionNote) + "\n");
+  EXPECT_NE(r.out.find("\"version\": 65535,"), std::string::npos);
+}
+
+TEST(CommandModes, UnreadableFilesExitOneWithTheReadError) {
+  TempDir dir;
+  Bytes damaged = BuildSetupFile(FileContents{});
+  damaged.resize(900);
+  Spit(dir.File("damaged.tsn"), damaged);
+  for (const std::string& path : {dir.File("damaged.tsn"), dir.File("missing.tsn")}) {
+    for (const Args& args : {Args{"--dump", path}, Args{"--convert", path, dir.File("out.tsn")}}) {
+      const ModeRun r = RunMode(args);
+      EXPECT_EQ(r.exitCode, 1) << args[0] << " " << path;
+      EXPECT_EQ(r.err, "Error reading file.\n");
+      EXPECT_TRUE(r.out.empty());
+      EXPECT_FALSE(std::filesystem::exists(dir.File("out.tsn")));
+    }
+  }
+}
+
+TEST(CommandModes, ConvertUpgradesAnOldFile) {
+  TempDir dir;
+  FileContents c;
+  c.version = 8490;
+  c.keys[0].volume = 100;
+  c.keys[0].playMode = 995;
+  c.masterVolume = 9;
+  c.folder = "C:\\Kl\xE4nge";
+  c.events = {{3, 4, 1, 0}};
+  Spit(dir.File("old.tsn"), BuildSetupFile(c));
+  const ModeRun r = RunMode({"--convert", dir.File("old.tsn"), dir.File("new.tsn")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  tessarine::Setup s;
+  Performance p;
+  fixtures::NoteLog notes;
+  ASSERT_TRUE(ReadSetupFile(dir.File("new.tsn"), s, p, notes));
+  EXPECT_EQ(s.version, 8903.0f);
+  EXPECT_EQ(s.keys[0].volume, 70);
+  EXPECT_EQ(s.keys[0].playMode, 996);
+  EXPECT_EQ(s.masterVolume, 90);
+  EXPECT_EQ(s.soundFolder, "C:\\Kl\xC3\xA4nge");
+  ASSERT_EQ(p.count, 1);
+  EXPECT_EQ(p.events[0].key, 4);
+  EXPECT_EQ(std::filesystem::file_size(dir.File("new.tsn")), 1063u + 10 + 11);
+}
+
+TEST(CommandModes, ConvertThatCannotWriteExitsOne) {
+  TempDir dir;
+  Spit(dir.File("in.tsn"), BuildSetupFile(FileContents{}));
+  const ModeRun r = RunMode({"--convert", dir.File("in.tsn"), dir.File("no/such/out.tsn")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Error writing file."), std::string::npos);
+  EXPECT_NE(r.err.find(dir.File("no/such/out.tsn")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessarine
