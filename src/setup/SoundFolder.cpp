@@ -7,6 +7,7 @@
 #include "audio/SoundEngine.h"
 #include "audio/SoundList.h"
 #include "audio/SoundListPort.h"
+#include "setup/FolderText.h"
 #include "setup/Setup.h"
 
 namespace tessarine {
@@ -24,12 +25,6 @@ std::string FolderOf(const std::string& filePath) {
 }
 
 }  // namespace
-
-std::string SoundFolderTitle(const std::string& path) {
-  std::size_t start = path.size();
-  while (start > 0 && !IsSeparator(path[start - 1])) --start;
-  return path.substr(start);
-}
 
 bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path) {
   // Entering the folder needs search permission; listing it needs read.
@@ -53,11 +48,11 @@ bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
 }
 
 bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
-  setup.soundFolderTitle = SoundFolderTitle(setup.soundFolder);
+  setup.soundFolderTitle = FolderTitle(setup.soundFolder);
   bool found = ReloadSoundFolder(setup, engine, list);
   if (!found) {
     const std::string candidate = FolderOf(setup.filePath);
-    found = SoundFolderTitle(candidate) == setup.soundFolderTitle &&
+    found = FolderTitle(candidate) == setup.soundFolderTitle &&
             LoadSoundFolder(setup, engine, list, candidate);
   }
   if (found) setup.modified = false;

@@ -22,7 +22,4 @@ bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list);
 // previous sounds, and the caller asks the user.
 bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list);
 
-// The last component of a path, '\\' and '/' both separating.
-std::string SoundFolderTitle(const std::string& path);
-
 }  // namespace tessarine
