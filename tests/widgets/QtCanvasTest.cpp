@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "platform/Resources.h"
+#include "platform/qt/QtCanvas.h"
+
+namespace tessarine {
+namespace {
+
+QRgb Rgb(ColorRef c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+class QtCanvasTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "qt_canvas_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) app = new QGuiApplication(argc, argv);
+  }
+  static QImage Surface(int w, int h, qreal ratio) {
+    QImage img(int(w * ratio), int(h * ratio), QImage::Format_RGB32);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::black);
+    return img;
+  }
+  static inline QGuiApplication* app = nullptr;
+};
+
+TEST_F(QtCanvasTest, ExcludedRectanglesAreNotPaintedAgain) {
+  QImage img = Surface(40, 20, 1);
+  {
+    QPainter p(&img);
+    QtCanvas canvas(p, QRegion(0, 0, 40, 20));
+    canvas.FillSolidRect({10, 5, 20, 15}, 0x0000FF);
+    canvas.ExcludeClipRect({10, 5, 20, 15});
+    EXPECT_FALSE(canvas.RectVisible({10, 5, 20, 15}));
+    EXPECT_TRUE(canvas.RectVisible({19, 14, 21, 16}));
+    canvas.FillSolidRect({0, 0, 40, 20}, 0x00FF00);
+  }
+  EXPECT_EQ(img.pixel(10, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(19, 14), qRgb(255, 0, 0));
+  EXPECT_EQ(img.pixel(20, 14), qRgb(0, 255, 0));
+  EXPECT_EQ(img.pixel(0, 0), qRgb(0, 255, 0));
+}
+
+TEST_F(QtCanvasTest, MonoImagesTakeTwoColoursAndScaleByWholePixels) {
+  const MonoImage image{3, 2, {0, 1, 0, 1, 1, 0}};
+  for (qreal ratio : {1.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    QImage img = Surface(10, 10, ratio);
+    {
+      QPainter p(&img);
+      QtCanvas canvas(p, QRegion(0, 0, 10, 10));
+      canvas.DrawMonoImage(image, 4, 3, 0x112233, 0x445566);
+    }
+    const int r = int(ratio);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 3; ++x)
+        for (int dy = 0; dy < r; ++dy)
+          for (int dx = 0; dx < r; ++dx)
+            ASSERT_EQ(img.pixel((4 + x) * r + dx, (3 + y) * r + dy),
+                      Rgb(image.At(x, y) ? 0x445566 : 0x112233));
+    EXPECT_EQ(img.pixel(7 * r, 3 * r), qRgb(0, 0, 0));  // nothing beyond the image
+  }
+}
+
+TEST_F(QtCanvasTest, SmallTextIsDrawnInsideItsRectOnly) {
+  const unsigned formats[] = {text_format::kLeft | text_format::kTop, text_format::kCenter | text_format::kVCenter,
+                              text_format::kRight | text_format::kBottom};
+  for (unsigned format : formats) {
+    SCOPED_TRACE(format);
+    QImage img = Surface(60, 30, 1);
+    {
+      QPainter p(&img);
+      QtCanvas canvas(p, QRegion(0, 0, 60, 30));
+      canvas.DrawText("23", {10, 5, 38, 16}, format | text_format::kSingleLine, 0xFFFFFF, "Arial", 70);
+    }
+    int inside = 0, outside = 0, minX = 60, maxX = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        if (qGray(img.pixel(x, y)) < 128) continue;
+        const bool in = x >= 10 && x < 38 && y >= 5 && y < 16;
+        (in ? inside : outside)++;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+      }
+    EXPECT_GT(inside, 10);  // legible strokes at 7 points
+    EXPECT_EQ(outside, 0);
+    if ((format & text_format::kHorizontalMask) == text_format::kLeft) {
+      EXPECT_LT(minX, 15);
+    }
+    if ((format & text_format::kHorizontalMask) == text_format::kRight) {
+      EXPECT_GT(maxX, 32);
+    }
+  }
+}
+
+TEST_F(QtCanvasTest, TextRespectsTheClipRegion) {
+  QImage img = Surface(60, 30, 2);
+  {
+    QPainter p(&img);
+    QtCanvas canvas(p, QRegion(0, 0, 60, 30));
+    canvas.ExcludeClipRect({0, 0, 60, 30});
+    EXPECT_FALSE(canvas.RectVisible({0, 0, 60, 30}));
+    canvas.DrawText("q", {0, 0, 60, 30}, text_format::kCenter | text_format::kVCenter, 0xFFFFFF, "System", 90);
+    canvas.FillSolidRect({0, 0, 60, 30}, 0xFFFFFF);
+  }
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixel(x, y), qRgb(0, 0, 0));
+}
+
+}  // namespace
+}  // namespace tessarine
