@@ -50,6 +50,7 @@ class AboutBox {
   bool OnLeftButtonDown(int x, int y);
 
   HyperlinkLabel& Link() { return link_; }
+  const HyperlinkLabel& Link() const { return link_; }
 
  private:
   HyperlinkLabel link_;
