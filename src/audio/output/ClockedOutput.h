@@ -1,0 +1,46 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "audio/output/SoundOutput.h"
+
+namespace tessarine {
+
+// An output that consumes blocks in real time on its own thread, on absolute
+// deadlines so that it neither drifts nor piles up. What becomes of each block
+// is up to the subclass.
+class ClockedOutput : public SoundOutput {
+ public:
+  ClockedOutput(std::uint32_t rate, std::uint32_t blockFrames);
+  ~ClockedOutput() override;
+  std::uint32_t SampleRate() const override { return rate; }
+  bool Start(AudioSource& source) override;
+  void Stop() override;
+
+ protected:
+  // Called on the output's thread with each block of 16-bit stereo frames.
+  virtual void Consume(const std::int16_t* stereo, std::uint32_t frames) = 0;
+
+ private:
+  void Run(AudioSource* source);
+  const std::uint32_t rate;
+  const std::uint32_t blockFrames;
+  std::vector<std::int16_t> block;
+  std::atomic<bool> running{false};
+  std::thread thread;
+};
+
+// No sound: blocks are rendered and dropped, in real time.
+class NullOutput final : public ClockedOutput {
+ public:
+  explicit NullOutput(std::uint32_t rate = 44100, std::uint32_t blockFrames = 256)
+      : ClockedOutput(rate, blockFrames) {}
+  ~NullOutput() override { Stop(); }
+
+ protected:
+  void Consume(const std::int16_t*, std::uint32_t) override {}
+};
+
+}  // namespace tessarine

@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdio>
+#include <string>
+
+#include "audio/output/ClockedOutput.h"
+
+namespace tessarine {
+
+// Writes exactly what would be played, in real time, to a 16-bit stereo WAV
+// file. The header is brought up to date now and then and when the output
+// ends, so the file stays readable even if the program is stopped hard.
+class WavFileOutput final : public ClockedOutput {
+ public:
+  WavFileOutput(std::uint32_t rate, std::uint32_t blockFrames);
+  ~WavFileOutput() override;
+  bool Open(const std::string& path);  // GUI thread
+
+ protected:
+  void Consume(const std::int16_t* stereo, std::uint32_t frames) override;
+
+ private:
+  void WriteHeader();
+  std::FILE* file = nullptr;
+  std::uint64_t dataBytes = 0;
+  std::uint32_t framesSinceHeader = 0;
+};
+
+}  // namespace tessarine

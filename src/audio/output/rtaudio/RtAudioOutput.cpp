@@ -1,0 +1,213 @@
+#include "audio/output/rtaudio/RtAudioOutput.h"
+
+#include <RtAudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <vector>
+
+namespace tessarine {
+
+namespace {
+
+constexpr unsigned kPreferredRate = 44100;
+constexpr unsigned kFallbackRate = 48000;
+constexpr const char* kStreamName = "Tessarine";
+// PulseAudio's own default is near 200 ms; ask for a small one.
+constexpr const char* kPulseLatencyMs = "20";
+
+// RtAudio's error callback has no user data, so the once-only report of a
+// running output's failure is process-wide.
+std::atomic<bool> failureReported{false};
+
+void OnStreamError(RtAudioError::Type type, const std::string& text) {
+  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
+  if (!failureReported.exchange(true))
+    std::fprintf(stderr, "Tessarine: the sound output failed (%s); playing on silently.\n", text.c_str());
+}
+
+int Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
+  static_cast<AudioSource*>(user)->Render(static_cast<float*>(out), frames);  // audio thread
+  return 0;
+}
+
+RtAudio::Api ApiByName(const std::string& name) {
+  if (name.empty()) return RtAudio::UNSPECIFIED;
+  if (name == "pulseaudio" || name == "pipewire") return RtAudio::LINUX_PULSE;
+  return RtAudio::getCompiledApiByName(name);
+}
+
+unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
+  const auto& rates = info.sampleRates;
+  if (rates.empty() || std::find(rates.begin(), rates.end(), kPreferredRate) != rates.end()) return kPreferredRate;
+  if (info.preferredSampleRate != 0) return info.preferredSampleRate;
+  return std::find(rates.begin(), rates.end(), kFallbackRate) != rates.end() ? kFallbackRate : rates.back();
+}
+
+bool FindDevice(RtAudio& audio, const std::string& wanted, unsigned* id, std::string* error) {
+  const unsigned count = audio.getDeviceCount();
+  if (count == 0) {
+    *error = "no audio output device";
+    return false;
+  }
+  if (wanted.empty()) {
+    *id = audio.getDefaultOutputDevice();
+    return true;
+  }
+  char* end = nullptr;
+  const unsigned long number = std::strtoul(wanted.c_str(), &end, 10);
+  if (end != wanted.c_str() && *end == '\0' && number < count) {
+    *id = static_cast<unsigned>(number);
+    return true;
+  }
+  for (unsigned i = 0; i < count; ++i) {
+    const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
+    if (info.outputChannels >= 1 && info.name.find(wanted) != std::string::npos) {
+      *id = i;
+      return true;
+    }
+  }
+  *error = "no audio device named " + wanted;
+  return false;
+}
+
+class RtAudioOutput final : public SoundOutput {
+ public:
+  RtAudioOutput(std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
+      : audio(std::move(a)), deviceId(id), rate(r), frames(f) {}
+  ~RtAudioOutput() override {
+    Stop();
+    try {
+      if (audio->isStreamOpen()) audio->closeStream();
+    } catch (const RtAudioError&) {
+    }
+  }
+
+  bool Open(std::string* error) {
+    RtAudio::StreamParameters params;
+    params.deviceId = deviceId;
+    params.nChannels = 2;
+    RtAudio::StreamOptions options;
+    options.flags = RTAUDIO_MINIMIZE_LATENCY;
+    options.streamName = kStreamName;
+    try {
+      // The source is set at Start; until then the callback plays silence.
+      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, &silence, &options,
+                        &OnStreamError);
+      rate = audio->getStreamSampleRate();
+    } catch (const RtAudioError& e) {
+      *error = e.getMessage();
+      return false;
+    }
+    return audio->isStreamOpen();
+  }
+
+  std::uint32_t SampleRate() const override { return rate; }
+
+  bool Start(AudioSource& source) override {
+    try {
+      if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
+      // RtAudio keeps the user pointer from openStream; reopen with the source.
+      if (audio->isStreamOpen()) audio->closeStream();
+      RtAudio::StreamParameters params;
+      params.deviceId = deviceId;
+      params.nChannels = 2;
+      RtAudio::StreamOptions options;
+      options.flags = RTAUDIO_MINIMIZE_LATENCY;
+      options.streamName = kStreamName;
+      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, &source, &options,
+                        &OnStreamError);
+      audio->startStream();
+    } catch (const RtAudioError& e) {
+      OnStreamError(RtAudioError::SYSTEM_ERROR, e.getMessage());
+      return false;
+    }
+    return true;
+  }
+
+  void Stop() override {
+    try {
+      if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
+    } catch (const RtAudioError&) {
+    }
+  }
+
+ private:
+  // Plays nothing: stands in for the source between opening and starting.
+  class Silence final : public AudioSource {
+   public:
+    void Render(float* stereo, std::uint32_t n) noexcept override { std::fill(stereo, stereo + 2 * n, 0.0f); }
+    void RenderInt16(std::int16_t* stereo, std::uint32_t n) noexcept override {
+      std::fill(stereo, stereo + 2 * n, std::int16_t{0});
+    }
+  };
+  std::unique_ptr<RtAudio> audio;
+  unsigned deviceId;
+  unsigned rate;
+  unsigned frames;
+  Silence silence;
+};
+
+}  // namespace
+
+std::unique_ptr<SoundOutput> OpenRtAudioOutput(const AudioOptions& options, std::string* error) {
+  try {
+    const RtAudio::Api api = ApiByName(options.api);
+    if (!options.api.empty() && api == RtAudio::UNSPECIFIED) {
+      *error = "unknown audio API " + options.api;
+      return nullptr;
+    }
+    if (api == RtAudio::LINUX_PULSE) setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
+    auto audio = std::make_unique<RtAudio>(api);
+    audio->showWarnings(false);
+    unsigned id = 0;
+    if (!FindDevice(*audio, options.device, &id, error)) return nullptr;
+    const RtAudio::DeviceInfo info = audio->getDeviceInfo(id);
+    if (!info.probed || info.outputChannels < 1) {
+      *error = "the audio device cannot play";
+      return nullptr;
+    }
+    auto out = std::make_unique<RtAudioOutput>(std::move(audio), id, ChooseRate(info), options.frames);
+    if (!out->Open(error)) return nullptr;
+    failureReported.store(false);
+    return out;
+  } catch (const RtAudioError& e) {
+    *error = e.getMessage();
+  } catch (const std::exception& e) {
+    *error = e.what();
+  }
+  return nullptr;
+}
+
+std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error) {
+  return SoundSystem::Open(options, &OpenRtAudioOutput, error);
+}
+
+bool ListAudioDevices(std::FILE* out) {
+  std::vector<RtAudio::Api> apis;
+  RtAudio::getCompiledApi(apis);
+  bool any = false;
+  for (RtAudio::Api api : apis) {
+    std::fprintf(out, "%s (--audio-api=%s)\n", RtAudio::getApiDisplayName(api).c_str(),
+                 RtAudio::getApiName(api).c_str());
+    try {
+      RtAudio audio(api);
+      audio.showWarnings(false);
+      const unsigned count = audio.getDeviceCount();
+      const unsigned def = count != 0 ? audio.getDefaultOutputDevice() : 0;
+      for (unsigned i = 0; i < count; ++i) {
+        const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
+        if (!info.probed || info.outputChannels < 1) continue;
+        any = true;
+        std::fprintf(out, "  %u: %s%s\n", i, info.name.c_str(), i == def ? " (default)" : "");
+      }
+      if (count == 0) std::fprintf(out, "  no devices\n");
+    } catch (const RtAudioError& e) {
+      std::fprintf(out, "  unavailable: %s\n", e.getMessage().c_str());
+    }
+  }
+  return any;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,78 @@
+// GUI-side calls from many threads against a running output, with buffers
+// released while they play. Meant to run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "audio/output/SoundSystem.h"
+
+namespace tessarine {
+namespace {
+
+TEST(MixerStress, ConcurrentCallsAndReleasesWhilePlaying) {
+  AudioOptions o;
+  o.kind = AudioOptions::Kind::Null;
+  o.frames = 32;
+  std::string error;
+  auto system = SoundSystem::Open(o, nullptr, &error);
+  ASSERT_NE(system, nullptr);
+  SoundDevice& device = system->Device();
+
+  std::atomic<int> failures{0};
+  auto worker = [&](unsigned seed) {
+    std::mt19937 rng(seed);
+    WaveFormat f;
+    f.formatTag = 1;
+    f.channels = static_cast<std::uint16_t>(1 + seed % 2);
+    f.samplesPerSec = 22050;
+    f.bitsPerSample = 16;
+    f.blockAlign = static_cast<std::uint16_t>(2 * f.channels);
+    for (int round = 0; round < 40; ++round) {
+      BufferDesc desc;
+      desc.format = &f;
+      desc.bufferBytes = 1 + 4 * (50 + rng() % 500);
+      std::unique_ptr<SoundBuffer> sample;
+      if (device.CreateSoundBuffer(desc, &sample) != ds::kOk) {
+        ++failures;
+        continue;
+      }
+      void* mem;
+      std::uint32_t bytes;
+      sample->Lock(&mem, &bytes);
+      for (std::uint32_t i = 0; i < bytes; ++i) static_cast<std::uint8_t*>(mem)[i] = static_cast<std::uint8_t>(rng());
+      sample->Unlock(mem, bytes);
+      std::vector<std::unique_ptr<SoundBuffer>> voices(4);
+      for (auto& v : voices) {
+        if (device.DuplicateSoundBuffer(*sample, &v) != ds::kOk) ++failures;
+      }
+      if (round % 3 == 0) sample.reset();  // the voices keep the data
+      for (int step = 0; step < 30; ++step) {
+        const std::size_t which = rng() % voices.size();
+        auto& v = voices[which];
+        std::uint32_t status = 0;
+        switch (rng() % 8) {
+          case 0: v->SetCurrentPosition(0); v->Play(ds::kPlayLooping); break;
+          case 1: v->Play(0); break;
+          case 2: v->Stop(); break;
+          case 3: v->SetFrequency(100 + rng() % 99900); break;
+          case 4: v->SetVolume(-static_cast<std::int32_t>(rng() % 10001)); break;
+          case 5: v->SetPan(static_cast<std::int32_t>(rng() % 20001) - 10000); break;
+          case 6: v->GetStatus(&status); break;
+          case 7: v.reset(); device.DuplicateSoundBuffer(*voices[(which + 1) % voices.size()], &v); break;
+        }
+        if (!v) ++failures;
+        if (step % 10 == 0) std::this_thread::yield();
+      }
+    }  // every voice released here, most of them playing
+  };
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 6; ++t) threads.emplace_back(worker, t + 1);
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+}
+
+}  // namespace
+}  // namespace tessarine
