@@ -1,0 +1,147 @@
+// Plays a tone through a real JACK server (dummy driver, started here) and
+// records it back with jack_rec.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/WavReader.h"
+#include "audio/output/rtaudio/RtAudioOutput.h"
+
+extern char** environ;
+
+namespace tessarine {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void Finish(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+class JackServer {
+ public:
+  JackServer() {
+    name = "tess-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
+    for (int i = 0; i < 100 && pid > 0; ++i) {
+      if (Shell("jack_lsp >/dev/null 2>&1")) {
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~JackServer() { Finish(pid); }
+  std::string name;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
+TEST(RtAudioOutput, PlaysAToneThroughJack) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  EXPECT_EQ(system->Device().OutputRate(), 48000u);
+
+  // A looping 1 kHz tone at half scale, 48 periods.
+  const int frames = 48000 / 1000 * 48;
+  WaveFormat f;
+  f.formatTag = 1;
+  f.channels = 1;
+  f.samplesPerSec = 48000;
+  f.bitsPerSample = 16;
+  f.blockAlign = 2;
+  BufferDesc desc;
+  desc.format = &f;
+  desc.bufferBytes = frames * 2 + 1;
+  std::unique_ptr<SoundBuffer> sample, voice;
+  ASSERT_EQ(system->Device().CreateSoundBuffer(desc, &sample), ds::kOk);
+  void* mem;
+  std::uint32_t bytes;
+  sample->Lock(&mem, &bytes);
+  for (int i = 0; i < frames; ++i)
+    static_cast<std::int16_t*>(mem)[i] = static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  sample->Unlock(mem, bytes);
+  ASSERT_EQ(system->Device().DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  voice->Play(ds::kPlayLooping);
+
+  const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
+  ASSERT_TRUE(Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1"));
+  system.reset();
+
+  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFormat> format;
+  ChunkInfo riff, data;
+  ASSERT_EQ(OpenWave(path, &file, &format, &riff), wav::kOk);
+  ASSERT_EQ(FindData(*file, &data, riff), wav::kOk);
+  ASSERT_EQ(format->bitsPerSample, 16);
+  ASSERT_EQ(format->channels, 2);
+  std::vector<std::int16_t> rec(data.size / 2);
+  std::uint32_t read = 0;
+  ASSERT_EQ(ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(rec.data()), &data, &read), wav::kOk);
+  CloseWave(&file, &format);
+  std::remove(path.c_str());
+
+  // The recording holds the tone: strong at 1 kHz, at about half scale.
+  ASSERT_GT(rec.size(), 2u * 24000);
+  double re = 0, im = 0, energy = 0;
+  const std::size_t n = rec.size() / 2;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = rec[2 * i] / 32768.0;
+    re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
+    im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+    energy += x * x;
+  }
+  const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / n;
+  EXPECT_NEAR(toneAmplitude, 0.5, 0.1);
+  EXPECT_GT(2 * (re * re + im * im) / n, 0.9 * energy);  // nearly all the energy is the tone
+}
+
+TEST(RtAudioOutput, NoServerReportsFailure) {
+  setenv("JACK_DEFAULT_SERVER", "tess-no-such-server", 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  options.api = "no-such-api";
+  EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+}
+
+}  // namespace
+}  // namespace tessarine
