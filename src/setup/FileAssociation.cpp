@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/LocalPaths.h"
 #include "setup/AtomicFile.h"
 
 namespace tessarine {
@@ -98,6 +99,11 @@ void FileAssociation::RegisterFileType(const std::string& programPath, const std
   if (WriteIfDifferent(mime + "/packages/" + std::string(kMimeFileName), std::string(kMimeInfoText)) ==
       WriteResult::Written)
     shell.StartProgram({"update-mime-database", mime});
+}
+
+void FileAssociation::RegisterFileType(Shell& shell) {
+  std::string program;
+  if (LocalPaths::RunningProgramPath(program)) RegisterFileType(program, UserDataHome(), shell);
 }
 
 }  // namespace tessarine

@@ -37,6 +37,8 @@ class FileAssociation {
   // the desktop's tools to refresh their caches. Failures are silent.
   static void RegisterFileType(const std::string& programPath, const std::string& dataHome,
                                Shell& shell);
+  // Window creation: registers the running program in the user's data folder.
+  static void RegisterFileType(Shell& shell);
 };
 
 }  // namespace tessarine

@@ -132,6 +132,16 @@ TEST_F(FileAssociationFiles, AnUnwritableDataFolderFailsSilently) {
   EXPECT_TRUE(shell.started.empty());
 }
 
+TEST_F(FileAssociationFiles, TheRunningProgramRegistersItselfInTheXdgDataFolder) {
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string keep = saved ? saved : "";
+  setenv("XDG_DATA_HOME", home.c_str(), 1);
+  FileAssociation::RegisterFileType(shell);
+  if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1); else unsetenv("XDG_DATA_HOME");
+  EXPECT_NE(ReadAll(desktop).find("/platform_core_test\" %f\n"), std::string::npos);
+  EXPECT_EQ(ReadAll(mime), FileAssociation::kMimeInfoText);
+}
+
 TEST(FileAssociationHome, DataHomeFollowsTheXdgRules) {
   const char* savedXdg = std::getenv("XDG_DATA_HOME");
   const char* savedHome = std::getenv("HOME");
