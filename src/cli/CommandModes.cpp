@@ -99,6 +99,17 @@ std::string CommandLineHelp() {
     text += mode.summary;
     text += '\n';
   }
+  // Served before the table's modes (they need the engine or the sound system).
+  text +=
+      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]\n"
+      "      play the setup's recorded performance into a 16-bit stereo WAV file\n"
+      "  tessarine --list-audio-devices\n"
+      "      list the sound devices\n"
+      "Audio options (anywhere on the command line):\n"
+      "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
+      "  --audio-api=NAME                       jack, pulse or alsa\n"
+      "  --audio-device=NAME|NUMBER             the output device\n"
+      "  --audio-frames=N                       frames per block (default 256)\n";
   return text;
 }
 

@@ -73,7 +73,8 @@ TEST(CommandModes, HelpListsEveryModeAndTheWindow) {
     const ModeRun r = RunMode({flag});
     ASSERT_TRUE(r.handled);
     EXPECT_EQ(r.exitCode, 0);
-    for (const char* text : {"tessarine [SETUP.tsn]", "--dump FILE.tsn", "--convert IN.tsn OUT.tsn", "--help"})
+    for (const char* text : {"tessarine [SETUP.tsn]", "--dump FILE.tsn", "--convert IN.tsn OUT.tsn", "--help", "--render SETUP.tsn OUT.wav",
+                             "--list-audio-devices", "--audio-output="})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }
