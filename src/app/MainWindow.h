@@ -1,18 +1,33 @@
 #pragma once
-// The window's core: composition root and input routing. This header is the
-// contract between the core (which implements it) and the Qt window (which
-// forwards its events here and implements the hosts it is given).
+// The window's core: composition root and input routing. The Qt window
+// forwards its events here and implements the hosts it is given.
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
+#include "audio/SoundEngine.h"
+#include "panel/ControlPanel.h"
+#include "panel/ControllerHost.h"
+#include "panel/SetupController.h"
+#include "platform/TickSource.h"
+#include "recorder/HighResTimer.h"
+#include "recorder/Performance.h"
+#include "setup/Preferences.h"
+#include "setup/Setup.h"
+#include "setup/SetupCommands.h"
 
 namespace tessarine {
 
 class AboutDialog;
 class Canvas;
+class CommandBar;
+struct CursorImage;
+class Modifiers;
 class Clipboard;
 class ColorDialog;
 class FileDialog;
@@ -51,24 +66,82 @@ struct MainWindowServices {
 // Mouse message kinds the window forwards.
 enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 
-// The public face of the window core that the Qt window drives. Everything
-// runs on the GUI thread. (Members and private helpers are the core's own.)
-//
-//   explicit MainWindow(const MainWindowServices& services);
-//   // The creation sequence; args are the command-line arguments after the
-//   // program name (an optional setup file). False: creation failed.
-//   bool Create(const std::vector<std::string>& args);
-//   void Paint(Canvas& canvas);                       // paint handler
-//   void OnMouse(MouseMessage message, int x, int y);  // client coordinates
-//   bool PreTranslateKey(const KeyMessage& key);       // true = consumed
-//   void OnTick();                                     // TickSink
-//   bool OnClose();            // true: the window may be destroyed now
-//   void OnDestroy();          // stops the ticks
-//   void OnDropFiles(const std::vector<std::string>& paths);
-//   void OnSoundListSelectionChanged();
-//   // Child fields report here: EventChildClick, EventEditChange, EventEditDone.
-//   void RouteMouse(int code, int x, int y, int id);
-//   void ToggleColorEditor(); void RandomizeColorScheme();
-//   void RandomBaseColor(); void PickBaseColor();
+// The window core: the composition root of the program and the routing of
+// the window's input. The Qt window forwards its events here; everything
+// runs on the GUI thread. widgetHost, windowHost, notes, questions,
+// fileDialogs and shell must be set (Create fails otherwise); a widgetHost
+// that is also a PanelHost gets the sound list child. clipboard, settings,
+// menus, about, colorDialog, ticks and device may be null (no clipboard, no
+// stored preferences, no menus, no About box, no picker, no heartbeat, no
+// sound); without a timeSource the system's counters are used.
+class MainWindow : public TickSink, public ControllerHost {
+ public:
+  explicit MainWindow(const MainWindowServices& services);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
+
+  // The creation sequence; args are the command-line arguments after the
+  // program name (an optional setup file). False: creation failed.
+  bool Create(const std::vector<std::string>& args);
+  void Paint(Canvas& canvas);
+  void OnMouse(MouseMessage message, int x, int y);  // client coordinates
+  bool PreTranslateKey(const KeyMessage& key);       // true = consumed
+  void OnTick() override;
+  bool OnClose();    // true: the window may be destroyed now
+  void OnDestroy();  // stops the ticks
+  void OnDropFiles(const std::vector<std::string>& paths);
+  void OnSoundListSelectionChanged();
+  // Child fields report here: EventChildClick, EventEditChange, EventEditDone.
+  void RouteMouse(int code, int x, int y, int id);
+  void RouteKeyDown(int virtualKey);
+  void RouteKeyUp(int virtualKey);
+
+  void ToggleColorEditor() override;
+  void RandomizeColorScheme() override;
+  void RandomBaseColor() override;
+  void PickBaseColor() override;
+
+  // ControllerHost
+  void SaveUndo() override;
+  void OpenFileMenu() override;
+  void OpenEditMenu() override;
+  void OpenFunctionMenu() override;
+  void OpenColorMenu() override;
+  void GiveFocusToWindow() override;
+  const Modifiers& GetModifiers() const override;
+
+  // Read access for tests and the window.
+  Setup& GetSetup() { return setup; }
+  SetupController& GetController() { return controller; }
+  SoundEngine& GetEngine() { return soundEngine; }
+  Performance& GetPerformance() { return performance; }
+  HighResTimer& GetTimer() { return timer; }
+  ControlPanel* GetPanel() { return panel.get(); }
+  SetupCommands& GetCommands() { return commands; }
+  CommandBar* GetCommandBar();
+  std::uint32_t GetBaseColor() const { return baseColor; }
+  // Whether the tick source was last told that ticks are needed.
+  bool TicksNeeded() const { return ticksNeeded; }
+
+ private:
+  // Tells the tick source whether anything needs ticks now.
+  void UpdateTicksNeeded();
+
+  MainWindowServices services;
+  std::unique_ptr<TimeSource> ownTimeSource;  // when none was given; before timer
+  Setup setup;
+  SetupController controller;
+  SoundEngine soundEngine;
+  Performance performance;
+  HighResTimer timer;
+  std::unique_ptr<ControlPanel> panel;
+  std::uint32_t baseColor = 0;
+  const CursorImage* noHitCursor = nullptr;
+  const AcceleratorTable* accelerators = nullptr;
+  Preferences preferences;
+  SetupCommands commands;
+  bool ticksNeeded = false;
+};
 
 }  // namespace tessarine

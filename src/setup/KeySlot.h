@@ -18,6 +18,16 @@ inline constexpr std::int16_t kLoopToggleLatched = 995;
 inline constexpr std::int16_t kLoopToggle = 996;
 }  // namespace play_mode
 
+// The ranges a key's note and bend settings are held to when they come from
+// outside the program (a setup file, another program's clipboard block), so
+// that no later use indexes a table or shifts out of range.
+namespace key_range {
+inline constexpr std::int16_t kMaxNote = 127;
+inline constexpr std::int16_t kMinBendShift = 1;
+inline constexpr std::int16_t kMaxBendShift = 20;
+inline constexpr std::int16_t kMaxBendRange = 48;
+}  // namespace key_range
+
 // One key's persistent settings (reserved through spare) and the run-time
 // state of its voice, which the sound engine keeps in the same record.
 struct KeySlot {

@@ -1,0 +1,326 @@
+#include "app/MainWindow.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "app/KeyCodeTable.h"
+#include "colors/ColorScheme.h"
+#include "panel/PanelHost.h"
+#include "platform/MainWindowHost.h"
+#include "platform/Resources.h"
+#include "platform/SettingsStore.h"
+#include "platform/WidgetHost.h"
+#include "recorder/SystemTimeSource.h"
+#include "setup/FileAssociation.h"
+#include "widgets/MWnd.h"
+#include "widgets/WidgetRegistry.h"
+
+namespace tessarine {
+
+namespace {
+
+// Stands in for a missing settings store: remembers nothing.
+class NoSettings : public SettingsStore {
+ public:
+  void WriteSetting(const std::string&, const std::string&, const std::string&) override {}
+  std::string ReadSetting(const std::string&, const std::string&) override { return {}; }
+};
+
+SettingsStore& SettingsOrNone(SettingsStore* store) {
+  static NoSettings none;
+  return store != nullptr ? *store : none;
+}
+
+TimeSource& TimeOf(const MainWindowServices& services, std::unique_ptr<TimeSource>& own) {
+  if (services.timeSource != nullptr) return *services.timeSource;
+  own = std::make_unique<SystemTimeSource>();
+  return *own;
+}
+
+unsigned TickCount() {
+  using namespace std::chrono;
+  return static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const MainWindowServices& given)
+    : services(given),
+      timer(TimeOf(services, ownTimeSource), services.ticks),
+      preferences(SettingsOrNone(services.settings)) {}
+
+MainWindow::~MainWindow() { timer.StopTicks(); }
+
+CommandBar* MainWindow::GetCommandBar() { return panel ? &panel->GetCommandBar() : nullptr; }
+
+bool MainWindow::Create(const std::vector<std::string>& args) {
+  if (services.widgetHost == nullptr || services.windowHost == nullptr || services.notes == nullptr ||
+      services.questions == nullptr || services.fileDialogs == nullptr || services.shell == nullptr)
+    return false;
+
+  accelerators = &AcceleratorTable::Main();
+
+  ControlPanelServices panelServices;
+  // The real window also makes the child controls; without that the panel
+  // has no sound list child.
+  panelServices.children = dynamic_cast<PanelHost*>(services.widgetHost);
+  panelServices.setup = &setup;
+  panelServices.clipboard = services.clipboard;
+  panelServices.colorDialog = services.colorDialog;
+  panelServices.notes = services.notes;
+  panel = std::make_unique<ControlPanel>(services.widgetHost, panelServices);
+
+  std::srand(TickCount());
+
+  panel->ApplyColors(kBuiltInScheme);
+  ColorScheme& scheme = panel->GetScheme();
+  preferences.LoadDefaultColors([&scheme](const std::string& text) { scheme.FromText(text); },
+                                [this, &scheme] { panel->ApplyColors(scheme.Colors()); });
+  baseColor = scheme.color2;
+  noHitCursor = FindCursor("NOCUR");
+
+  controller.Wire(*panel, setup, *this, soundEngine);
+
+  SetupCommandsWiring commandWiring;
+  commandWiring.setup = &setup;
+  commandWiring.engine = &soundEngine;
+  commandWiring.soundList = &panel->GetSoundList();
+  commandWiring.performance = &performance;
+  commandWiring.notes = services.notes;
+  commandWiring.questions = services.questions;
+  commandWiring.fileDialogs = services.fileDialogs;
+  commandWiring.shell = services.shell;
+  commandWiring.window = services.windowHost;
+  commandWiring.colors = panel.get();
+  commandWiring.refreshAll = [this] { controller.RefreshAll(); };
+  commands.Wire(commandWiring);
+
+  CommandBarWiring barWiring;
+  barWiring.panel = panel.get();
+  barWiring.controller = &controller;
+  barWiring.commands = &commands;
+  barWiring.engine = &soundEngine;
+  barWiring.performance = &performance;
+  barWiring.timer = &timer;
+  barWiring.preferences = &preferences;
+  barWiring.window = this;
+  barWiring.windowHost = services.windowHost;
+  barWiring.menus = services.menus;
+  barWiring.about = services.about;
+  barWiring.clipboard = services.clipboard;
+  barWiring.notes = services.notes;
+  CommandBar& bar = panel->GetCommandBar();
+  bar.Wire(barWiring);
+  bar.AttachSetup(setup);
+
+  setup.modified = false;
+
+  // Without a program path or data folder there is nothing to register.
+  if (services.shell != nullptr && !services.programPath.empty() && !services.dataHome.empty())
+    FileAssociation::RegisterFileType(services.programPath, services.dataHome, *services.shell);
+
+  PerformancePorts ports;
+  ports.clock = &timer;
+  ports.infoField = panel.get();
+  ports.masterDial = panel.get();
+  ports.masterVolume = &controller;
+  ports.replay = &soundEngine;
+  performance.Attach(ports);
+
+  SoundEngineWiring engineWiring;
+  engineWiring.setup = &setup;
+  engineWiring.panel = &controller;
+  engineWiring.soundList = &panel->GetSoundList();
+  engineWiring.device = services.device;
+  // The engine only asks questions of the modifiers.
+  engineWiring.modifiers = const_cast<Modifiers*>(&services.widgetHost->GetModifiers());
+  engineWiring.notes = services.notes;
+  engineWiring.recorder = &performance;
+  soundEngine.Init(engineWiring);
+
+  // The first argument that is not an option names the setup to open.
+  const std::string* file = nullptr;
+  for (const std::string& arg : args) {
+    if (!arg.empty() && arg[0] != '-') {
+      file = &arg;
+      break;
+    }
+  }
+  if (file != nullptr) {
+    commands.OpenPath(*file);
+  } else {
+    controller.ApplyMasterVolume(80);
+    controller.ApplyMasterPitch(0);
+  }
+
+  preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
+  ToggleColorEditor();
+  services.windowHost->SetFocusToWindow();
+  timer.Configure(1, *this);
+  timer.StartTicks();
+  UpdateTicksNeeded();
+  return true;
+}
+
+void MainWindow::UpdateTicksNeeded() {
+  ticksNeeded = soundEngine.AnyFlaggedSounding() || performance.playing || performance.recording;
+  timer.SetTicksNeeded(ticksNeeded);
+}
+
+void MainWindow::Paint(Canvas& canvas) { WidgetRegistry::PaintWidgets(canvas, services.widgetHost); }
+
+void MainWindow::OnTick() {
+  soundEngine.Tick();
+  if (performance.playing) performance.PlayStep();
+  if (performance.recording) performance.Blink(false);
+  UpdateTicksNeeded();
+}
+
+bool MainWindow::OnClose() { return commands.PromptSaveChanges(); }
+
+void MainWindow::OnDestroy() { timer.StopTicks(); }
+
+void MainWindow::OnMouse(MouseMessage message, int x, int y) {
+  switch (message) {
+    case MouseMessage::LeftDown:
+      services.windowHost->SetFocusToWindow();
+      RouteMouse(EventDown, x, y, 0);
+      break;
+    case MouseMessage::LeftDoubleClick:
+      RouteMouse(EventDown, x, y, 0);
+      break;
+    case MouseMessage::LeftUp:
+      RouteMouse(EventUp, x, y, 0);
+      break;
+    case MouseMessage::Move:
+      RouteMouse(EventMove, x, y, 0);
+      break;
+    case MouseMessage::RightDown:
+      RouteMouse(EventRightDown, x, y, 0);
+      break;
+  }
+}
+
+void MainWindow::RouteMouse(int code, int x, int y, int id) {
+  if (!panel) return;
+  WidgetHost* host = services.widgetHost;
+  if (code == EventRightDown) {
+    const int target = WidgetRegistry::HitTestWidgets(code, x, y, host);
+    if (target != 0) controller.OnControlReset(target);
+  } else if (code == EventChildClick) {
+    if (panel->IsColorEditorVisible()) ToggleColorEditor();
+  } else {
+    if (WidgetRegistry::UpdateCursorAt(code, x, y, host) == 0 && noHitCursor != nullptr)
+      host->SetCursor(*noHitCursor);
+    int target = id;
+    if (target == 0) target = WidgetRegistry::HitTestWidgets(code, x, y, host);
+    if (target != 0) {
+      if (code == EventDown || code == EventEditChange) controller.OnControlPressed(target);
+      if (code == EventUp || code == EventEditChange || code == EventMove) controller.OnControlChanged(target);
+      if (code == EventUp) controller.OnControlReleased(target);
+    } else if (code == EventDown && panel->IsColorEditorVisible()) {
+      ToggleColorEditor();
+    }
+  }
+  UpdateTicksNeeded();
+}
+
+bool MainWindow::PreTranslateKey(const KeyMessage& key) {
+  bool consumed = false;
+  const int command = accelerators != nullptr && panel ? accelerators->Translate(key) : 0;
+  if (command != 0) {
+    panel->GetCommandBar().OnCommand(command);
+    consumed = true;
+  } else if (services.windowHost != nullptr && services.windowHost->WindowHasFocus()) {
+    consumed = true;
+    switch (key.kind) {
+      case KeyMessageKind::KeyDown:
+        if (!key.repeat) RouteKeyDown(key.virtualKey);
+        break;
+      case KeyMessageKind::SysKeyDown:
+        RouteKeyDown(key.virtualKey);
+        break;
+      case KeyMessageKind::KeyUp:
+      case KeyMessageKind::SysKeyUp:
+        RouteKeyUp(key.virtualKey);
+        break;
+    }
+  }
+  UpdateTicksNeeded();
+  return consumed;
+}
+
+void MainWindow::RouteKeyDown(int virtualKey) {
+  const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
+  if (key >= 0) soundEngine.KeyDown(key);
+}
+
+void MainWindow::RouteKeyUp(int virtualKey) {
+  const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
+  if (key >= 0) soundEngine.KeyUp(key);
+}
+
+void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {
+  if (!paths.empty()) commands.OpenPath(paths.front());
+  UpdateTicksNeeded();
+}
+
+void MainWindow::OnSoundListSelectionChanged() {
+  controller.OnSoundListSelection();
+  UpdateTicksNeeded();
+}
+
+void MainWindow::ToggleColorEditor() {
+  if (!panel) return;
+  if (panel->IsColorEditorVisible()) {
+    panel->HideColorEditor();
+  } else {
+    controller.RefreshColorSliders();
+    panel->ShowColorEditor();
+  }
+}
+
+void MainWindow::RandomizeColorScheme() {
+  if (!panel) return;
+  ColorScheme& scheme = panel->GetScheme();
+  scheme.RandomScheme();
+  panel->ApplyColors(scheme.Colors());
+}
+
+void MainWindow::RandomBaseColor() {
+  if (!panel) return;
+  const unsigned b = static_cast<unsigned>(std::rand() % 256);
+  const unsigned g = static_cast<unsigned>(std::rand() % 256);
+  const unsigned r = static_cast<unsigned>(std::rand() % 256);
+  panel->ApplyBaseColor(r | (g << 8) | (b << 16));
+}
+
+void MainWindow::PickBaseColor() {
+  if (!panel) return;
+  const std::uint32_t picked = panel->GetScheme().PickColor();
+  if (picked == baseColor) return;
+  panel->ApplyBaseColor(picked);
+  baseColor = picked;
+  services.windowHost->RedrawAll();
+  setup.modified = true;
+}
+
+void MainWindow::SaveUndo() {
+  if (panel) panel->GetCommandBar().SaveUndo();
+}
+void MainWindow::OpenFileMenu() {
+  if (panel) panel->GetCommandBar().OpenFileMenu();
+}
+void MainWindow::OpenEditMenu() {
+  if (panel) panel->GetCommandBar().OpenEditMenu();
+}
+void MainWindow::OpenFunctionMenu() {
+  if (panel) panel->GetCommandBar().OpenFunctionMenu();
+}
+void MainWindow::OpenColorMenu() {
+  if (panel) panel->GetCommandBar().OpenColorMenu();
+}
+void MainWindow::GiveFocusToWindow() { services.windowHost->SetFocusToWindow(); }
+const Modifiers& MainWindow::GetModifiers() const { return services.widgetHost->GetModifiers(); }
+
+}  // namespace tessarine

@@ -1,0 +1,108 @@
+#include "panel/KeySetupClipboard.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "audio/SoundEngine.h"
+#include "audio/SoundListPort.h"
+#include "colors/ColorScheme.h"
+#include "panel/SetupController.h"
+#include "platform/Clipboard.h"
+#include "platform/Notes.h"
+#include "setup/KeySlot.h"
+#include "setup/Setup.h"
+
+namespace tessarine {
+
+namespace {
+
+void HoldInRange(KeySlot& slot) {
+  slot.note = std::clamp<std::int16_t>(slot.note, 0, key_range::kMaxNote);
+  slot.bendShift = std::clamp(slot.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
+  slot.bendRange = std::clamp<std::int16_t>(slot.bendRange, 0, key_range::kMaxBendRange);
+}
+
+}  // namespace
+
+void KeySetupClipboard::Wire(const KeySetupClipboardWiring& wiring) {
+  w = wiring;
+  if (!HasSelectedKey()) return;
+  Setup::CopyKeySettings(w.setup->SelectedSlot(), w.setup->clipRecord);
+  Setup::CopyKeySettings(w.setup->SelectedSlot(), w.setup->undoRecord);
+}
+
+bool KeySetupClipboard::HasSelectedKey() const {
+  return w.setup != nullptr && w.setup->selectedKey >= 0 && w.setup->selectedKey < kKeyCount;
+}
+
+void KeySetupClipboard::Note(std::string_view text) {
+  if (w.notes) w.notes->ShowNote(std::string(text));
+}
+
+bool KeySetupClipboard::CanPasteKeySetup() const {
+  return w.clipboard != nullptr && w.clipboard->HasFormat(kKeySetupFormat);
+}
+
+void KeySetupClipboard::SaveUndo() {
+  if (!HasSelectedKey()) return;
+  Setup::CopyKeySettings(w.setup->SelectedSlot(), w.setup->undoRecord);
+  w.setup->undoKey = w.setup->selectedKey;
+  undoState = undo_state::kUndo;
+}
+
+void KeySetupClipboard::CopyKeySetup() {
+  if (!HasSelectedKey()) return;
+  Setup::CopyKeySettings(w.setup->SelectedSlot(), w.setup->clipRecord);
+  const auto record = EncodeKeySlotRecord(w.setup->clipRecord);
+  const std::vector<Clipboard::Item> items = {
+      {std::string(kKeySetupFormat), std::vector<std::uint8_t>(record.begin(), record.end())}};
+  if (w.clipboard == nullptr || !w.clipboard->Set(items, nullptr)) Note(kCopyFailedText);
+}
+
+void KeySetupClipboard::PasteKeySetup() {
+  if (!HasSelectedKey() || w.engine == nullptr) return;
+  Setup& s = *w.setup;
+  const int k = s.selectedKey;
+  // A sounding key is never overwritten.
+  if (w.engine->IsSounding(k)) return;
+  SaveUndo();
+  std::vector<std::uint8_t> block;
+  if (w.clipboard != nullptr && w.clipboard->ReadFormat(kKeySetupFormat, block) &&
+      DecodeKeySlotRecord(block, s.clipRecord)) {
+    HoldInRange(s.clipRecord);
+    Setup::CopyKeySettings(s.clipRecord, s.keys[k]);
+  } else {
+    Note(kPasteProblemText);
+  }
+  w.engine->AssignSample(s.keys[k].sampleIndex);
+  if (w.controller) w.controller->ShowSelectedKey(false);
+  s.modified = true;
+}
+
+void KeySetupClipboard::UndoCommand() {
+  if (w.setup == nullptr || undoState == undo_state::kNothing) return;
+  Setup& s = *w.setup;
+  if (s.undoKey < 0 || s.undoKey >= kKeyCount) return;
+  undoState = undoState == undo_state::kRedo ? undo_state::kUndo : undo_state::kRedo;
+  if (s.undoKey != s.selectedKey) s.selectedKey = s.undoKey;
+  const int k = s.selectedKey;
+  const std::int16_t newSample = s.undoRecord.sampleIndex;
+  const std::int16_t oldSample = s.keys[k].sampleIndex;
+  const KeySlot temporary = s.undoRecord;
+  Setup::CopyKeySettings(s.keys[k], s.undoRecord);
+  Setup::CopyKeySettings(temporary, s.keys[k]);
+  if (w.controller) w.controller->ShowSelectedKey(false);
+  if (w.engine == nullptr) return;
+  if (newSample != oldSample) {
+    if (w.soundList) w.soundList->SelectEntry(newSample);
+    w.engine->AssignSample(newSample);
+  }
+  w.engine->ApplyKeyPan(k);
+  if (s.keys[k].muted == 0)
+    w.engine->ApplyKeyVolume(k);
+  else
+    w.engine->SetKeyLevel(k, 0);
+}
+
+}  // namespace tessarine
