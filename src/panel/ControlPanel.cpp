@@ -1,6 +1,7 @@
 #include "panel/ControlPanel.h"
 
 #include "panel/PanelHost.h"
+#include "platform/WidgetHost.h"
 #include "platform/SystemColors.h"
 #include "setup/Setup.h"
 #include "widgets/MBar.h"
@@ -48,7 +49,7 @@ DialLayout BarOnlyLayout(int minimum, int defaultValue, int maximum, int fastSte
           .horizontal = true};
 }
 
-std::unique_ptr<MDial> MakeDial(int id, int x, int y, PanelHost* host, const DialLayout& layout) {
+std::unique_ptr<MDial> MakeDial(int id, int x, int y, WidgetHost* host, const DialLayout& layout) {
   auto dial = std::make_unique<MDial>();
   dial->CreateDial(id, x, y, host, layout);
   return dial;
@@ -64,7 +65,7 @@ void HideArrows(MDial& dial) {
   dial.GetDownArrow().Hide();
 }
 
-std::unique_ptr<MBmpButton> MakeBitmapButton(int id, const std::string& text, int x, int y, PanelHost* host,
+std::unique_ptr<MBmpButton> MakeBitmapButton(int id, const std::string& text, int x, int y, WidgetHost* host,
                                              const std::string& upName, const std::string& downName,
                                              const char* cursorName) {
   auto button = std::make_unique<MBmpButton>();
@@ -80,14 +81,15 @@ constexpr ColorRef kBlueSliderFill = 0xFF1E1E;
 
 }  // namespace
 
-ControlPanel::ControlPanel(PanelHost* panelHost, const ControlPanelServices& services)
+ControlPanel::ControlPanel(WidgetHost* panelHost, const ControlPanelServices& services)
     : host(panelHost),
       scheme(services.clipboard, services.colorDialog, services.notes),
-      setup(services.setup) {
+      setup(services.setup),
+      children(services.children) {
   scheme.GenerateFromBase(kSystemHighlightColor);
   BuildControls();
   infoField.SetText(kInfoFieldStartText);
-  if (host != nullptr && infoField.GetControl() != nullptr) host->RemoveTabStop(*infoField.GetControl());
+  if (children != nullptr && infoField.GetControl() != nullptr) children->RemoveTabStop(*infoField.GetControl());
   infoField.Hide();
 }
 
@@ -143,7 +145,7 @@ void ControlPanel::BuildControls() {
 
   keyGrid.CreateGrid(kFirstKey, 3, 155, host);
 
-  soundList.Create(kSoundList, host, scheme.color1, scheme.color0, 455, 2, 141, 278, "center");
+  soundList.Create(kSoundList, children, scheme.color1, scheme.color0, 455, 2, 141, 278, "center");
   soundList.AddString(kNoSoundsEntry);
   soundList.SetCurSel(0);
 

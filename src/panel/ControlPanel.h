@@ -27,6 +27,7 @@ class ColorDialog;
 class Notes;
 class PanelHost;
 class Setup;
+class WidgetHost;
 
 // The client area the panel covers.
 inline constexpr int kPanelWidth = 598;
@@ -35,9 +36,11 @@ inline constexpr int kPanelHeight = 282;
 inline constexpr const char* kInfoFieldStartText = "Tessarine 9.000";
 inline constexpr const char* kNoSoundsEntry = "No Sounds Loaded.wav";
 
-// What the panel's colour scheme and colouring reach. Any may be null: the
-// scheme then cannot copy, paste or pick, and colours are not kept in a setup.
+// What the panel reaches besides the widget host. Any may be null: the list
+// is then empty, the scheme cannot copy, paste or pick, and colours are not
+// kept in a setup.
 struct ControlPanelServices {
+  PanelHost* children = nullptr;  // without it there is no sound list child
   Setup* setup = nullptr;
   Clipboard* clipboard = nullptr;
   ColorDialog* colorDialog = nullptr;
@@ -50,7 +53,7 @@ struct ControlPanelServices {
 // and takes the colours a setup file brings. GUI thread.
 class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
  public:
-  ControlPanel(PanelHost* host, const ControlPanelServices& services);
+  ControlPanel(WidgetHost* host, const ControlPanelServices& services);
   ~ControlPanel() override;
   ControlPanel(const ControlPanel&) = delete;
   ControlPanel& operator=(const ControlPanel&) = delete;
@@ -92,7 +95,7 @@ class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
   MBmpButton& GetPickColorButton() { return *pickColorButton; }
   MBmpButton& GetAutoColorButton() { return *autoColorButton; }
   MBmpButton& GetRandomSchemeButton() { return *randomSchemeButton; }
-  PanelHost* GetHost() const { return host; }
+  WidgetHost* GetHost() const { return host; }
 
   // The colour editor's eight widgets together; the background's visibility
   // is the editor's open state.
@@ -115,7 +118,7 @@ class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
   std::unique_ptr<MToggleButton> muteButton;
   MKeyGrid keyGrid;
   SoundListBox soundList;
-  PanelHost* host = nullptr;
+  WidgetHost* host = nullptr;
   std::unique_ptr<MPicture> backgroundPicture;
   std::unique_ptr<MDial> masterVolumeDial;
   std::unique_ptr<MDial> masterPitchDial;
@@ -131,6 +134,7 @@ class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
   std::unique_ptr<MBmpButton> autoColorButton;
   std::unique_ptr<MBmpButton> randomSchemeButton;
   Setup* setup = nullptr;
+  PanelHost* children = nullptr;
 };
 
 }  // namespace tessarine

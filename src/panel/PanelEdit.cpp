@@ -1,11 +1,11 @@
 #include "panel/PanelEdit.h"
 
-#include "panel/PanelHost.h"
+#include "platform/WidgetHost.h"
 #include "platform/SystemColors.h"
 
 namespace tessarine {
 
-void PanelEdit::Create(int newId, PanelHost* newHost, ColorRef text, ColorRef back, int x, int y, int width,
+void PanelEdit::Create(int newId, WidgetHost* newHost, ColorRef text, ColorRef back, int x, int y, int width,
                        int height, std::string_view alignment) {
   rect = RectFromSize(x, y, width, height);
   id = newId;

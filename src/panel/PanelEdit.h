@@ -9,7 +9,7 @@
 
 namespace tessarine {
 
-class PanelHost;
+class WidgetHost;
 
 // A single-line text field of the panel drawn in the panel's colours: the
 // info field. Its text is set by the program; nobody listens to typing.
@@ -19,7 +19,7 @@ class PanelEdit {
  public:
   // Colours of 0 select the system colours; alignment "center", "right" or
   // anything else (left).
-  void Create(int id, PanelHost* host, ColorRef textColor, ColorRef backColor, int x, int y, int width,
+  void Create(int id, WidgetHost* host, ColorRef textColor, ColorRef backColor, int x, int y, int width,
               int height, std::string_view alignment);
   void SetColors(ColorRef textColor, ColorRef backColor);
   // Not typing: nothing is reported.
@@ -41,7 +41,7 @@ class PanelEdit {
   ColorRef backColor = 0;
   Rect rect;
   int id = 0;
-  PanelHost* host = nullptr;
+  WidgetHost* host = nullptr;
   bool visible = false;
   std::string text;
   std::unique_ptr<EditControl> control;

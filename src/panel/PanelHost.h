@@ -4,14 +4,14 @@
 #include "platform/EditControl.h"
 #include "platform/ListBoxControl.h"
 #include "platform/Rect.h"
-#include "platform/WidgetHost.h"
 
 namespace tessarine {
 
-// The window the control panel is built in: a widget host that can also
-// make the list child and take a field out of the tab order. GUI thread.
-class PanelHost : public WidgetHost {
+// What the panel asks of its window beyond hosting widgets: the list child
+// and the tab order of the fields. GUI thread.
+class PanelHost {
  public:
+  virtual ~PanelHost() = default;
   // A visible, empty list child at rect (client coordinates) with control id
   // id. Null when it cannot be made.
   virtual std::unique_ptr<ListBoxControl> CreateListBoxControl(int id, const Rect& rect) = 0;
