@@ -96,6 +96,41 @@ TEST_F(ControlPanelTest, DialsStartWithTheirBuildingValues) {
   EXPECT_EQ(host.edits.at(control_id::kBendShiftSpin + 3)->text, "20");
 }
 
+TEST_F(ControlPanelTest, DialsTakeTheirRangesStepsAndBars) {
+  struct Case {
+    MDial& dial;
+    int minimum, defaultValue, maximum, fastStep;
+    Rect bar;  // empty: no bar
+    bool horizontal;
+  } cases[] = {
+      {panel->GetPitchDial(), -59, 0, 67, 12, RectFromSize(190, 3, 7, 93), false},
+      {panel->GetFineTuneDial(), -100, 0, 100, 10, RectFromSize(239, 3, 7, 93), false},
+      {panel->GetVolumeDial(), 0, 70, 100, 10, RectFromSize(288, 3, 7, 93), false},
+      {panel->GetBendShiftSpin(), 1, 10, 20, 1, Rect{}, false},
+      {panel->GetBendRangeSpin(), 0, 0, 48, 12, Rect{}, false},
+      {panel->GetPanBar(), 1, 100, 200, 10, RectFromSize(18, 48, 47, 9), true},
+      {panel->GetMasterVolumeDial(), 0, 0, 100, 10, RectFromSize(21, 189, 7, 72), false},
+      {panel->GetMasterPitchDial(), -59, 0, 67, 12, RectFromSize(31, 189, 7, 72), false},
+      {panel->GetRedSlider(), 0, 0, 255, 1, RectFromSize(336, 35, 100, 7), true},
+      {panel->GetBlueSlider(), 0, 0, 255, 1, RectFromSize(336, 51, 100, 7), true},
+  };
+  for (const Case& c : cases) {
+    const int id = c.dial.GetId();
+    EXPECT_EQ(c.dial.GetMinimum(), c.minimum) << id;
+    EXPECT_EQ(c.dial.GetDefaultValue(), c.defaultValue) << id;
+    EXPECT_EQ(c.dial.GetMaximum(), c.maximum) << id;
+    EXPECT_EQ(c.dial.GetFastStep(), c.fastStep) << id;
+    EXPECT_EQ(c.dial.HasBar(), !c.bar.IsEmpty()) << id;
+    if (c.dial.HasBar()) {
+      EXPECT_EQ(c.dial.GetBar().GetRect(), c.bar) << id;
+      EXPECT_EQ(c.dial.GetBar().IsHorizontal(), c.horizontal) << id;
+    }
+  }
+  EXPECT_EQ(panel->GetPanBar().GetBar().GetThumbSize(), 11);
+  EXPECT_EQ(host.edits.at(control_id::kMasterVolumeDial + 3)->rect, RectFromSize(28, 264, 22, 15));
+  EXPECT_EQ(host.edits.at(control_id::kBendShiftSpin + 3)->rect, RectFromSize(14, 102, 22, 15));
+}
+
 TEST_F(ControlPanelTest, BuildingLeavesTheStatedSelectionsAndVisibility) {
   EXPECT_TRUE(panel->GetMuteButton().IsOn());
   EXPECT_EQ(panel->GetPlayModeGroup().GetSelected(), 1);
