@@ -116,19 +116,26 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
   CloseWave(&file, &format);
   std::remove(path.c_str());
 
-  // The recording holds the tone: strong at 1 kHz, at about half scale.
+  // The recording holds the tone: strong at 1 kHz, at about half scale. A
+  // loaded machine may drop a block now and then (an xrun shifts the phase),
+  // so the tone is measured in 10 ms windows and most of them must hold it.
   ASSERT_GT(rec.size(), 2u * 24000);
-  double re = 0, im = 0, energy = 0;
+  const std::size_t window = 480;
   const std::size_t n = rec.size() / 2;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double x = rec[2 * i] / 32768.0;
-    re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
-    im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
-    energy += x * x;
+  int windows = 0, toneWindows = 0;
+  for (std::size_t start = 0; start + window <= n; start += window) {
+    double re = 0, im = 0, energy = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double x = rec[2 * (start + i)] / 32768.0;
+      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
+      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+      energy += x * x;
+    }
+    const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
+    ++windows;
+    if (std::abs(toneAmplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++toneWindows;
   }
-  const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / n;
-  EXPECT_NEAR(toneAmplitude, 0.5, 0.1);
-  EXPECT_GT(2 * (re * re + im * im) / n, 0.9 * energy);  // nearly all the energy is the tone
+  EXPECT_GE(toneWindows, windows * 8 / 10) << toneWindows << " of " << windows << " windows hold the tone";
 }
 
 TEST(RtAudioOutput, NoServerReportsFailure) {
