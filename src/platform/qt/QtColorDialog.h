@@ -1,0 +1,21 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/ColorDialog.h"
+
+namespace tessarine {
+
+// Qt's colour dialog, its sixteen custom colours taken from and given back
+// to the caller.
+class QtColorDialog : public ColorDialog {
+ public:
+  explicit QtColorDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  bool Choose(std::uint32_t initial, std::array<std::uint32_t, 16>& customColors,
+              std::uint32_t& chosen) override;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,48 @@
+#pragma once
+#include <QLineEdit>
+
+#include "platform/EditControl.h"
+
+namespace tessarine {
+
+class QtWindowClient;
+
+// A dial's number field or the info field: a frameless line edit in the
+// panel's colours, 7-point Arial, its own cursor. With an owner (a dial's
+// field) typing, focus loss and a left press are reported to the owner and
+// routed through the window; the info field reports nothing.
+class QtEditField : public QLineEdit, public EditControl {
+ public:
+  QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorRef textColor, ColorRef backColor,
+              Qt::Alignment alignment, EditControlOwner* owner);
+
+  void SetText(const std::string& text) override;
+  std::string GetText() const override;
+  void Show() override { show(); }
+  void Hide() override { hide(); }
+  void SetColors(ColorRef textColor, ColorRef backColor) override;
+  void SetRedraw(bool enabled) override;
+
+  int Id() const { return id_; }
+  ColorRef TextColor() const { return textColor_; }
+  ColorRef BackColor() const { return backColor_; }
+
+  // Pixel size of a point-size font at 96 dots per inch, as the drawn
+  // widgets get it.
+  static int PixelSizeForTenths(int tenths);
+
+ protected:
+  void focusOutEvent(QFocusEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void OnTextEdited(const QString& text);
+
+  QtWindowClient* client_;
+  int id_;
+  ColorRef textColor_;
+  ColorRef backColor_;
+  EditControlOwner* owner_;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,55 @@
+#pragma once
+#include <QListWidget>
+
+#include "platform/ListBoxControl.h"
+
+namespace tessarine {
+
+class QtWindowClient;
+
+// The sound list: a frameless list with 12-pixel rows in 8-point Arial, each
+// entry drawn as " 01  name" in the list's colours, the selected one in its
+// selection colours. The user's selection changes go to the window; a left
+// press is routed first as a click into a child.
+class QtListBox : public QListWidget, public ListBoxControl {
+ public:
+  static constexpr int kRowHeight = 12;
+
+  QtListBox(QWidget* parent, QtWindowClient* client, int id);
+
+  void ResetContent() override;
+  void InsertEntry(int index, const std::string& text) override;
+  int Count() const override { return count(); }
+  std::string Text(int index) const override;
+  void SetSelection(int index) override;
+  int GetSelection() const override;
+  void SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
+                 ColorRef selectedBackColor) override;
+  void Show() override { show(); }
+  void Hide() override { hide(); }
+  void SetFocus() override { setFocus(Qt::OtherFocusReason); }
+  bool HasFocus() const override { return hasFocus(); }
+
+  int Id() const { return id_; }
+  ColorRef TextColor() const { return textColor_; }
+  ColorRef BackColor() const { return backColor_; }
+  ColorRef SelectedTextColor() const { return selectedTextColor_; }
+  ColorRef SelectedBackColor() const { return selectedBackColor_; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  class EntryDelegate;
+  void OnCurrentRowChanged();
+
+  QtWindowClient* client_;
+  int id_;
+  ColorRef textColor_ = 0;
+  ColorRef backColor_ = 0;
+  ColorRef selectedTextColor_ = 0;
+  ColorRef selectedBackColor_ = 0;
+  bool programChange_ = false;
+};
+
+}  // namespace tessarine
