@@ -6,6 +6,7 @@
 #include "app/KeyCodeTable.h"
 #include "colors/ColorScheme.h"
 #include "panel/PanelHost.h"
+#include "platform/LocalPaths.h"
 #include "platform/MainWindowHost.h"
 #include "platform/Resources.h"
 #include "platform/SettingsStore.h"
@@ -115,9 +116,11 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
 
   setup.modified = false;
 
-  // Without a program path or data folder there is nothing to register.
-  if (services.shell != nullptr && !services.programPath.empty() && !services.dataHome.empty())
-    FileAssociation::RegisterFileType(services.programPath, services.dataHome, *services.shell);
+  // Unless told otherwise: the running program and the user's data folder.
+  std::string programPath = services.programPath;
+  if (programPath.empty()) LocalPaths::RunningProgramPath(programPath);
+  const std::string dataHome = services.dataHome.empty() ? FileAssociation::UserDataHome() : services.dataHome;
+  FileAssociation::RegisterFileType(programPath, dataHome, *services.shell);
 
   PerformancePorts ports;
   ports.clock = &timer;

@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/WindowRig.h"
+#include "colors/ColorScheme.h"
+#include "panel/ControlIds.h"
+#include "recorder/Performance.h"
+#include "setup/SetupFile.h"
+#include "widgets/MWnd.h"
+#include "widgets/WidgetRegistry.h"
+
+namespace tessarine::window_test {
+namespace {
+
+// A setup file of the current version using the sound folder.
+std::string WriteSetup(ScratchFolder& scratch, const std::string& relative, const std::string& folder,
+                       int masterVolume) {
+  tessarine::Setup s;
+  Performance p;
+  fakes::RecordingNotes n;
+  s.soundFolder = folder;
+  s.masterVolume = static_cast<std::int16_t>(masterVolume);
+  const std::string path = scratch.Sub(relative);
+  EXPECT_TRUE(WriteSetupFile(path, s, p, n));
+  return path;
+}
+
+TEST(MainWindowCreation, WithoutArgumentsStartsAtMasterEightyWithEditorHiddenAndTicking) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  EXPECT_EQ(rig.setup().masterVolume, 80);
+  EXPECT_EQ(rig.setup().masterPitch, 0);
+  EXPECT_EQ(rig.panel().GetMasterVolumeDial().GetValue(), 80);
+  EXPECT_EQ(rig.panel().GetMasterPitchDial().GetValue(), 0);
+  EXPECT_FALSE(rig.panel().IsColorEditorVisible());
+  EXPECT_FALSE(rig.setup().modified);
+  EXPECT_TRUE(rig.window.windowFocused);
+  EXPECT_EQ(rig.ticks.starts, 1);
+  EXPECT_EQ(rig.ticks.period, 1u);
+  EXPECT_EQ(rig.ticks.sink, rig.main.get());
+  EXPECT_FALSE(rig.ticks.needed);  // nothing sounds yet
+  EXPECT_EQ(rig.window.title, "Tessarine9");
+  EXPECT_TRUE(rig.notes.notes.empty());
+  // Nothing stored: the built-in scheme, and its third colour as the base.
+  EXPECT_EQ(rig.setup().colors, kBuiltInScheme);
+  EXPECT_EQ(rig.main->GetBaseColor(), kBuiltInScheme[2]);
+  EXPECT_TRUE(rig.setup().highResTimer);
+}
+
+TEST(MainWindowCreation, FileArgumentOpensThatSetupInsteadOfMasterEighty) {
+  WindowRig rig;
+  const std::string kit = rig.MakeKit("Kit", 2);
+  const std::string file = WriteSetup(rig.scratch, "song.tsn", kit, 33);
+  ASSERT_TRUE(rig.Start({file}));
+  EXPECT_EQ(rig.setup().masterVolume, 33);
+  EXPECT_EQ(rig.window.title, "song  using:  Kit");
+  EXPECT_EQ(rig.main->GetEngine().SampleCount(), 2);
+  EXPECT_FALSE(rig.setup().modified);
+  EXPECT_FALSE(rig.panel().IsColorEditorVisible());
+}
+
+TEST(MainWindowCreation, NoAudioDeviceIsToldOnceAndTheWindowStillWorks) {
+  WindowRig rig;
+  rig.withDevice = false;
+  ASSERT_TRUE(rig.Start());
+  ASSERT_EQ(rig.notes.notes.size(), 1u);
+  EXPECT_EQ(rig.notes.notes[0], "Failed to initialize DirectX.");
+  rig.Key(KeyMessageKind::KeyDown, 'Q');  // silent, no crash
+  EXPECT_EQ(rig.setup().masterVolume, 80);
+}
+
+TEST(MainWindowCreation, MissingServicesFailCreation) {
+  WindowRig rig;
+  MainWindowServices s = rig.Services();
+  s.notes = nullptr;
+  MainWindow main(s);
+  EXPECT_FALSE(main.Create({}));
+}
+
+TEST(MainWindowCreation, StoredDefaultColoursReplaceTheBuiltInScheme) {
+  WindowRig rig;
+  rig.settings.values[{"Tessarine\\data\\8", "colors"}] =
+      "Tessarine Color Swatches:\r\n0,0,0\r\n255,255,255\r\n255,0,0\r\n0,255,0\r\n0,0,255";
+  rig.settings.values[{"Pellucidor\\data\\8", "highResTimer"}] = "off";
+  ASSERT_TRUE(rig.Start());
+  const std::array<std::uint32_t, 5> expected = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000};
+  EXPECT_EQ(rig.setup().colors, expected);
+  EXPECT_EQ(rig.main->GetBaseColor(), 0x0000FFu);
+  EXPECT_FALSE(rig.setup().highResTimer);
+  EXPECT_FALSE(rig.main->GetTimer().useTsc);
+}
+
+TEST(MainWindowCreation, AssociationFilesAreWrittenOnceAcrossStarts) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  const std::string desktop = rig.scratch.Sub("data/applications/tessarine.desktop");
+  const std::string mime = rig.scratch.Sub("data/mime/packages/tessarine.xml");
+  EXPECT_TRUE(std::filesystem::exists(desktop));
+  EXPECT_TRUE(std::filesystem::exists(mime));
+  EXPECT_EQ(rig.shell.started.size(), 2u);
+  ASSERT_TRUE(rig.Start());
+  EXPECT_EQ(rig.shell.started.size(), 2u);  // same content: nothing rewritten, no cache refresh
+}
+
+TEST(MainWindowColours, F12TogglesTheEditorAndFillsItsSliders) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.Key(KeyMessageKind::KeyDown, kVkF12);
+  EXPECT_TRUE(rig.panel().IsColorEditorVisible());
+  // Swatch 0 selected: the sliders show the first scheme colour 0x42FF7C.
+  EXPECT_EQ(rig.panel().GetRedSlider().GetValue(), 0x7C);
+  EXPECT_EQ(rig.panel().GetGreenSlider().GetValue(), 0xFF);
+  EXPECT_EQ(rig.panel().GetBlueSlider().GetValue(), 0x42);
+  rig.Key(KeyMessageKind::KeyUp, kVkF12);
+  rig.Key(KeyMessageKind::KeyDown, kVkF12);
+  EXPECT_FALSE(rig.panel().IsColorEditorVisible());
+}
+
+TEST(MainWindowColours, PickingTheColourInUseChangesNothing) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.colorDialog.answer = rig.main->GetBaseColor();
+  rig.main->PickBaseColor();
+  EXPECT_FALSE(rig.setup().modified);
+  EXPECT_EQ(rig.window.redraws, 0);
+
+  rig.colorDialog.answer = 0x336699;
+  rig.main->PickBaseColor();
+  EXPECT_TRUE(rig.setup().modified);
+  EXPECT_EQ(rig.main->GetBaseColor(), 0x336699u);
+  EXPECT_EQ(rig.window.redraws, 1);
+}
+
+TEST(MainWindowColours, RandomActionsApplyANewSchemeToTheSetup) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  std::srand(7);
+  rig.main->RandomBaseColor();
+  const auto afterBase = rig.setup().colors;
+  EXPECT_NE(afterBase, kBuiltInScheme);
+  rig.main->RandomizeColorScheme();
+  EXPECT_NE(rig.setup().colors, afterBase);
+  EXPECT_EQ(rig.setup().colors, rig.panel().GetScheme().Colors());
+}
+
+// Points of the window: a dial, a key, and a spot no widget takes.
+constexpr int kVolumeX = 291, kVolumeY = 40;
+constexpr int kKeyWX = 81 + 10, kKeyWY = 186 + 10;  // key 14, 'w'
+constexpr int kEmptyX = 170, kEmptyY = 100;
+
+TEST(MainWindowRouting, RightClickResetsTheControlUnderThePointerOnly) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  ASSERT_EQ(WidgetRegistry::HitTestWidgets(EventRightDown, kEmptyX, kEmptyY, static_cast<WidgetHost*>(&rig.window)), 0);
+  rig.setup().SelectedSlot().volume = 20;
+  rig.main->OnMouse(MouseMessage::RightDown, kEmptyX, kEmptyY);
+  EXPECT_EQ(rig.setup().SelectedSlot().volume, 20);
+  EXPECT_FALSE(rig.setup().modified);
+  rig.main->OnMouse(MouseMessage::RightDown, kVolumeX, kVolumeY);
+  EXPECT_EQ(rig.setup().SelectedSlot().volume, 70);
+  EXPECT_TRUE(rig.setup().modified);
+}
+
+TEST(MainWindowRouting, LeftPressSelectsAKeyAndTakesTheFocusBack) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.window.windowFocused = false;
+  rig.main->OnMouse(MouseMessage::LeftDown, kKeyWX, kKeyWY);
+  rig.main->OnMouse(MouseMessage::LeftUp, kKeyWX, kKeyWY);
+  EXPECT_TRUE(rig.window.windowFocused);
+  EXPECT_EQ(rig.setup().selectedKey, 14);
+  EXPECT_TRUE(rig.setup().modified);
+}
+
+TEST(MainWindowRouting, ColourEditorClosesOnChildClickEmptyPressAndOtherControls) {
+  struct Case {
+    const char* what;
+    std::function<void(WindowRig&)> act;
+  };
+  const Case cases[] = {
+      {"child click", [](WindowRig& r) { r.main->RouteMouse(EventChildClick, 0, 0, control_id::kSoundList); }},
+      {"press on nothing", [](WindowRig& r) { r.main->OnMouse(MouseMessage::LeftDown, kEmptyX, kEmptyY); }},
+      {"click on a key",
+       [](WindowRig& r) {
+         r.main->OnMouse(MouseMessage::LeftDown, kKeyWX, kKeyWY);
+         r.main->OnMouse(MouseMessage::LeftUp, kKeyWX, kKeyWY);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    rig.main->ToggleColorEditor();
+    ASSERT_TRUE(rig.panel().IsColorEditorVisible());
+    c.act(rig);
+    EXPECT_FALSE(rig.panel().IsColorEditorVisible());
+  }
+}
+
+TEST(MainWindowRouting, NoHitCursorWhereNoWidgetHasOne) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.main->OnMouse(MouseMessage::Move, kEmptyX, kEmptyY);
+  ASSERT_NE(rig.window.cursor, nullptr);
+  EXPECT_EQ(rig.window.cursor, FindCursor("NOCUR"));
+}
+
+// Keys: a sound folder, key 'q' (index 13) in gate mode so every start
+// and stop is visible.
+struct KeyRig : WindowRig {
+  KeyRig() {
+    EXPECT_TRUE(Start());
+    // A new setup gives key k sound k; these two play the first sound.
+    setup().keys[13].sampleIndex = 0;
+    setup().keys[16].sampleIndex = 0;
+    EXPECT_TRUE(main->GetCommands().LoadSoundFolder(MakeKit("Kit", 1)));
+    setup().keys[13].playMode = play_mode::kGate;
+    setup().keys[16].playMode = play_mode::kGate;
+    window.windowFocused = true;
+  }
+};
+
+TEST(MainWindowKeys, HeldKeyStartsOnceAndStopsOnce) {
+  KeyRig rig;
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  EXPECT_TRUE(rig.main->TicksNeeded());
+  for (int i = 0; i < 5; ++i) rig.Key(KeyMessageKind::KeyDown, 'Q', true);
+  EXPECT_EQ(rig.Plays(13), 1);
+  rig.Key(KeyMessageKind::KeyUp, 'Q');
+  EXPECT_GT(rig.setup().keys[13].fadeOutLevel, 0);  // fading out
+}
+
+TEST(MainWindowKeys, RepeatsWhileAltIsHeldStartTheKeyAgain) {
+  KeyRig rig;
+  // Alt already let go when the engine asks: every press plays.
+  for (int i = 0; i < 3; ++i) rig.Key(KeyMessageKind::SysKeyDown, 'Q', i > 0);
+  EXPECT_EQ(rig.Plays(13), 3);
+}
+
+TEST(MainWindowKeys, CtrlRRecordsAndTheReleaseOfRStillReachesTheKey) {
+  KeyRig rig;
+  rig.Key(KeyMessageKind::KeyDown, 'R');  // starts key 16
+  rig.Key(KeyMessageKind::KeyDown, 'R', true, true);
+  EXPECT_TRUE(rig.main->GetPerformance().recording);
+  EXPECT_EQ(rig.Plays(16), 1);
+  rig.Key(KeyMessageKind::KeyUp, 'R', false, true);
+  EXPECT_GT(rig.setup().keys[16].fadeOutLevel, 0);
+  EXPECT_TRUE(rig.main->TicksNeeded());
+}
+
+TEST(MainWindowKeys, KeysThatAreNoCharacterKeyDoNothing) {
+  const int keys[] = {' ', 13 /* Enter */, 16 /* Shift */, 112 /* F1 */, 122 /* F11 */};
+  for (int vk : keys) {
+    SCOPED_TRACE(vk);
+    KeyRig rig;
+    const bool modifiedBefore = rig.setup().modified;
+    rig.Key(KeyMessageKind::KeyDown, vk);
+    rig.Key(KeyMessageKind::KeyUp, vk);
+    EXPECT_FALSE(rig.main->GetEngine().AnyFlaggedSounding());
+    EXPECT_FALSE(rig.panel().IsColorEditorVisible());
+    EXPECT_FALSE(rig.main->GetPerformance().recording);
+    EXPECT_EQ(rig.setup().modified, modifiedBefore);
+  }
+}
+
+TEST(MainWindowKeys, KeysGoToAFocusedFieldNotToTheSounds) {
+  KeyRig rig;
+  rig.window.windowFocused = false;
+  KeyMessage m;
+  m.virtualKey = 'Q';
+  EXPECT_FALSE(rig.main->PreTranslateKey(m));
+  EXPECT_EQ(rig.Plays(13), 0);
+  // Shortcuts work wherever the focus is.
+  m.virtualKey = 'R';
+  m.ctrl = true;
+  EXPECT_TRUE(rig.main->PreTranslateKey(m));
+  EXPECT_TRUE(rig.main->GetPerformance().recording);
+}
+
+TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {
+  KeyRig rig;
+  EXPECT_FALSE(rig.ticks.needed);
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  EXPECT_TRUE(rig.ticks.needed);
+  rig.Key(KeyMessageKind::KeyUp, 'Q');
+  // The fade-out runs on ticks until the voice has stopped.
+  for (int i = 0; i < 200 && rig.ticks.needed; ++i) {
+    if (i == 120) static_cast<test::FakeBuffer*>(rig.setup().keys[13].voiceBuffer)->state->playing = false;
+    rig.main->OnTick();
+  }
+  EXPECT_FALSE(rig.ticks.needed);
+  rig.Command(command_id::kRecord);
+  rig.main->OnTick();
+  EXPECT_TRUE(rig.ticks.needed);
+  rig.Command(command_id::kRecord);
+  rig.main->OnTick();
+  EXPECT_FALSE(rig.ticks.needed);
+}
+
+TEST(MainWindowClosing, CancelKeepsTheWindowAndTheTicks) {
+  WindowRig rig;
+  ASSERT_TRUE(rig.Start());
+  rig.setup().modified = true;
+  rig.questions.Script(QuestionDialog::kCancel);
+  EXPECT_FALSE(rig.main->OnClose());
+  EXPECT_EQ(rig.ticks.stops, 0);
+  EXPECT_EQ(rig.questions.asked.at(0).message, "Save changes to \"Untitled\"?");
+  rig.questions.Script(QuestionDialog::kDontSave);
+  EXPECT_TRUE(rig.main->OnClose());
+  rig.main->OnDestroy();
+  EXPECT_EQ(rig.ticks.stops, 1);
+}
+
+TEST(MainWindowDrop, OnlyTheFirstDroppedFileOpens) {
+  WindowRig rig;
+  const std::string kit = rig.MakeKit("Kit", 1);
+  const std::string first = WriteSetup(rig.scratch, "first.tsn", kit, 11);
+  const std::string second = WriteSetup(rig.scratch, "second.tsn", kit, 22);
+  ASSERT_TRUE(rig.Start());
+  rig.main->OnDropFiles({first, second, second});
+  EXPECT_EQ(rig.setup().masterVolume, 11);
+  EXPECT_EQ(rig.window.title, "first  using:  Kit");
+}
+
+}  // namespace
+}  // namespace tessarine::window_test
