@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,71 @@ TEST(SoundSystem, OfflinePullsWhatTheDeviceMixes) {
     std::vector<std::int16_t> out(2 * n);
     system->Offline()->PullInt16(out.data(), n);
     EXPECT_EQ(out[2 * n - 1], 16384) << n;
+  }
+}
+
+// The engine starts a voice silent and fades it in with later volume calls:
+// nothing of the sample may leak out before the first raise, whatever the
+// voice did before, and the raise itself glides up from silence.
+TEST(SoundSystem, VoiceStartedSilentIsSilentUntilRaised) {
+  enum class Before { Fresh, EndedByItself, StoppedLoud, StoppedQuietThenPanned, StillSounding };
+  const struct {
+    const char* name;
+    Before before;
+  } cases[] = {{"fresh duplicate", Before::Fresh},
+               {"after a pass that ended", Before::EndedByItself},
+               {"after a loud pass was stopped", Before::StoppedLoud},
+               {"pan and rate changed while stopped", Before::StoppedQuietThenPanned},
+               {"restarted while still sounding", Before::StillSounding}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AudioOptions o;
+    o.kind = AudioOptions::Kind::Offline;
+    o.offlineRate = 48000;
+    std::string error;
+    auto system = SoundSystem::Open(o, nullptr, &error);
+    ASSERT_NE(system, nullptr);
+    OfflineOutput& out = *system->Offline();
+    std::unique_ptr<SoundBuffer> sample;
+    auto v = DcVoice(system->Device(), &sample);
+    std::vector<float> block(2 * 4800);
+    if (c.before != Before::Fresh) {
+      v->Play(c.before == Before::EndedByItself ? 0 : ds::kPlayLooping);
+      out.Pull(block.data(), 4800);  // 100 ms: a 1000-frame pass has ended
+      if (c.before != Before::EndedByItself && c.before != Before::StillSounding) {
+        v->Stop();
+        out.Pull(block.data(), 4800);  // the stop fade is over
+      }
+    }
+    if (c.before == Before::StoppedQuietThenPanned) {
+      v->SetPan(3000);
+      v->SetFrequency(22050);
+    }
+    v->SetCurrentPosition(0);
+    v->SetFrequency(44100);
+    v->SetPan(c.before == Before::StoppedQuietThenPanned ? -2000 : 0);
+    v->SetVolume(ds::kVolumeMin);
+    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    if (c.before == Before::StillSounding) {
+      // The old pass fades out over 2 ms (96 frames); only then is it silent.
+      out.Pull(block.data(), 96);
+      EXPECT_GT(block[0], 0.4f);
+      EXPECT_LT(block[2 * 95], 0.01f);
+    }
+    for (std::uint32_t n : {1u, 95u, 96u, 500u}) {
+      std::vector<float> silent(2 * n, 1.0f);
+      out.Pull(silent.data(), n);
+      for (std::uint32_t i = 0; i < 2 * n; ++i) ASSERT_EQ(silent[i], 0.0f) << "block of " << n << ", sample " << i;
+    }
+    v->SetVolume(0);
+    std::vector<float> rising(2 * 200);
+    out.Pull(rising.data(), 200);
+    EXPECT_LT(std::fabs(rising[0]), 0.05f);  // the raise glides, it does not step
+    EXPECT_NEAR(rising[2 * 199], 0.5f, 1e-4f);
+    // The pan given while stopped holds from the first frame: the right channel is cut by 20 dB.
+    if (c.before == Before::StoppedQuietThenPanned) {
+      EXPECT_NEAR(rising[2 * 199 + 1], 0.05f, 1e-4f);
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 #include "audio/mixer/MixerVoice.h"
 
+#include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "audio/mixer/Config.h"
 #include "audio/mixer/Interpolators.h"
@@ -19,51 +23,152 @@ float Attenuation(std::int32_t hundredthsDb) noexcept {
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 
-// The frame `i` of channel `c`, outside the data: wrapped when looping, else silence.
-inline float EdgeSample(const SampleData& d, std::int64_t i, std::uint32_t c, bool loop) noexcept {
+// The frame `i` (any integer) of channel `c` of a looping pass: the data wraps.
+inline float Wrapped(const SampleData& d, std::int64_t i, std::uint32_t c) noexcept {
   const std::int64_t n = d.frames;
-  if (loop) {
-    i %= n;
-    if (i < 0) i += n;
-  } else if (i < 0 || i >= n) {
-    return 0.0f;
-  }
-  return d.samples[static_cast<std::size_t>(i) * d.channels + c];
+  i %= n;
+  if (i < 0) i += n;
+  return d.At(static_cast<std::uint32_t>(i), c);
 }
 
+inline float Fraction(std::uint64_t pos) noexcept {
+  // Through 32 bits: a 64-bit unsigned conversion would cost a branch.
+  return static_cast<float>(static_cast<std::uint32_t>(pos & (kOne - 1))) * kFractionScale;
+}
+
+// Frames whose interpolation weights are worked out together, in a loop the
+// compiler vectorises (the fraction needs only the low 32 bits of the position).
+constexpr std::uint32_t kWeightBatch = 64;
+
+// The inner loop: `n` frames straight from the padded data, no edge checks.
+// Precondition: the frame of every position rendered lies in 0..frames-1, so
+// its neighbours are at worst in the silent padding; or, for a looping pass,
+// in 1..frames-3, so they are all real frames.
+template <int Channels, bool Ramping>
+inline void RenderRun(const float* __restrict x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr,
+                      float dl, float dr, float* __restrict out, std::uint32_t n) noexcept {
+  alignas(16) float wm1[kWeightBatch], w0[kWeightBatch], w1[kWeightBatch], w2[kWeightBatch];
+  std::uint64_t p = pos;
+  float l = gl, r = gr;
+  const std::uint32_t incLow = static_cast<std::uint32_t>(inc);
+  for (std::uint32_t start = 0; start < n; start += kWeightBatch) {
+    const std::uint32_t count = std::min(kWeightBatch, n - start);
+    const std::uint32_t low = static_cast<std::uint32_t>(p);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const float t = static_cast<float>(static_cast<std::int32_t>((low + i * incLow) >> 8)) * (1.0f / 16777216.0f);
+      const float t2 = t * t;
+      const float t3 = t2 * t;
+      wm1[i] = 0.5f * (-t3 + 2.0f * t2 - t);
+      w0[i] = 0.5f * (3.0f * t3 - 5.0f * t2) + 1.0f;
+      w1[i] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
+      w2[i] = 0.5f * (t3 - t2);
+    }
+    float* o = out + 2 * start;
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (Channels == 2) {
+      // Stereo frames lie side by side, so the four frames around a position
+      // are two 4-float loads: [L-1 R-1 L0 R0] and [L1 R1 L2 R2].
+      __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
+      const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
+      for (; i + 2 <= count; i += 2) {
+        __m128 pair[2];
+        for (int k = 0; k < 2; ++k) {
+          const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * 2;
+          const __m128 a = _mm_loadu_ps(f - 2);
+          const __m128 b = _mm_loadu_ps(f + 2);
+          const __m128 wa = _mm_setr_ps(wm1[i + k], wm1[i + k], w0[i + k], w0[i + k]);
+          const __m128 wb = _mm_setr_ps(w1[i + k], w1[i + k], w2[i + k], w2[i + k]);
+          const __m128 sum = _mm_add_ps(_mm_mul_ps(a, wa), _mm_mul_ps(b, wb));
+          pair[k] = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // [L R . .]
+          p += inc;
+        }
+        const __m128 both = _mm_movelh_ps(pair[0], pair[1]);
+        _mm_storeu_ps(o + 2 * i, _mm_add_ps(_mm_loadu_ps(o + 2 * i), _mm_mul_ps(both, g)));
+        if constexpr (Ramping) g = _mm_add_ps(g, gStep);
+      }
+      if constexpr (Ramping) {
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, g);
+        l = lanes[0];
+        r = lanes[1];
+      }
+    }
+#endif
+    for (; i < count; ++i) {
+      const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * Channels;
+      const float sl = (wm1[i] * f[-Channels] + w0[i] * f[0]) + (w1[i] * f[Channels] + w2[i] * f[2 * Channels]);
+      const float sr = Channels == 2 ? (wm1[i] * f[1 - Channels] + w0[i] * f[1]) +
+                                           (w1[i] * f[1 + Channels] + w2[i] * f[1 + 2 * Channels])
+                                     : sl;
+      o[2 * i] += sl * l;
+      o[2 * i + 1] += sr * r;
+      if constexpr (Ramping) {
+        l += dl;
+        r += dr;
+      }
+      p += inc;
+    }
+  }
+  pos = p;
+  gl = l;
+  gr = r;
+}
+
+// One frame next to a looping pass's seam, where the neighbours wrap.
 template <int Channels>
-bool RenderFrames(const SampleData& d, std::uint64_t& pos, std::uint64_t inc, bool loop, float& gl, float& gr,
-                  float dl, float dr, float* out, std::uint32_t frames) noexcept {
+inline void RenderSeamFrame(const SampleData& d, std::uint64_t pos, float gl, float gr, float* out) noexcept {
+  const std::int64_t idx = static_cast<std::int64_t>(pos >> mixer::kFractionBits);
+  const mixer::CubicWeights w(Fraction(pos));
+  float v[2];
+  for (int c = 0; c < Channels; ++c)
+    v[c] = w.Apply(Wrapped(d, idx - 1, c), Wrapped(d, idx, c), Wrapped(d, idx + 1, c), Wrapped(d, idx + 2, c));
+  out[0] += v[0] * gl;
+  out[1] += v[Channels - 1] * gr;
+}
+
+// Up to `frames` frames of one pass at a fixed gain step, split into runs the
+// inner loop can take whole. False when a non-looping pass runs off its end
+// (the frames after it are left alone).
+template <int Channels, bool Ramping>
+bool RenderPass(const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl,
+                float dr, float* out, std::uint32_t frames) noexcept {
   const std::uint64_t end = static_cast<std::uint64_t>(d.frames) << mixer::kFractionBits;
-  const float* s = d.samples.data();
-  const std::int64_t last = static_cast<std::int64_t>(d.frames) - 2;
-  for (std::uint32_t i = 0; i < frames; ++i) {
+  const float* x = d.First();
+  std::uint32_t done = 0;
+  while (done < frames) {
     if (pos >= end) {
       if (!loop) return false;
       pos %= end;
     }
-    const std::int64_t idx = static_cast<std::int64_t>(pos >> mixer::kFractionBits);
-    const float t = static_cast<float>(pos & (kOne - 1)) * kFractionScale;
-    float l, r;
-    if (idx >= 1 && idx < last) {
-      const float* p = s + (idx - 1) * Channels;
-      l = mixer::InterpolateCubic(p[0], p[Channels], p[2 * Channels], p[3 * Channels], t);
-      r = Channels == 2 ? mixer::InterpolateCubic(p[1], p[1 + Channels], p[1 + 2 * Channels], p[1 + 3 * Channels], t)
-                        : l;
-    } else {
-      l = mixer::InterpolateCubic(EdgeSample(d, idx - 1, 0, loop), EdgeSample(d, idx, 0, loop),
-                                  EdgeSample(d, idx + 1, 0, loop), EdgeSample(d, idx + 2, 0, loop), t);
-      r = Channels == 2 ? mixer::InterpolateCubic(EdgeSample(d, idx - 1, 1, loop), EdgeSample(d, idx, 1, loop),
-                                                  EdgeSample(d, idx + 1, 1, loop), EdgeSample(d, idx + 2, 1, loop), t)
-                        : l;
+    std::uint64_t limit = end;
+    if (loop) {
+      const std::uint64_t idx = pos >> mixer::kFractionBits;
+      if (idx == 0 || idx + 2 >= d.frames) {
+        RenderSeamFrame<Channels>(d, pos, gl, gr, out + 2 * done);
+        if constexpr (Ramping) {
+          gl += dl;
+          gr += dr;
+        }
+        pos += inc;
+        ++done;
+        continue;
+      }
+      limit = static_cast<std::uint64_t>(d.frames - 2) << mixer::kFractionBits;
     }
-    out[2 * i] += l * gl;
-    out[2 * i + 1] += r * gr;
-    gl += dl;
-    gr += dr;
-    pos += inc;
+    const std::uint64_t left = (limit - pos + inc - 1) / inc;  // pos < limit here
+    const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, frames - done));
+    RenderRun<Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out + 2 * done, n);
+    done += n;
   }
   return true;
+}
+
+template <int Channels>
+bool RenderSpan(bool ramping, const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_t inc, float& gl,
+                float& gr, float dl, float dr, float* out, std::uint32_t frames) noexcept {
+  return ramping ? RenderPass<Channels, true>(d, loop, pos, inc, gl, gr, dl, dr, out, frames)
+                 : RenderPass<Channels, false>(d, loop, pos, inc, gl, gr, dl, dr, out, frames);
 }
 
 }  // namespace
@@ -158,11 +263,10 @@ bool MixerVoice::RenderHead(Head& h, const SampleData& d, bool loop, float* out,
   while (done < frames) {
     const bool ramping = h.rampLeft != 0;
     const std::uint32_t n = ramping && h.rampLeft < frames - done ? h.rampLeft : frames - done;
-    const float dl = ramping ? h.deltaL : 0.0f;
-    const float dr = ramping ? h.deltaR : 0.0f;
-    const bool more = d.channels == 2
-                          ? RenderFrames<2>(d, h.pos, increment, loop, h.gainL, h.gainR, dl, dr, out + 2 * done, n)
-                          : RenderFrames<1>(d, h.pos, increment, loop, h.gainL, h.gainR, dl, dr, out + 2 * done, n);
+    const bool more =
+        d.channels == 2
+            ? RenderSpan<2>(ramping, d, loop, h.pos, increment, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n)
+            : RenderSpan<1>(ramping, d, loop, h.pos, increment, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n);
     if (!more) return false;
     if (ramping) {
       h.rampLeft -= n;

@@ -85,10 +85,11 @@ std::shared_ptr<const SampleData> DecodeSamples(const SampleLayout& layout, cons
   auto data = std::make_shared<SampleData>();
   data->channels = layout.channels;
   data->frames = static_cast<std::uint32_t>(count / layout.bytesPerFrame);
-  data->samples.resize(static_cast<std::size_t>(data->frames) * layout.channels);
+  const std::size_t pad = static_cast<std::size_t>(SampleData::kPadFrames) * layout.channels;
+  const std::size_t n = static_cast<std::size_t>(data->frames) * layout.channels;
+  data->samples.assign(pad + n + pad, 0.0f);
   const std::uint32_t width = layout.bytesPerFrame / layout.channels;
-  float* out = data->samples.data();
-  const std::size_t n = data->samples.size();
+  float* out = data->samples.data() + pad;
   if (layout.kind == SampleLayout::Kind::Signed16) {
     // The common case gets its own loop.
     for (std::size_t i = 0; i < n; ++i)

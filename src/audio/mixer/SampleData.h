@@ -8,11 +8,17 @@
 namespace tessarine {
 
 // A sample decoded to float, immutable once built and shared by every voice
-// that plays it.
+// that plays it. The frames sit between two runs of kPadFrames silent frames,
+// so the interpolator may read around any frame without an edge check.
 struct SampleData {
+  static constexpr std::uint32_t kPadFrames = 4;
   std::uint32_t channels = 1;  // 1 or 2
   std::uint32_t frames = 0;
-  std::vector<float> samples;  // interleaved, frames * channels
+  std::vector<float> samples;  // interleaved, (kPadFrames + frames + kPadFrames) * channels
+
+  // Frame 0, channel 0; frames -kPadFrames .. frames + kPadFrames - 1 are readable.
+  const float* First() const noexcept { return samples.data() + kPadFrames * channels; }
+  float At(std::uint32_t frame, std::uint32_t channel) const noexcept { return First()[frame * channels + channel]; }
 };
 
 // How the bytes of a playable format are laid out.
