@@ -138,6 +138,47 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
   EXPECT_GE(toneWindows, windows * 8 / 10) << toneWindows << " of " << windows << " windows hold the tone";
 }
 
+TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  testing::internal::CaptureStderr();
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  WaveFormat f;
+  f.formatTag = 1;
+  f.channels = 1;
+  f.samplesPerSec = 48000;
+  f.bitsPerSample = 16;
+  f.blockAlign = 2;
+  BufferDesc desc;
+  desc.format = &f;
+  desc.bufferBytes = 9600;  // 100 ms
+  std::unique_ptr<SoundBuffer> sample, voice;
+  ASSERT_EQ(system->Device().CreateSoundBuffer(desc, &sample), ds::kOk);
+  ASSERT_EQ(system->Device().DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  voice->Play(ds::kPlayLooping);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Finish(server.pid);
+  server.pid = -1;
+  // A pass started after the server went still ends and reports so.
+  voice->Play(0);
+  std::uint32_t status = ds::kStatusPlaying;
+  for (int i = 0; i < 200 && (status & ds::kStatusPlaying) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    voice->GetStatus(&status);
+  }
+  EXPECT_EQ(status & ds::kStatusPlaying, 0u);
+  EXPECT_TRUE(system->FailedOver());
+  system.reset();  // closing after the server died must not hang
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string message = output_watch::kFailedMessage;
+  ASSERT_NE(err.find(message), std::string::npos) << err;
+  EXPECT_EQ(err.find(message, err.find(message) + 1), std::string::npos) << err;
+}
+
 TEST(RtAudioOutput, NoServerReportsFailure) {
   setenv("JACK_DEFAULT_SERVER", "tess-no-such-server", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);

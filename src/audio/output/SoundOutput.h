@@ -15,6 +15,9 @@ class SoundOutput {
   virtual bool Start(AudioSource& source) = 0;
   // No more calls into the source once this returns.  // GUI thread
   virtual void Stop() = 0;
+  // True once a started output has stopped for good by itself (the sound
+  // server went away, the device disappeared).  // any thread
+  virtual bool Failed() const { return false; }
 };
 
 }  // namespace tessarine

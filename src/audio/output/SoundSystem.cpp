@@ -9,7 +9,20 @@ namespace {
 constexpr std::uint32_t kFileRate = 44100;
 }
 
-SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out) : output(std::move(out)), device(output->SampleRate()) {}
+SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit)
+    : output(std::move(out)), device(output->SampleRate()) {
+  // Our own clocked outputs cannot go away; the offline one has no clock.
+  const bool ours = dynamic_cast<OfflineOutput*>(output.get()) != nullptr ||
+                    dynamic_cast<ClockedOutput*>(output.get()) != nullptr;
+  if (!ours) watchdog = std::make_unique<OutputWatchdog>(*output, device, stallLimit);
+}
+
+bool SoundSystem::Start() {
+  if (!watchdog) return output->Start(device);
+  if (!output->Start(*watchdog)) return false;
+  watchdog->Start();
+  return true;
+}
 
 SoundSystem::~SoundSystem() { output->Stop(); }
 
@@ -42,7 +55,7 @@ std::unique_ptr<SoundSystem> SoundSystem::Open(const AudioOptions& options, Serv
   }
   if (!out) return nullptr;
   auto system = std::make_unique<SoundSystem>(std::move(out));
-  if (!system->output->Start(system->device)) {
+  if (!system->Start()) {
     *error = "the sound output did not start";
     return nullptr;
   }

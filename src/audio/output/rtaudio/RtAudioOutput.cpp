@@ -17,14 +17,14 @@ constexpr const char* kStreamName = "Tessarine";
 // PulseAudio's own default is near 200 ms; ask for a small one.
 constexpr const char* kPulseLatencyMs = "20";
 
-// RtAudio's error callback has no user data, so the once-only report of a
-// running output's failure is process-wide.
-std::atomic<bool> failureReported{false};
+// RtAudio's error callback has no user data, so a running stream's failure
+// is noted process-wide (there is one stream). The sound system's watchdog
+// reads it, tells the user and carries on silent.
+std::atomic<bool> streamFailed{false};
 
-void OnStreamError(RtAudioError::Type type, const std::string& text) {
+void OnStreamError(RtAudioError::Type type, const std::string&) {
   if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-  if (!failureReported.exchange(true))
-    std::fprintf(stderr, "Tessarine: the sound output failed (%s); playing on silently.\n", text.c_str());
+  streamFailed.store(true, std::memory_order_release);
 }
 
 int Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
@@ -104,6 +104,7 @@ class RtAudioOutput final : public SoundOutput {
   }
 
   std::uint32_t SampleRate() const override { return rate; }
+  bool Failed() const override { return streamFailed.load(std::memory_order_acquire); }
 
   bool Start(AudioSource& source) override {
     try {
@@ -120,7 +121,7 @@ class RtAudioOutput final : public SoundOutput {
                         &OnStreamError);
       audio->startStream();
     } catch (const RtAudioError& e) {
-      OnStreamError(RtAudioError::SYSTEM_ERROR, e.getMessage());
+      std::fprintf(stderr, "Tessarine: the sound output did not start (%s).\n", e.getMessage().c_str());
       return false;
     }
     return true;
@@ -170,7 +171,7 @@ std::unique_ptr<SoundOutput> OpenRtAudioOutput(const AudioOptions& options, std:
     }
     auto out = std::make_unique<RtAudioOutput>(std::move(audio), id, ChooseRate(info), options.frames);
     if (!out->Open(error)) return nullptr;
-    failureReported.store(false);
+    streamFailed.store(false);
     return out;
   } catch (const RtAudioError& e) {
     *error = e.getMessage();
