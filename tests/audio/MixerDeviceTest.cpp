@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -193,6 +194,64 @@ TEST_F(MixerTest, LoopingRepeatsAndPlayWithoutLoopFinishesThePass) {
   for (int i = 0; i < 5; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[5 + i] / 32768.0f) << i;
   for (int i = 5; i < 10; ++i) ASSERT_EQ(out[2 * i], 0.0f);
   EXPECT_FALSE(Playing(*v));
+}
+
+// The mixer splits a pass into edge-free runs and wrapped frames at a loop's
+// seam; whatever the split, every frame must be the plain 4-point cubic of
+// the data (wrapped when looping, silent beyond the ends when not).
+TEST_F(MixerTest, ResampledFramesMatchAPlainCubicAtEdgesAndSeams) {
+  struct Case {
+    int frames;
+    std::uint16_t channels;
+    std::uint32_t rate;
+  };
+  const Case cases[] = {{1, 1, 30000},  {2, 2, 100000}, {3, 1, 100},   {4, 2, 44100}, {5, 1, 48000},
+                        {7, 2, 71313},  {37, 1, 100000}, {37, 2, 22050}, {300, 2, 99999}, {300, 1, 47999}};
+  for (const Case& c : cases) {
+    for (bool loop : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.frames << " frames, " << c.channels << " channels, " << c.rate
+                                        << " Hz, " << (loop ? "looping" : "once"));
+      std::vector<std::int16_t> data(static_cast<std::size_t>(c.frames) * c.channels);
+      for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::int16_t>((static_cast<int>(i * 7919 % 2000) - 1000) * 13);
+      auto sample = Buffer(data, c.channels);
+      auto v = Voice(*sample);
+      ASSERT_EQ(v->SetFrequency(c.rate), ds::kOk);
+      ASSERT_EQ(v->Play(loop ? ds::kPlayLooping : 0), ds::kOk);
+      const std::uint32_t outFrames = 1500;
+      // Odd block lengths, so runs also break at block edges.
+      std::vector<float> out;
+      for (std::uint32_t done = 0; done < outFrames;) {
+        const std::uint32_t n = std::min<std::uint32_t>(outFrames - done, 1 + done % 97);
+        const auto block = Render(n);
+        out.insert(out.end(), block.begin(), block.end());
+        done += n;
+      }
+      const double inc = std::round(static_cast<double>(c.rate) / kRate * 4294967296.0) / 4294967296.0;
+      auto at = [&](long long i, int ch) -> double {
+        if (loop) i = ((i % c.frames) + c.frames) % c.frames;
+        else if (i < 0 || i >= c.frames) return 0.0;
+        return data[static_cast<std::size_t>(i) * c.channels + ch] / 32768.0;
+      };
+      for (std::uint32_t k = 0; k < outFrames; ++k) {
+        double pos = k * inc;
+        if (!loop && pos >= c.frames) {
+          ASSERT_EQ(out[2 * k], 0.0f) << "frame " << k << " after the end";
+          continue;
+        }
+        if (loop) pos = std::fmod(pos, c.frames);
+        const long long idx = static_cast<long long>(pos);
+        const double t = pos - idx;
+        for (int ch = 0; ch < 2; ++ch) {
+          const int src = c.channels == 2 ? ch : 0;
+          const double xm1 = at(idx - 1, src), x0 = at(idx, src), x1 = at(idx + 1, src), x2 = at(idx + 2, src);
+          const double want = x0 + 0.5 * t * (x1 - xm1 + t * (2 * xm1 - 5 * x0 + 4 * x1 - x2 + t * (3 * (x0 - x1) + x2 - xm1)));
+          ASSERT_NEAR(out[2 * k + ch], want, 2e-5) << "frame " << k << ", channel " << ch;
+        }
+      }
+      EXPECT_EQ(Playing(*v), loop);
+    }
+  }
 }
 
 TEST_F(MixerTest, StopFadesQuicklyAndKeepsThePosition) {
