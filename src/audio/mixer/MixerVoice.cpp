@@ -71,21 +71,33 @@ inline void RenderRun(const float* __restrict x, std::uint64_t& pos, std::uint64
       // are two 4-float loads: [L-1 R-1 L0 R0] and [L1 R1 L2 R2].
       __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
       const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
-      for (; i + 2 <= count; i += 2) {
-        __m128 pair[2];
-        for (int k = 0; k < 2; ++k) {
-          const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * 2;
-          const __m128 a = _mm_loadu_ps(f - 2);
-          const __m128 b = _mm_loadu_ps(f + 2);
-          const __m128 wa = _mm_setr_ps(wm1[i + k], wm1[i + k], w0[i + k], w0[i + k]);
-          const __m128 wb = _mm_setr_ps(w1[i + k], w1[i + k], w2[i + k], w2[i + k]);
-          const __m128 sum = _mm_add_ps(_mm_mul_ps(a, wa), _mm_mul_ps(b, wb));
-          pair[k] = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // [L R . .]
-          p += inc;
-        }
-        const __m128 both = _mm_movelh_ps(pair[0], pair[1]);
-        _mm_storeu_ps(o + 2 * i, _mm_add_ps(_mm_loadu_ps(o + 2 * i), _mm_mul_ps(both, g)));
+      // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
+      auto frame = [&](__m128 wa, __m128 wb) {
+        const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * 2;
+        p += inc;
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(f - 2), wa), _mm_mul_ps(_mm_loadu_ps(f + 2), wb));
+        return _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // [L R . .]
+      };
+      auto put = [&](std::uint32_t at, __m128 first, __m128 second) {
+        const __m128 both = _mm_movelh_ps(first, second);
+        _mm_storeu_ps(o + 2 * at, _mm_add_ps(_mm_loadu_ps(o + 2 * at), _mm_mul_ps(both, g)));
         if constexpr (Ramping) g = _mm_add_ps(g, gStep);
+      };
+      for (; i + 4 <= count; i += 4) {
+        const __m128 a = _mm_load_ps(wm1 + i), b = _mm_load_ps(w0 + i);
+        const __m128 c = _mm_load_ps(w1 + i), d = _mm_load_ps(w2 + i);
+        const __m128 abLo = _mm_unpacklo_ps(a, b), abHi = _mm_unpackhi_ps(a, b);
+        const __m128 cdLo = _mm_unpacklo_ps(c, d), cdHi = _mm_unpackhi_ps(c, d);
+        const __m128 s0 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(1, 1, 0, 0)),
+                                _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(1, 1, 0, 0)));
+        const __m128 s1 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(3, 3, 2, 2)),
+                                _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(3, 3, 2, 2)));
+        put(i, s0, s1);
+        const __m128 s2 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(1, 1, 0, 0)),
+                                _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(1, 1, 0, 0)));
+        const __m128 s3 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(3, 3, 2, 2)),
+                                _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(3, 3, 2, 2)));
+        put(i + 2, s2, s3);
       }
       if constexpr (Ramping) {
         alignas(16) float lanes[4];
