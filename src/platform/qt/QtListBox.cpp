@@ -76,7 +76,8 @@ QtListBox::QtListBox(QWidget* parent, QtWindowClient* client, int id)
   viewport()->setCursor(QtCursors::Named("LISTCUR"));
   // The selected entry starts inverted, as on a fresh list.
   SetColors(kSystemHighlightColor, kSystemButtonFaceColor, kSystemButtonFaceColor, kSystemHighlightColor);
-  connect(this, &QListWidget::currentRowChanged, this, [this] { OnCurrentRowChanged(); });
+  // Reported once the new selection is in place, so the window reads it.
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] { OnUserSelectionChanged(); });
 }
 
 void QtListBox::ResetContent() {
@@ -132,7 +133,7 @@ void QtListBox::mousePressEvent(QMouseEvent* event) {
   QListWidget::mousePressEvent(event);
 }
 
-void QtListBox::OnCurrentRowChanged() {
+void QtListBox::OnUserSelectionChanged() {
   if (programChange_ || !client_) return;
   client_->OnSoundListSelectionChanged();
 }

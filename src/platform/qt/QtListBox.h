@@ -41,7 +41,7 @@ class QtListBox : public QListWidget, public ListBoxControl {
 
  private:
   class EntryDelegate;
-  void OnCurrentRowChanged();
+  void OnUserSelectionChanged();
 
   QtWindowClient* client_;
   int id_;
