@@ -4,6 +4,7 @@
 //   tess_window_shot [--out DIR] [--setup FILE]      window.png, window-colors.png
 //   tess_window_shot --measure-paint N               N full repaints, time per repaint
 //   tess_window_shot --measure-idle SECONDS          CPU used by the open, idle window
+//   --sound off                                      no sound device (the mixer's clock is not counted)
 //
 // Unless QT_QPA_PLATFORM says otherwise the offscreen platform is used.
 #include <time.h>
@@ -48,6 +49,41 @@ bool Save(QtMainWindow& window, const QString& path) {
   return ok;
 }
 
+// A canvas that times what it passes on, per kind of drawing.
+class TimingCanvas : public Canvas {
+ public:
+  explicit TimingCanvas(Canvas& inner) : inner_(inner) {}
+  bool RectVisible(const Rect& r) const override { return inner_.RectVisible(r); }
+  void FillSolidRect(const Rect& r, ColorRef color) override {
+    Time(fill, [&] { inner_.FillSolidRect(r, color); });
+  }
+  void DrawText(std::string_view text, const Rect& r, unsigned format, ColorRef color, std::string_view fontName,
+                int pointSize) override {
+    Time(text_, [&] { inner_.DrawText(text, r, format, color, fontName, pointSize); });
+  }
+  void DrawMonoImage(const MonoImage& image, int x, int y, ColorRef textColor, ColorRef backColor) override {
+    Time(images, [&] { inner_.DrawMonoImage(image, x, y, textColor, backColor); });
+  }
+  void ExcludeClipRect(const Rect& r) override {
+    Time(clip, [&] { inner_.ExcludeClipRect(r); });
+  }
+  struct Cost {
+    double us = 0;
+    long calls = 0;
+  };
+  Cost fill, text_, images, clip;
+
+ private:
+  template <class F>
+  void Time(Cost& cost, F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    cost.us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    ++cost.calls;
+  }
+  Canvas& inner_;
+};
+
 // Microseconds per full repaint through the widget's paint handler, and per
 // paint of the core alone onto an image of the client area.
 void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
@@ -76,6 +112,14 @@ void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
   };
   report("full repaint (widget)", repaint);
   report("full paint onto an image", direct);
+  // Where one paint's time goes.
+  QPainter painter(&image);
+  QtCanvas canvas(painter, all);
+  TimingCanvas timing(canvas);
+  core.Paint(timing);
+  for (auto [what, cost] : {std::pair{"fills", timing.fill}, std::pair{"text", timing.text_},
+                            std::pair{"1-bit images", timing.images}, std::pair{"clip exclusions", timing.clip}})
+    std::printf("  one paint: %-16s %5ld calls %8.1f us\n", what, cost.calls, cost.us);
 }
 
 void MeasureIdle(double seconds) {
@@ -98,14 +142,18 @@ int main(int argc, char** argv) {
   QString setupFile = QStringLiteral(TESS_SOURCE_DIR "/resources/demo/Demo.tsn");
   int paintCount = 0;
   double idleSeconds = 0;
+  bool withSound = true;
   const QStringList args = QApplication::arguments();
   for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == "--out") outDir = args[i + 1];
     else if (args[i] == "--setup") setupFile = args[i + 1];
     else if (args[i] == "--measure-paint") paintCount = std::max(1, args[i + 1].toInt());
     else if (args[i] == "--measure-idle") idleSeconds = std::max(0.1, args[i + 1].toDouble());
+    else if (args[i] == "--sound") withSound = args[i + 1] != "off";
     else {
-      std::fprintf(stderr, "usage: tess_window_shot [--out DIR] [--setup FILE] [--measure-paint N] [--measure-idle S]\n");
+      std::fprintf(stderr,
+                   "usage: tess_window_shot [--out DIR] [--setup FILE] [--measure-paint N] [--measure-idle S] "
+                   "[--sound off]\n");
       return 2;
     }
   }
@@ -115,7 +163,7 @@ int main(int argc, char** argv) {
   std::string error;
   AudioOptions audio;
   audio.kind = AudioOptions::Kind::Null;
-  std::unique_ptr<SoundSystem> sound = SoundSystem::Open(audio, nullptr, &error);
+  std::unique_ptr<SoundSystem> sound = withSound ? SoundSystem::Open(audio, nullptr, &error) : nullptr;
   QtMainWindow window;
   QtServices qt(window, scratch.filePath(QStringLiteral("settings.ini")));
   StderrNotes notes;
