@@ -76,6 +76,13 @@ std::string FolderTitle(std::string_view folder) {
   return std::string(folder.substr(begin, end - begin));
 }
 
+std::string FolderOfFile(std::string_view filePath) {
+  std::size_t end = filePath.size();
+  while (end > 0 && !IsSeparator(filePath[end - 1])) --end;
+  while (end > 1 && IsSeparator(filePath[end - 1])) --end;
+  return std::string(filePath.substr(0, end));
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() * 2);

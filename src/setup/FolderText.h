@@ -10,6 +10,11 @@ namespace tessarine {
 // separators is returned as it is.
 std::string FolderTitle(std::string_view folder);
 
+// The folder that holds a file: the path up to its last separator, without
+// the separators before the file name; "/" for a file at the root, empty for
+// a bare file name.
+std::string FolderOfFile(std::string_view filePath);
+
 // Windows-1252 bytes as UTF-8. The five bytes the code page leaves undefined
 // map to the C1 controls of the same value, as Windows itself does.
 std::string Windows1252ToUtf8(std::string_view bytes);

@@ -27,14 +27,6 @@ std::string WithoutExtension(const std::string& name) {
   return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-// The folder part of a file path, without its trailing separator.
-std::string FolderOf(const std::string& path) {
-  std::size_t end = path.size();
-  while (end > 0 && !IsSeparator(path[end - 1])) --end;
-  while (end > 1 && IsSeparator(path[end - 1])) --end;
-  return path.substr(0, end);
-}
-
 // The last three characters, compared exactly.
 bool EndsWith(const std::string& path, std::string_view tail) {
   return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
@@ -164,7 +156,7 @@ bool SetupCommands::ChooseSoundFolder() {
   request.defaultExtension = "wav";
   const FileDialogResult r = w.fileDialogs->ChooseOpen(request);
   if (r.outcome != FileDialogResult::Outcome::Chosen) return false;
-  w.setup->soundFolder = FolderOf(r.path);
+  w.setup->soundFolder = FolderOfFile(r.path);
   w.setup->soundFolderTitle = FolderTitle(w.setup->soundFolder);
   UpdateTitle();
   return ReloadSoundFolder();

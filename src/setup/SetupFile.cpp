@@ -25,10 +25,6 @@ constexpr int kVersionPerformance = 8490;
 constexpr int kVersionEventValue = 8900;   // also the last on the old volume scale
 constexpr int kVersionQuickFade = 8903;
 
-// Held on reading so that no later use indexes or shifts out of range.
-constexpr std::int16_t kMaxNote = 127;
-constexpr std::int16_t kMinBendShift = 1, kMaxBendShift = 20;
-constexpr std::int16_t kMaxBendRange = 48;
 // Old files with no bend block get these (not the 8 of a new setup).
 constexpr std::int16_t kOldFileBendShift = 10;
 
@@ -137,7 +133,7 @@ bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
     if (!in.S16(key.note) || !in.S16(key.playMode) || !in.S16(key.sampleIndex) || !in.S16(discarded) ||
         !in.S16(key.volume) || !in.S16(key.pan))
       return false;
-    key.note = std::clamp<std::int16_t>(key.note, 0, kMaxNote);
+    key.note = std::clamp<std::int16_t>(key.note, 0, key_range::kMaxNote);
     key.playMode = IdlePlayMode(key.playMode);
     key.reserved = -1;
     if (oldScale) key.volume = ConvertOldVolume(key.volume);
@@ -204,8 +200,8 @@ bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& n
   if (v >= kVersionBend) {
     for (auto& key : image.keys) {
       if (!in.S16(key.bendShift) || !in.S16(key.bendRange)) return false;
-      key.bendShift = std::clamp(key.bendShift, kMinBendShift, kMaxBendShift);
-      key.bendRange = std::clamp<std::int16_t>(key.bendRange, 0, kMaxBendRange);
+      key.bendShift = std::clamp(key.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
+      key.bendRange = std::clamp<std::int16_t>(key.bendRange, 0, key_range::kMaxBendRange);
     }
   }
   if (v >= kVersionSoundFolder && !ReadSoundFolder(in, image)) return false;

@@ -12,20 +12,6 @@
 
 namespace tessarine {
 
-namespace {
-
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
-// The folder part of a file path without its trailing separator.
-std::string FolderOf(const std::string& filePath) {
-  std::size_t end = filePath.size();
-  while (end > 0 && !IsSeparator(filePath[end - 1])) --end;
-  while (end > 1 && IsSeparator(filePath[end - 1])) --end;
-  return filePath.substr(0, end);
-}
-
-}  // namespace
-
 bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path) {
   // Entering the folder needs search permission; listing it needs read.
   std::vector<std::string> names;
@@ -51,7 +37,7 @@ bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
   setup.soundFolderTitle = FolderTitle(setup.soundFolder);
   bool found = ReloadSoundFolder(setup, engine, list);
   if (!found) {
-    const std::string candidate = FolderOf(setup.filePath);
+    const std::string candidate = FolderOfFile(setup.filePath);
     found = FolderTitle(candidate) == setup.soundFolderTitle &&
             LoadSoundFolder(setup, engine, list, candidate);
   }

@@ -23,6 +23,22 @@ TEST(FolderTitle, TakesTheLastComponentWhateverTheSeparator) {
   for (const auto& c : cases) EXPECT_EQ(FolderTitle(c.folder), c.title) << c.folder;
 }
 
+TEST(FolderOfFile, DropsTheFileNameAndTheSeparatorsBeforeIt) {
+  const struct {
+    const char* file;
+    const char* folder;
+  } cases[] = {
+      {"/home/me/kit/kick.wav", "/home/me/kit"},
+      {"C:\\Sounds\\Kit\\Live.tsn", "C:\\Sounds\\Kit"},
+      {"/home/me/kit//kick.wav", "/home/me/kit"},
+      {"D:/mixed\\style/x.tsn", "D:/mixed\\style"},
+      {"/kick.wav", "/"},
+      {"kick.wav", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FolderOfFile(c.file), c.folder) << c.file;
+}
+
 TEST(FolderText, ConvertsWindows1252AndKeepsUtf8) {
   const struct {
     const char* bytes;
