@@ -175,6 +175,21 @@ TEST_F(QtChildControls, SoundListReportsOnlyTheUsersChoiceAfterTheChildClick) {
   EXPECT_EQ(client.selectionChanges, 1);
 }
 
+TEST_F(QtChildControls, SoundListShowsFileNamesAsTextAndKeepsTheirBytes) {
+  auto list = window.CreateListBoxControl(1140, RectFromSize(455, 2, 141, 278));
+  QtListBox* box = Only<QtListBox>();
+  ASSERT_NE(box, nullptr);
+  const std::string utf8Name = "caf\xC3\xA9.wav";    // a Linux file name
+  const std::string ansiName = "d\xE9j\xE0 vu.wav";  // bytes of an old Windows name
+  list->InsertEntry(-1, utf8Name);
+  list->InsertEntry(-1, ansiName);
+  EXPECT_EQ(box->Label(0), QString::fromUtf8(" 01  caf\u00E9"));
+  EXPECT_EQ(box->Label(1), QString::fromUtf8(" 02  d\u00E9j\u00E0 vu"));
+  // The engine loads the file by the entry's text: it must come back unchanged.
+  EXPECT_EQ(list->Text(0), utf8Name);
+  EXPECT_EQ(list->Text(1), ansiName);
+}
+
 TEST_F(QtChildControls, SoundListDrawsTheSelectedEntryInItsOwnColours) {
   auto list = window.CreateListBoxControl(1140, RectFromSize(455, 2, 141, 278));
   QtListBox* box = Only<QtListBox>();

@@ -9,6 +9,7 @@
 #include "platform/qt/QtCursors.h"
 #include "platform/qt/QtEditField.h"
 #include "platform/qt/QtWindowClient.h"
+#include "setup/FolderText.h"
 #include "widgets/MWnd.h"
 
 namespace tessarine {
@@ -45,10 +46,7 @@ class QtListBox::EntryDelegate : public QStyledItemDelegate {
     painter->fillRect(row, ToQColor(selected ? list_.selectedBackColor_ : list_.backColor_));
     painter->setPen(ToQColor(selected ? list_.selectedTextColor_ : list_.textColor_));
     painter->setFont(list_.font());
-    const std::string label =
-        SoundListEntryLabel(index.row(), index.data(Qt::DisplayRole).toString().toLatin1().toStdString());
-    painter->drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                      QString::fromLatin1(label.data(), static_cast<int>(label.size())));
+    painter->drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, list_.Label(index.row()));
     painter->restore();
   }
 
@@ -96,6 +94,13 @@ void QtListBox::InsertEntry(int index, const std::string& text) {
 std::string QtListBox::Text(int index) const {
   const QListWidgetItem* entry = index >= 0 ? item(index) : nullptr;
   return entry ? entry->text().toLatin1().toStdString() : std::string();
+}
+
+QString QtListBox::Label(int row) const {
+  // File names are UTF-8 here; a name in another encoding (an old Windows
+  // one) shows its bytes as Windows-1252 rather than as broken characters.
+  const std::string label = FolderBytesToUtf8(SoundListEntryLabel(row, Text(row)));
+  return QString::fromUtf8(label.data(), static_cast<int>(label.size()));
 }
 
 void QtListBox::SetSelection(int index) {

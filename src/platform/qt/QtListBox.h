@@ -30,6 +30,9 @@ class QtListBox : public QListWidget, public ListBoxControl {
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
   bool HasFocus() const override { return hasFocus(); }
 
+  // What the list shows for entry row: its number and its name as text.
+  QString Label(int row) const;
+
   int Id() const { return id_; }
   ColorRef TextColor() const { return textColor_; }
   ColorRef BackColor() const { return backColor_; }
