@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <random>
 
 #include "platform/Resources.h"
 #include "platform/qt/QtCanvas.h"
@@ -110,6 +111,82 @@ TEST_F(QtCanvasTest, TextRespectsTheClipRegion) {
   }
   for (int y = 0; y < img.height(); ++y)
     for (int x = 0; x < img.width(); ++x) ASSERT_EQ(img.pixel(x, y), qRgb(0, 0, 0));
+}
+
+// The converted picture of an image is kept between paints; drawing the same
+// image in other colours, or an image changed in place, must not show the
+// old picture.
+TEST_F(QtCanvasTest, CachedPicturesFollowNewColoursAndChangedPixels) {
+  MonoImage image{4, 3, {0, 1, 1, 0, 1, 0, 0, 1, 0, 0, 1, 1}};
+  auto drawAndCheck = [&](ColorRef text, ColorRef back) {
+    for (qreal ratio : {1.0, 2.0}) {
+      SCOPED_TRACE(ratio);
+      QImage img = Surface(8, 6, ratio);
+      {
+        QPainter p(&img);
+        QtCanvas canvas(p, QRegion(0, 0, 8, 6));
+        canvas.DrawMonoImage(image, 2, 1, text, back);
+      }
+      const int r = int(ratio);
+      for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+          ASSERT_EQ(img.pixel((2 + x) * r + r - 1, (1 + y) * r + r - 1), Rgb(image.At(x, y) ? back : text))
+              << x << "," << y;
+    }
+  };
+  drawAndCheck(0x112233, 0x445566);
+  drawAndCheck(0x0000FF, 0x00FF00);  // a scheme change
+  drawAndCheck(0x112233, 0x445566);  // and back again
+  image.pixels[0] = 1;
+  image.pixels[1] = 0;
+  drawAndCheck(0x112233, 0x445566);
+  EXPECT_GT(QtCanvas::CachedPictureCount(), 0);
+}
+
+// Fills and pictures drawn around many exclusions, partly covered, must paint
+// exactly what a painter clipped to the remaining region paints.
+TEST_F(QtCanvasTest, DrawingAroundExclusionsMatchesARegionClip) {
+  std::mt19937 random(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  MonoImage picture{30, 20, {}};
+  for (int i = 0; i < 30 * 20; ++i) picture.pixels.push_back(static_cast<std::uint8_t>(pick(0, 1)));
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    // Odd rounds start from an area of two rectangles, as a partial update does.
+    const QRegion start = round % 2 ? QRegion(0, 0, 50, 20) + QRegion(10, 20, 40, 20) : QRegion(2, 1, 46, 38);
+    QImage mine = Surface(50, 40, 1), reference = Surface(50, 40, 1);
+    QPainter p(&mine), q(&reference);
+    QtCanvas canvas(p, start);
+    QRegion clip = start;
+    for (int step = 0; step < 40; ++step) {
+      const Rect r = RectFromSize(pick(-5, 45), pick(-5, 35), pick(1, 25), pick(1, 20));
+      const ColorRef color = MakeColorRef(static_cast<std::uint8_t>(pick(0, 255)), 80, 160);
+      q.setClipRegion(clip);
+      switch (pick(0, 2)) {
+        case 0:
+          canvas.FillSolidRect(r, color);
+          q.fillRect(QRect(r.left, r.top, r.Width(), r.Height()), QColor(RedOf(color), 80, 160));
+          break;
+        case 1:
+          canvas.DrawMonoImage(picture, r.left, r.top, color, 0x00FFFF);
+          for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+              q.fillRect(r.left + x, r.top + y, 1, 1,
+                         picture.At(x, y) ? QColor(255, 255, 0) : QColor(RedOf(color), 80, 160));
+          break;
+        default:
+          EXPECT_EQ(canvas.RectVisible(r), clip.intersects(QRect(r.left, r.top, r.Width(), r.Height())));
+          canvas.ExcludeClipRect(r);
+          clip -= QRect(r.left, r.top, r.Width(), r.Height());
+          break;
+      }
+    }
+    EXPECT_EQ(canvas.ClipRegion(), clip);
+    p.end();
+    q.end();
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 50; ++x) ASSERT_EQ(mine.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
+  }
 }
 
 }  // namespace

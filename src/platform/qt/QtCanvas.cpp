@@ -1,6 +1,7 @@
 #include "platform/qt/QtCanvas.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFont>
 #include <QImage>
 #include <QPaintDevice>
@@ -8,6 +9,9 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/Resources.h"
 
@@ -17,6 +21,11 @@ namespace {
 QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+Rect BoundsOf(const QRegion& region) {
+  const QRect b = region.boundingRect();
+  return b.isEmpty() ? Rect{} : RectFromSize(b.x(), b.y(), b.width(), b.height());
+}
 
 // Pixel height of the em at 96 dots per inch, rounded as the old point-size
 // fonts were.
@@ -66,22 +75,140 @@ Qt::Alignment AlignmentFor(unsigned format) {
   return a;
 }
 
-// The image as a two-entry indexed picture: index 0 textColor, 1 backColor.
-QImage ToQImage(const MonoImage& image, ColorRef textColor, ColorRef backColor) {
-  QImage out(image.width, image.height, QImage::Format_Mono);
-  out.setColorTable({ToQColor(textColor).rgb(), ToQColor(backColor).rgb()});
-  for (int y = 0; y < image.height; ++y) {
-    uchar* line = out.scanLine(y);
-    std::fill(line, line + out.bytesPerLine(), 0);
-    for (int x = 0; x < image.width; ++x)
-      if (image.At(x, y)) line[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+// Converted bitmaps and fonts, kept between paints. GUI thread only. They
+// are emptied when the application object goes, while the font system still
+// exists, and otherwise never freed: a font outliving it may not be destroyed.
+constexpr std::size_t kMaxPictures = 160;
+constexpr std::size_t kMaxPictureBytes = 24u << 20;
+constexpr std::size_t kMaxFonts = 32;
+
+struct PictureKey {
+  const MonoImage* image;
+  ColorRef textColor;
+  ColorRef backColor;
+  int factor;
+  bool operator==(const PictureKey&) const = default;
+};
+
+struct PictureKeyHash {
+  std::size_t operator()(const PictureKey& k) const noexcept {
+    std::size_t h = std::hash<const void*>()(k.image);
+    for (std::size_t v : {std::size_t{k.textColor}, std::size_t{k.backColor}, static_cast<std::size_t>(k.factor)})
+      h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+    return h;
   }
+};
+
+struct Picture {
+  // What the picture was made from: an image may be changed in place, or a
+  // new one may take a freed one's address.
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+  QImage image;
+  std::uint64_t lastUse = 0;
+};
+
+struct CachedFont {
+  std::string face;
+  int tenths;
+  QFont font;
+};
+
+struct Caches {
+  std::unordered_map<PictureKey, Picture, PictureKeyHash> pictures;
+  std::size_t pictureBytes = 0;
+  std::uint64_t useClock = 0;
+  std::vector<CachedFont> fonts;
+  bool cleanupRegistered = false;
+};
+
+Caches& TheCaches();
+
+void ClearCaches() {
+  Caches& c = TheCaches();
+  c.pictures.clear();
+  c.pictureBytes = 0;
+  c.fonts.clear();
+  c.cleanupRegistered = false;
+}
+
+Caches& TheCaches() {
+  static Caches* caches = new Caches;
+  if (!caches->cleanupRegistered && QCoreApplication::instance() != nullptr) {
+    caches->cleanupRegistered = true;
+    qAddPostRoutine(&ClearCaches);
+  }
+  return *caches;
+}
+
+std::size_t BytesOf(const QImage& image) { return static_cast<std::size_t>(image.sizeInBytes()); }
+
+// The image in its two colours (pixel value 0 textColor, anything else
+// backColor), each pixel made a factor x factor block.
+QImage ToQImage(const MonoImage& image, ColorRef textColor, ColorRef backColor, int factor) {
+  QImage out(image.width * factor, image.height * factor, QImage::Format_RGB32);
+  const QRgb colors[2] = {ToQColor(textColor).rgb(), ToQColor(backColor).rgb()};
+  const std::size_t rowBytes = sizeof(QRgb) * static_cast<std::size_t>(out.width());
+  for (int y = 0; y < image.height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(out.scanLine(y * factor));
+    const std::uint8_t* src = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
+    for (int x = 0; x < image.width; ++x) {
+      const QRgb c = colors[src[x] != 0];
+      for (int d = 0; d < factor; ++d) line[x * factor + d] = c;
+    }
+    for (int d = 1; d < factor; ++d) std::memcpy(out.scanLine(y * factor + d), line, rowBytes);
+  }
+  if (factor > 1) out.setDevicePixelRatio(factor);
   return out;
+}
+
+void EvictPictures(Caches& c, const PictureKey& keep) {
+  while (c.pictures.size() > kMaxPictures || c.pictureBytes > kMaxPictureBytes) {
+    auto oldest = c.pictures.end();
+    for (auto it = c.pictures.begin(); it != c.pictures.end(); ++it)
+      if (!(it->first == keep) && (oldest == c.pictures.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == c.pictures.end()) return;
+    c.pictureBytes -= BytesOf(oldest->second.image);
+    c.pictures.erase(oldest);
+  }
+}
+
+const QImage& PictureFor(const MonoImage& image, ColorRef textColor, ColorRef backColor, int factor) {
+  Caches& c = TheCaches();
+  const PictureKey key{&image, textColor, backColor, factor};
+  Picture& p = c.pictures[key];
+  p.lastUse = ++c.useClock;
+  if (!p.image.isNull() && p.width == image.width && p.height == image.height && p.pixels == image.pixels)
+    return p.image;
+  c.pictureBytes -= BytesOf(p.image);
+  p.width = image.width;
+  p.height = image.height;
+  p.pixels = image.pixels;
+  p.image = ToQImage(image, textColor, backColor, factor);
+  c.pictureBytes += BytesOf(p.image);
+  EvictPictures(c, key);
+  return p.image;
+}
+
+const QFont& CachedFontFor(std::string_view face, int tenths) {
+  Caches& c = TheCaches();
+  for (const CachedFont& f : c.fonts)
+    if (f.tenths == tenths && f.face == face) return f.font;
+  if (c.fonts.size() >= kMaxFonts) c.fonts.erase(c.fonts.begin());
+  c.fonts.push_back({std::string(face), tenths, FontFor(face, tenths)});
+  return c.fonts.back().font;
 }
 
 }  // namespace
 
-QtCanvas::QtCanvas(QPainter& p, const QRegion& initialClip) : painter(p), clip(initialClip) {
+QtCanvas::QtCanvas(QPainter& p, const QRegion& initialClip)
+    : painter(p),
+      initial(initialClip),
+      initialBounds(BoundsOf(initialClip)),
+      initialIsRect(initialClip.rectCount() == 1),
+      clip(initialClip) {
   painter.save();
   painter.setClipRegion(clip);
   painter.setRenderHint(QPainter::Antialiasing, false);
@@ -90,46 +217,150 @@ QtCanvas::QtCanvas(QPainter& p, const QRegion& initialClip) : painter(p), clip(i
 
 QtCanvas::~QtCanvas() { painter.restore(); }
 
-bool QtCanvas::RectVisible(const Rect& r) const { return !r.IsEmpty() && clip.intersects(ToQRect(r)); }
+const QRegion& QtCanvas::ClipRegion() const {
+  for (; clipExclusions < excluded.size(); ++clipExclusions) clip -= ToQRect(excluded[clipExclusions]);
+  return clip;
+}
+
+int QtCanvas::CachedPictureCount() { return static_cast<int>(TheCaches().pictures.size()); }
+
+namespace {
+
+inline bool Overlap(const Rect& a, const Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+inline bool Holds(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right &&
+         inner.bottom <= outer.bottom;
+}
+
+}  // namespace
+
+QtCanvas::Cover QtCanvas::Coverage(const Rect& r, std::vector<Rect>* pieces) const {
+  pieces->clear();
+  if (r.IsEmpty() || !Overlap(r, initialBounds)) return Cover::None;
+  // Exclusions are plain rectangles: most drawings meet none, and the rest
+  // are cut into pieces here, cheaper than region arithmetic.
+  bool hit = false;
+  for (const Rect& e : excluded) {
+    if (!Overlap(e, r)) continue;
+    if (Holds(e, r)) return Cover::None;
+    hit = true;
+  }
+  if (initialIsRect) {
+    if (!hit && Holds(initialBounds, r)) return Cover::Whole;
+    pieces->push_back(Intersect(initialBounds, r));
+  } else {
+    for (const QRect& q : initial) {
+      const Rect piece = Intersect({q.left(), q.top(), q.right() + 1, q.bottom() + 1}, r);
+      if (!piece.IsEmpty()) pieces->push_back(piece);
+    }
+    if (!hit && pieces->size() == 1 && pieces->front() == r) return Cover::Whole;
+  }
+  if (hit) {
+    std::vector<Rect>& next = scratch;
+    for (const Rect& e : excluded) {
+      if (!Overlap(e, r)) continue;
+      next.clear();
+      for (const Rect& p : *pieces) {
+        if (!Overlap(p, e)) {
+          next.push_back(p);
+          continue;
+        }
+        // What is left of p around e: a band above, one below, and the two
+        // sides between them.
+        const int top = std::max(p.top, e.top);
+        const int bottom = std::min(p.bottom, e.bottom);
+        if (p.top < e.top) next.push_back({p.left, p.top, p.right, e.top});
+        if (e.bottom < p.bottom) next.push_back({p.left, e.bottom, p.right, p.bottom});
+        if (p.left < e.left) next.push_back({p.left, top, e.left, bottom});
+        if (e.right < p.right) next.push_back({e.right, top, p.right, bottom});
+      }
+      pieces->swap(next);
+      if (pieces->empty()) return Cover::None;
+    }
+  }
+  return pieces->empty() ? Cover::None : Cover::Part;
+}
+
+bool QtCanvas::ClipFor(const Rect& r) {
+  if (Coverage(r, &pieces) == Cover::None) return false;
+  // Drawn piece by piece, or wholly inside: nothing for the painter to clip.
+  if (clipping) painter.setClipping(false);
+  clipping = false;
+  return true;
+}
+
+bool QtCanvas::ClipTextTo(const Rect& r) {
+  const Cover cover = Coverage(r, &pieces);
+  if (cover == Cover::None) return false;
+  // The painter takes a new clip only while clipping is on.
+  if (!clipping) painter.setClipping(true);
+  clipping = true;
+  if (cover == Cover::Whole) {
+    painter.setClipRect(ToQRect(r));
+  } else {
+    QRegion part;
+    for (const Rect& p : pieces) part += ToQRect(p);
+    painter.setClipRegion(part);
+  }
+  return true;
+}
+
+bool QtCanvas::RectVisible(const Rect& r) const { return Coverage(r, &pieces) != Cover::None; }
 
 void QtCanvas::FillSolidRect(const Rect& r, ColorRef color) {
-  if (r.IsEmpty()) return;
-  painter.fillRect(ToQRect(r), ToQColor(color));
+  if (!ClipFor(r)) return;
+  const QColor c = ToQColor(color);
+  if (pieces.empty()) {
+    painter.fillRect(ToQRect(r), c);
+  } else {
+    for (const Rect& p : pieces) painter.fillRect(ToQRect(p), c);
+  }
 }
 
 void QtCanvas::DrawText(std::string_view text, const Rect& r, unsigned format, ColorRef color,
                         std::string_view fontName, int pointSize) {
-  if (text.empty() || r.IsEmpty() || !RectVisible(r)) return;
-  painter.save();
-  painter.setClipRegion(clip.intersected(ToQRect(r)));
-  painter.setFont(FontFor(fontName, pointSize));
-  painter.setPen(ToQColor(color));
+  if (text.empty() || !ClipTextTo(r)) return;
+  if (!fontSet || fontTenths != pointSize || fontFace != fontName) {
+    painter.setFont(CachedFontFor(fontName, pointSize));
+    fontFace.assign(fontName);
+    fontTenths = pointSize;
+    fontSet = true;
+  }
+  if (!penSet || penColor != color) {
+    painter.setPen(ToQColor(color));
+    penColor = color;
+    penSet = true;
+  }
   painter.drawText(ToQRect(r), static_cast<int>(AlignmentFor(format)) | Qt::TextSingleLine,
                    QString::fromLatin1(text.data(), static_cast<int>(text.size())));
-  painter.restore();
 }
 
 void QtCanvas::DrawMonoImage(const MonoImage& image, int x, int y, ColorRef textColor, ColorRef backColor) {
   if (image.width <= 0 || image.height <= 0) return;
-  if (!RectVisible(RectFromSize(x, y, image.width, image.height))) return;
-  QImage picture = ToQImage(image, textColor, backColor);
+  if (!ClipFor(RectFromSize(x, y, image.width, image.height))) return;
   // Enlarge by a whole factor, pixel for pixel, so a ratio of 2 gives exact
   // 2 x 2 blocks; the painter maps the result back onto logical pixels.
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
   const int factor = std::max(1, static_cast<int>(std::lround(ratio)));
-  if (factor > 1) {
-    picture = picture.convertToFormat(QImage::Format_RGB32)
-                  .scaled(image.width * factor, image.height * factor, Qt::IgnoreAspectRatio,
-                          Qt::FastTransformation);
-    picture.setDevicePixelRatio(factor);
+  const QImage& picture = PictureFor(image, textColor, backColor, factor);
+  if (pieces.empty()) {
+    painter.drawImage(QPoint(x, y), picture);
+    return;
   }
-  painter.drawImage(QPoint(x, y), picture);
+  // Piece by piece, each a plain copy: a clip of many rectangles would send
+  // the painter down its slow, span-by-span path.
+  for (const Rect& p : pieces) {
+    const QRect source((p.left - x) * factor, (p.top - y) * factor, p.Width() * factor, p.Height() * factor);
+    painter.drawImage(QPoint(p.left, p.top), picture, source);
+  }
 }
 
 void QtCanvas::ExcludeClipRect(const Rect& r) {
   if (r.IsEmpty()) return;
-  clip -= ToQRect(r);
-  painter.setClipRegion(clip);
+  excluded.push_back(r);
 }
 
 }  // namespace tessarine

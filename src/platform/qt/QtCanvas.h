@@ -1,5 +1,8 @@
 #pragma once
+#include <QRect>
 #include <QRegion>
+#include <string>
+#include <vector>
 
 #include "platform/Canvas.h"
 
@@ -12,6 +15,13 @@ namespace tessarine {
 // the scaled size, and bitmaps are enlarged by a whole factor pixel for pixel
 // so they stay crisp. Fonts are taken at 96 dots per inch whatever the
 // screen says, so layouts match the window's fixed pixel sizes.
+//
+// A paint makes a few hundred small drawings, so the costly parts are kept
+// between paints: each bitmap converted in its two colours at its scale (a
+// small cache, checked against the bitmap's pixels), and one font per face
+// and size. The clip region is not handed to the painter at every
+// exclusion; fills and bitmaps are drawn unclipped, piece by piece where
+// part of them is covered, and text gets the clip it needs.
 class QtCanvas : public Canvas {
  public:
   // clip: the area being painted, in logical pixels.
@@ -26,11 +36,40 @@ class QtCanvas : public Canvas {
                      ColorRef backColor) override;
   void ExcludeClipRect(const Rect& r) override;
 
-  const QRegion& ClipRegion() const { return clip; }
+  // What may still be painted: the starting area less every excluded rectangle.
+  const QRegion& ClipRegion() const;
+
+  // Converted bitmaps kept between paints (for tests and measurements).
+  static int CachedPictureCount();
 
  private:
+  enum class Cover { None, Part, Whole };
+  // How much of r is still paintable; for Part, `pieces` receives that area
+  // as rectangles that do not overlap.
+  Cover Coverage(const Rect& r, std::vector<Rect>* pieces) const;
+  // Turns the painter's clip off for a fill or bitmap inside r; false when
+  // nothing of r may be painted. When only part of r may, `pieces` holds it
+  // and the drawing is made piece by piece.
+  bool ClipFor(const Rect& r);
+  // Sets the painter's clip to what may be painted of r; false when nothing.
+  bool ClipTextTo(const Rect& r);
+
   QPainter& painter;
-  QRegion clip;
+  QRegion initial;
+  Rect initialBounds;
+  bool initialIsRect = false;
+  std::vector<Rect> excluded;
+  mutable std::vector<Rect> pieces;   // the last Coverage's answer
+  mutable std::vector<Rect> scratch;  // Coverage's working copy
+  mutable QRegion clip;
+  mutable std::size_t clipExclusions = 0;  // how many of `excluded` `clip` has taken off
+  bool clipping = true;  // whether the painter clips at all now
+  // What the painter holds now, so repeated settings are skipped.
+  std::string fontFace;
+  int fontTenths = 0;
+  bool fontSet = false;
+  ColorRef penColor = 0;
+  bool penSet = false;
 };
 
 }  // namespace tessarine
