@@ -101,21 +101,7 @@ void MBar::SetValueFromPoint(int x, int y) {
     SetValue(ClampToInt(TruncToInt64(static_cast<double>(x - rect.left) / rect.Width() * span + minimum)));
 }
 
-int MBar::HandleMouse(int event, int x, int y) {
-  if (!visible) return ResultNone;
-  if (rect.Contains(x, y) && cursor && host) host->SetCursor(*cursor);
-  switch (event) {
-    case EventDown:
-    case EventUp:
-    case EventRightDown:
-      pointerInside = true;
-      return OnMouse(event, x, y);
-    case EventMove:
-      return DragTo(x, y);
-    default:
-      return ResultNone;
-  }
-}
+int MBar::HandleMouse(int event, int x, int y) { return HandleBarMouse(event, x, y, &MBar::DragTo); }
 
 int MBar::OnMouse(int event, int x, int y) {
   switch (event) {
@@ -129,9 +115,7 @@ int MBar::OnMouse(int event, int x, int y) {
       // Wherever the button comes up, the drag ends at that point.
       if (!pressed) return ResultNone;
       SetValueFromPoint(x, y);
-      pressed = 0;
-      capturedWidget = nullptr;
-      if (host) host->ReleaseMouse();
+      EndDrag();
       return ResultDone;
     case EventRightDown:
       return rect.Contains(x, y) ? ResultContext : ResultNone;
@@ -141,11 +125,7 @@ int MBar::OnMouse(int event, int x, int y) {
 }
 
 int MBar::DragTo(int x, int y) {
-  if (capturedWidget != this || !pressed) return ResultNone;
-  if (host) {
-    if (cursor) host->SetCursor(*cursor);
-    host->CaptureMouse();
-  }
+  if (!ContinueDrag()) return ResultNone;
   SetValueFromPoint(x, y);
   return ResultDone;
 }

@@ -75,6 +75,21 @@ void MButton::ShowReleased() {
   RedrawNow();
 }
 
+bool MButton::ContinueDrag() {
+  if (capturedWidget != this || !pressed) return false;
+  if (host) {
+    if (cursor) host->SetCursor(*cursor);
+    host->CaptureMouse();
+  }
+  return true;
+}
+
+void MButton::EndDrag() {
+  pressed = 0;
+  capturedWidget = nullptr;
+  if (host) host->ReleaseMouse();
+}
+
 int MButton::HandleMouse(int event, int x, int y) {
   if (!visible) return ResultNone;
   switch (event) {

@@ -39,6 +39,30 @@ class MButton : public MWnd {
   ColorRef GetPressedBackColor() const { return pressedBackColor; }
 
  protected:
+  // The bars' mouse handling (level bar and drag bar alike): presses and
+  // releases go to OnMouse, moves to the bar's dragTo.
+  template <class Bar>
+  int HandleBarMouse(int event, int x, int y, int (Bar::*dragTo)(int, int)) {
+    if (!visible) return ResultNone;
+    if (rect.Contains(x, y) && cursor && host) host->SetCursor(*cursor);
+    switch (event) {
+      case EventDown:
+      case EventUp:
+      case EventRightDown:
+        pointerInside = true;
+        return OnMouse(event, x, y);
+      case EventMove:
+        return (static_cast<Bar*>(this)->*dragTo)(x, y);
+      default:
+        return ResultNone;
+    }
+  }
+  // A move while this bar holds the mouse: shows its cursor, keeps the mouse
+  // (the drag goes on outside the window) and says yes. No otherwise.
+  bool ContinueDrag();
+  // The end of a bar's drag: released, the mouse given back.
+  void EndDrag();
+
   int pressed = 0;
   bool pointerInside = false;
   ColorRef pressedTextColor = 0;

@@ -30,21 +30,7 @@ void MDragBar::Draw(Canvas& canvas) {
   canvas.ExcludeClipRect(connect);
 }
 
-int MDragBar::HandleMouse(int event, int x, int y) {
-  if (!visible) return ResultNone;
-  if (rect.Contains(x, y) && cursor && host) host->SetCursor(*cursor);
-  switch (event) {
-    case EventDown:
-    case EventUp:
-    case EventRightDown:
-      pointerInside = true;
-      return OnMouse(event, x, y);
-    case EventMove:
-      return DragTo(x, y);
-    default:
-      return ResultNone;
-  }
-}
+int MDragBar::HandleMouse(int event, int x, int y) { return HandleBarMouse(event, x, y, &MDragBar::DragTo); }
 
 int MDragBar::OnMouse(int event, int x, int y) {
   switch (event) {
@@ -59,9 +45,7 @@ int MDragBar::OnMouse(int event, int x, int y) {
       // The release point itself does not move the line.
       if (!pressed) return ResultNone;
       SetValue(currentX - anchorX);
-      pressed = 0;
-      capturedWidget = nullptr;
-      if (host) host->ReleaseMouse();
+      EndDrag();
       return ResultDone;
     case EventRightDown:
       return rect.Contains(x, y) ? ResultContext : ResultNone;
@@ -71,11 +55,7 @@ int MDragBar::OnMouse(int event, int x, int y) {
 }
 
 int MDragBar::DragTo(int x, int /*y*/) {
-  if (capturedWidget != this || !pressed) return ResultNone;
-  if (host) {
-    if (cursor) host->SetCursor(*cursor);
-    host->CaptureMouse();
-  }
+  if (!ContinueDrag()) return ResultNone;
   currentX = x;
   SetValue(currentX - anchorX);
   return ResultDone;
