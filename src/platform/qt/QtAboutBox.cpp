@@ -1,16 +1,15 @@
 #include "platform/qt/QtAboutBox.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
-#include <vector>
 
 #include "platform/Resources.h"
+#include "platform/qt/QtCursors.h"
 
 namespace tessarine {
 
@@ -31,39 +30,6 @@ QImage PictureOf(const ColorImage* image) {
       line[x] = 0xFF000000u | image->pixels[static_cast<size_t>(y) * image->width + x];
   }
   return picture;
-}
-
-Qt::CursorShape ThemedShape(std::string_view name, Qt::CursorShape fallback) {
-  if (name == "hand" || name == "pointing") return Qt::PointingHandCursor;
-  if (name == "arrow") return Qt::ArrowCursor;
-  if (name == "ibeam") return Qt::IBeamCursor;
-  if (name == "sizehor") return Qt::SizeHorCursor;
-  if (name == "sizever") return Qt::SizeVerCursor;
-  if (name == "forbidden" || name == "no") return Qt::ForbiddenCursor;
-  return fallback;
-}
-
-QBitmap PackBits(const CursorImage& c, bool (*bit)(const CursorImage&, size_t)) {
-  const int stride = (c.width + 7) / 8;
-  std::vector<uchar> bits(static_cast<size_t>(stride) * c.height, 0);
-  for (int y = 0; y < c.height; ++y)
-    for (int x = 0; x < c.width; ++x)
-      if (bit(c, static_cast<size_t>(y) * c.width + x)) bits[y * stride + x / 8] |= uchar(1u << (x % 8));
-  return QBitmap::fromData(QSize(c.width, c.height), bits.data(), QImage::Format_MonoLSB);
-}
-
-// A resource cursor, or the fallback shape when the resource is missing.
-QCursor CursorNamed(std::string_view name, Qt::CursorShape fallback) {
-  const CursorImage* c = FindCursor(name);
-  if (!c) return QCursor(fallback);
-  if (!c->themedShape.empty()) return QCursor(ThemedShape(c->themedShape, fallback));
-  const size_t count = static_cast<size_t>(c->width) * c->height;
-  if (c->width <= 0 || c->height <= 0 || c->image.size() < count || c->mask.size() < count)
-    return QCursor(fallback);
-  // Qt: bitmap 1 and mask 1 is black, bitmap 0 and mask 1 white, mask 0 clear.
-  QBitmap bitmap = PackBits(*c, [](const CursorImage& k, size_t i) { return k.mask[i] && !k.image[i]; });
-  QBitmap mask = PackBits(*c, [](const CursorImage& k, size_t i) { return k.mask[i] != 0; });
-  return QCursor(bitmap, mask, c->hotX, c->hotY);
 }
 
 void PaintPlaceholder(QPainter& painter, const QRect& area) {
@@ -92,8 +58,8 @@ QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
       box_(shell),
       picture_(PictureOf(FindColorImage(AboutBox::kPictureName))),
-      handCursor_(CursorNamed(AboutBox::kLinkCursor, Qt::PointingHandCursor)),
-      noCursor_(CursorNamed(AboutBox::kOtherCursor, Qt::ForbiddenCursor)) {
+      handCursor_(QtCursors::Named(AboutBox::kLinkCursor)),
+      noCursor_(QtCursors::Named(AboutBox::kOtherCursor)) {
   setModal(true);
   setFixedSize(picture_.isNull() ? QSize(AboutBox::kPictureWidth, AboutBox::kPictureHeight)
                                  : picture_.size());
