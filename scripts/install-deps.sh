@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2
   jackd2 jack-tools pulseaudio pulseaudio-utils
-  xvfb xauth
+  xvfb xauth xdotool x11-xkb-utils
 )
 missing=()
 for p in "${packages[@]}"; do
