@@ -86,6 +86,9 @@ TEST_F(QtChildControls, MouseMessagesReachTheCoreAndALeftPressTakesTheFocus) {
   QTest::mouseRelease(&window, Qt::LeftButton, {}, QPoint(300, 200));
   QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(301, 201));
   QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(5, 6));
+  // A right double click's second press is a message of its own that the
+  // window does not handle: one reset, so Undo still gives the old value.
+  QTest::mouseDClick(&window, Qt::RightButton, {}, QPoint(5, 6));
   QTest::mouseMove(&window, QPoint(40, 50));
 
   std::vector<MouseMessage> kinds;

@@ -279,11 +279,11 @@ void QtMainWindow::mousePressEvent(QMouseEvent* event) {
   }
 }
 
+// A right double click's second press means nothing to the window: routed,
+// it would reset a control twice and the undo record would lose the value
+// from before the first reset.
 void QtMainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton)
-    Mouse(MouseMessage::LeftDoubleClick, event);
-  else if (event->button() == Qt::RightButton)
-    Mouse(MouseMessage::RightDown, event);
+  if (event->button() == Qt::LeftButton) Mouse(MouseMessage::LeftDoubleClick, event);
 }
 
 void QtMainWindow::mouseReleaseEvent(QMouseEvent* event) {
