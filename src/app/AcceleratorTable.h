@@ -13,8 +13,8 @@ struct Accelerator {
 };
 
 // The window's shortcut keys. A shortcut fires on a press (repeats
-// included) with exactly its Ctrl state and never with Alt held; releases
-// never fire. GUI thread.
+// included) with exactly its Ctrl state, without Shift and never with Alt
+// held; releases never fire. GUI thread.
 class AcceleratorTable {
  public:
   explicit AcceleratorTable(std::span<const Accelerator> entries) : entries_(entries) {}

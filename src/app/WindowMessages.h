@@ -11,6 +11,7 @@ struct KeyMessage {
   int virtualKey = 0;       // key_codes: letters/digits upper-case ASCII, F12 = 123
   bool repeat = false;      // the key was already down (auto-repeat)
   bool ctrl = false;        // Ctrl held, for the accelerator table
+  bool shift = false;       // Shift held: no shortcut of the table uses it
 };
 
 inline constexpr int kVkF12 = 123;

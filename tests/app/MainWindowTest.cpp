@@ -278,6 +278,24 @@ TEST(MainWindowKeys, KeysGoToAFocusedFieldNotToTheSounds) {
   EXPECT_TRUE(rig.main->GetPerformance().recording);
 }
 
+TEST(MainWindowKeys, ShortcutsNeedTheirExactModifiers) {
+  struct Case { int vk; bool ctrl; bool shift; bool fires; };
+  const Case cases[] = {{'R', true, false, true},   {'R', true, true, false},
+                        {kVkF12, false, false, true}, {kVkF12, false, true, false},
+                        {kVkF12, true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk * 4 + c.ctrl * 2 + c.shift);
+    KeyRig rig;
+    rig.window.windowFocused = false;  // nothing but a shortcut can take the key
+    KeyMessage m;
+    m.virtualKey = c.vk;
+    m.ctrl = c.ctrl;
+    m.shift = c.shift;
+    EXPECT_EQ(rig.main->PreTranslateKey(m), c.fires);
+    EXPECT_EQ(rig.main->GetPerformance().recording || rig.panel().IsColorEditorVisible(), c.fires);
+  }
+}
+
 TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {
   KeyRig rig;
   EXPECT_FALSE(rig.ticks.needed);

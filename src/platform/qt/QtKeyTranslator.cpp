@@ -60,6 +60,7 @@ std::optional<KeyMessage> QtKeyTranslator::Translate(const QKeyEvent& event) {
   message.virtualKey = VirtualKeyOf(event);
   message.repeat = press && event.isAutoRepeat();
   message.ctrl = event.modifiers() & Qt::ControlModifier;
+  message.shift = event.modifiers() & Qt::ShiftModifier;
   return message;
 }
 
