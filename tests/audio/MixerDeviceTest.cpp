@@ -419,6 +419,81 @@ TEST_F(MixerTest, ReleasingWhilePlayingSilencesAndDuplicatesOutliveTheOriginal) 
   EXPECT_EQ(keep->Lock(nullptr, nullptr), ds::kErrInvalidCall);  // duplicates share, not fill
 }
 
+// With nothing sounding a render is silence without visiting the voices;
+// every change of a voice's wanted state must end that, or the change would
+// be lost or heard late.
+TEST_F(MixerTest, IdleRendersAreSilentAndEveryChangeIsHeard) {
+  std::vector<std::int16_t> data(400, 8192);
+  auto sample = Buffer(data);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+  Render(16);
+  EXPECT_TRUE(device.Idle());  // buffers made, nothing played
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  Render(500);
+  EXPECT_FALSE(Playing(*v));
+  Render(1);
+  EXPECT_TRUE(device.Idle());  // the pass has ended
+
+  // Each change wakes the device; the next render applies it.
+  const struct {
+    const char* name;
+    DsResult (*change)(SoundBuffer&);
+    bool repeatIsAChange;  // a seek is a request even to the same place
+  } changes[] = {
+      {"volume", [](SoundBuffer& b) { return b.SetVolume(-600); }, false},
+      {"pan", [](SoundBuffer& b) { return b.SetPan(-300); }, false},
+      {"rate", [](SoundBuffer& b) { return b.SetFrequency(kRate / 2); }, false},
+      {"position", [](SoundBuffer& b) { return b.SetCurrentPosition(2 * 100); }, true},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.change(*v), ds::kOk);
+    EXPECT_FALSE(device.Idle());
+    for (float x : Render(8)) ASSERT_EQ(x, 0.0f);
+    EXPECT_TRUE(device.Idle());
+    // The same value again changes nothing and leaves the device asleep.
+    ASSERT_EQ(c.change(*v), ds::kOk);
+    EXPECT_EQ(device.Idle(), !c.repeatIsAChange);
+    Render(1);
+  }
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), 100u);  // the seek reached the voice while idle
+
+  // A start after changes made while idle plays at the new level and place.
+  ASSERT_EQ(v->SetVolume(0), ds::kOk);
+  ASSERT_EQ(v->SetPan(0), ds::kOk);
+  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+  ASSERT_EQ(v->Play(0), ds::kOk);
+  EXPECT_FALSE(device.Idle());
+  auto out = Render(400);
+  EXPECT_FLOAT_EQ(out[0], 0.25f);
+  EXPECT_FLOAT_EQ(out[2 * 299], 0.25f);  // 300 frames left after the seek
+  EXPECT_EQ(out[2 * 300], 0.0f);
+  EXPECT_FALSE(Playing(*v));
+  Render(1);
+  EXPECT_TRUE(device.Idle());
+
+  // A stop fades out before the device goes idle; the 16-bit path agrees.
+  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  Render(64);
+  ASSERT_EQ(v->Stop(), ds::kOk);
+  std::vector<std::int16_t> pcm(2 * 8, 0);
+  device.RenderInt16(pcm.data(), 8);
+  EXPECT_GT(pcm[0], 4000);  // fading, not cut
+  EXPECT_FALSE(device.Idle());
+  Render(2 * kRampFrames);
+  Render(1);
+  EXPECT_TRUE(device.Idle());
+  std::fill(pcm.begin(), pcm.end(), std::int16_t{7});
+  device.RenderInt16(pcm.data(), 8);
+  for (std::int16_t x : pcm) ASSERT_EQ(x, 0);
+  // Wake ends idleness for one full render, then silence settles again.
+  device.Wake();
+  EXPECT_FALSE(device.Idle());
+  Render(1);
+  EXPECT_TRUE(device.Idle());
+}
+
 TEST(MixerDevice, BuffersMayOutliveTheDevice) {
   std::unique_ptr<SoundBuffer> b;
   {

@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
 #include "audio/WavReader.h"
 #include "audio/output/AudioOptions.h"
+#include "audio/output/ClockedOutput.h"
 #include "audio/output/SoundSystem.h"
 
 namespace tessarine {
@@ -173,6 +176,91 @@ TEST(SoundSystem, NullOutputAdvancesVoicesInRealTime) {
     v->GetStatus(&status);
   }
   EXPECT_EQ(status & ds::kStatusPlaying, 0u);
+}
+
+// The mix seen through a counter of the renders asked for.
+class CountingSource final : public AudioSource {
+ public:
+  explicit CountingSource(MixerDevice& m) : mix(m) {}
+  void Render(float* stereo, std::uint32_t frames) noexcept override {
+    renders.fetch_add(1);
+    mix.Render(stereo, frames);
+  }
+  void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override {
+    renders.fetch_add(1);
+    mix.RenderInt16(stereo, frames);
+  }
+  bool Idle() const noexcept override { return mix.Idle(); }
+  void WaitWhileIdle(std::chrono::milliseconds limit) override { mix.WaitWhileIdle(limit); }
+  void Wake() override { mix.Wake(); }
+  std::atomic<int> renders{0};
+
+ private:
+  MixerDevice& mix;
+};
+
+// While nothing sounds the null output sleeps instead of rendering silence
+// block by block; a sound started then still plays in real time: its pass
+// takes its length (about 23 ms), neither cut short by a burst of catching
+// up nor lost.
+TEST(SoundSystem, NullOutputSleepsWhileIdleAndWakesForASound) {
+  MixerDevice device(44100);
+  CountingSource source(device);
+  NullOutput output(44100, 64);  // 64 frames: a block every 1.5 ms when busy
+  ASSERT_TRUE(output.Start(source));
+  std::unique_ptr<SoundBuffer> sample;
+  auto v = DcVoice(device, &sample);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int before = source.renders.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(source.renders.load() - before, 6);  // not some 200 blocks
+
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(v->Play(0), ds::kOk);
+    std::uint32_t status = ds::kStatusPlaying;
+    while (status & ds::kStatusPlaying) {
+      ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+      v->GetStatus(&status);
+    }
+    // 1000 frames at 44.1 kHz, less the block rendered ahead.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::microseconds(22675 - 1452));
+    std::this_thread::sleep_for(std::chrono::milliseconds(pass * 40));
+  }
+  output.Stop();
+}
+
+// A file keeps the time that passed while nothing sounded, as silence.
+TEST(SoundSystem, WavFileOutputWritesTheIdleTimeAsSilence) {
+  const std::string path = "/tmp/tess-wavidle-" + std::to_string(::getpid()) + ".wav";
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::duration open{};
+  {
+    AudioOptions o;
+    o.kind = AudioOptions::Kind::WavFile;
+    o.wavPath = path;
+    o.frames = 256;
+    std::string error;
+    auto system = SoundSystem::Open(o, nullptr, &error);
+    ASSERT_NE(system, nullptr) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    open = std::chrono::steady_clock::now() - start;
+  }
+  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFormat> format;
+  ChunkInfo riff, data;
+  ASSERT_EQ(OpenWave(path, &file, &format, &riff), wav::kOk);
+  ASSERT_EQ(FindData(*file, &data, riff), wav::kOk);
+  const double seconds = static_cast<double>(data.size) / (44100 * 4);
+  EXPECT_GE(seconds, std::chrono::duration<double>(open).count() - 0.05);
+  std::vector<std::uint8_t> bytes(data.size);
+  std::uint32_t read = 0;
+  ASSERT_EQ(ReadData(*file, data.size, bytes.data(), &data, &read), wav::kOk);
+  EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; }));
+  CloseWave(&file, &format);
+  std::remove(path.c_str());
 }
 
 TEST(SoundSystem, WavFileOutputWritesAReadableFile) {

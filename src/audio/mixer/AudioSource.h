@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 namespace tessarine {
@@ -12,6 +13,17 @@ class AudioSource {
   virtual void Render(float* stereo, std::uint32_t frames) noexcept = 0;
   // The same, converted to 16-bit with rounding and hard clipping.  // audio thread
   virtual void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept = 0;
+
+  // True while the next renders would be silence: nothing sounded in the last
+  // one and nothing has changed since. An output on its own clock may then
+  // stop rendering until WaitWhileIdle returns. Never allocates, locks,
+  // waits or logs.  // any thread
+  virtual bool Idle() const noexcept { return false; }
+  // Blocks while Idle() holds, at most for `limit`. For an output's own clock
+  // thread between renders, never for a sound server's callback.  // output thread
+  virtual void WaitWhileIdle(std::chrono::milliseconds limit) { (void)limit; }
+  // Ends a WaitWhileIdle at once (the next render is then a full one).  // any thread
+  virtual void Wake() {}
 };
 
 }  // namespace tessarine

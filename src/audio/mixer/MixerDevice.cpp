@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -33,6 +34,7 @@ class MixerCore {
         slots[i].store(voice, std::memory_order_release);
         std::uint32_t count = slotCount.load(std::memory_order_relaxed);
         if (i + 1 > count) slotCount.store(i + 1, std::memory_order_release);
+        Kick();
         return static_cast<int>(i);
       }
     }
@@ -59,20 +61,64 @@ class MixerCore {
     SweepLocked();
   }
 
+  // Tells the audio thread that a voice's wanted state has changed (after
+  // the change is stored), so the next render mixes every voice again.  // any thread
+  void Kick() {
+    changes.fetch_add(1, std::memory_order_seq_cst);
+    // Dekker fashion with WaitWhileIdle: either the waiter sees the change
+    // or this sees the waiter, and then the lock orders the notification
+    // after its check.
+    if (waiters.load(std::memory_order_seq_cst) != 0) {
+      { std::lock_guard<std::mutex> lock(waitMutex); }
+      changed.notify_all();
+    }
+  }
+
+  bool Idle() const noexcept {
+    return changes.load(std::memory_order_acquire) == idleAt.load(std::memory_order_acquire);
+  }
+
+  // Output thread, between renders.
+  void WaitWhileIdle(std::chrono::milliseconds limit) {
+    std::unique_lock<std::mutex> lock(waitMutex);
+    waiters.fetch_add(1, std::memory_order_seq_cst);
+    changed.wait_for(lock, limit, [this] {
+      return changes.load(std::memory_order_seq_cst) != idleAt.load(std::memory_order_acquire);
+    });
+    waiters.fetch_sub(1, std::memory_order_seq_cst);
+  }
+
   // Audio thread.
   void Render(float* out, std::uint32_t frames) noexcept {
+    // Nothing sounded last time and nothing changed since: silence, without
+    // looking at a voice.
+    const std::uint64_t seen = changes.load(std::memory_order_acquire);
+    if (seen == idleAt.load(std::memory_order_relaxed)) {
+      std::memset(out, 0, sizeof(float) * 2 * frames);
+      return;
+    }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
     std::memset(out, 0, sizeof(float) * 2 * frames);
     const std::uint32_t count = slotCount.load(std::memory_order_acquire);
+    bool sounding = false;
     for (std::uint32_t i = 0; i < count; ++i) {
       MixerVoice* v = slots[i].load(std::memory_order_acquire);
-      if (v != nullptr) v->Mix(out, frames);
+      if (v == nullptr) continue;
+      v->Mix(out, frames);
+      sounding = sounding || v->Sounding();
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
     for (std::uint32_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // A change made during this render has moved `changes` past `seen`, so
+    // the next render still mixes.
+    if (!sounding) idleAt.store(seen, std::memory_order_release);
   }
 
   void RenderInt16(std::int16_t* out, std::uint32_t frames) noexcept {
+    if (Idle()) {
+      std::memset(out, 0, sizeof(std::int16_t) * 2 * frames);
+      return;
+    }
     while (frames > 0) {
       const std::uint32_t n = std::min(frames, mixer::kScratchFrames);
       Render(scratch.data(), n);
@@ -99,6 +145,14 @@ class MixerCore {
   std::atomic<std::uint32_t> slotCount{0};
   std::atomic<std::uint64_t> renderCycle{0};
   std::vector<float> scratch;  // audio thread only
+  // Changes of any voice's wanted state, and the count at the start of the
+  // last render after which nothing sounded (written by the audio thread).
+  // Equal, they mean silence until the next change.
+  std::atomic<std::uint64_t> changes{0};
+  std::atomic<std::uint64_t> idleAt{0};
+  std::atomic<int> waiters{0};
+  std::mutex waitMutex;  // never taken by the audio thread
+  std::condition_variable changed;
 
   std::mutex guiMutex;  // never taken by the audio thread
   bool used[mixer::kMaxVoices] = {};
@@ -156,6 +210,7 @@ class MixerBuffer final : public SoundBuffer {
       return ds::kErrOutOfMemory;
     }
     voice->data.store(decoded.get(), std::memory_order_release);
+    core->Kick();
     std::swap(data, decoded);
     if (decoded) core->Retire(-1, std::move(decoded));
     return ds::kOk;
@@ -184,13 +239,16 @@ class MixerBuffer final : public SoundBuffer {
     const std::uint32_t frame = bytePosition / layout.bytesPerFrame;
     ++seekSerial;
     voice->seek.store(static_cast<std::uint64_t>(seekSerial) << 32 | frame, std::memory_order_release);
+    core->Kick();
     return ds::kOk;
   }
 
   DsResult SetFrequency(std::uint32_t hz) override {
     if (hz < ds::kMinFrequency || hz > ds::kMaxFrequency) return ds::kErrInvalidParam;
+    if (hz == frequency) return ds::kOk;
     frequency = hz;
     voice->frequency.store(hz, std::memory_order_relaxed);
+    core->Kick();
     return ds::kOk;
   }
 
@@ -202,15 +260,19 @@ class MixerBuffer final : public SoundBuffer {
 
   DsResult SetVolume(std::int32_t v) override {
     if (v < ds::kVolumeMin || v > 0) return ds::kErrInvalidParam;
+    if (v == volume) return ds::kOk;
     volume = v;
     voice->volume.store(v, std::memory_order_relaxed);
+    core->Kick();
     return ds::kOk;
   }
 
   DsResult SetPan(std::int32_t p) override {
     if (p < ds::kPanLeft || p > ds::kPanRight) return ds::kErrInvalidParam;
+    if (p == pan) return ds::kOk;
     pan = p;
     voice->pan.store(p, std::memory_order_relaxed);
+    core->Kick();
     return ds::kOk;
   }
 
@@ -236,7 +298,7 @@ class MixerBuffer final : public SoundBuffer {
   void Publish() {
     const std::uint64_t word = static_cast<std::uint64_t>(serial) << 32 | (playing ? MixerVoice::kPlaying : 0) |
                                (looping ? MixerVoice::kLooping : 0);
-    voice->transport.store(word, std::memory_order_release);
+    if (voice->transport.exchange(word, std::memory_order_acq_rel) != word) core->Kick();
   }
 
   std::shared_ptr<MixerCore> core;
@@ -298,6 +360,12 @@ void MixerDevice::Render(float* stereo, std::uint32_t frames) noexcept { core->R
 void MixerDevice::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept {
   core->RenderInt16(stereo, frames);
 }
+
+bool MixerDevice::Idle() const noexcept { return core->Idle(); }
+
+void MixerDevice::WaitWhileIdle(std::chrono::milliseconds limit) { core->WaitWhileIdle(limit); }
+
+void MixerDevice::Wake() { core->Kick(); }
 
 std::uint32_t MixerDevice::PlayFrame(SoundBuffer& buffer) {
   auto* b = dynamic_cast<MixerBuffer*>(&buffer);

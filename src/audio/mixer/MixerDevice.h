@@ -27,6 +27,10 @@ class MixerDevice : public SoundDevice, public AudioSource {
   // Audio thread (or the caller of an offline render).
   void Render(float* stereo, std::uint32_t frames) noexcept override;
   void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override;
+  // With no voice sounding and no change since, a render is a zero fill.
+  bool Idle() const noexcept override;
+  void WaitWhileIdle(std::chrono::milliseconds limit) override;
+  void Wake() override;
 
   std::uint32_t OutputRate() const { return outputRate; }
   // The audio thread's play frame of a buffer of this device (for tests and tools).  // GUI thread

@@ -30,6 +30,8 @@ class MixerVoice {
 
   // Adds this voice to `out`.  // audio thread
   void Mix(float* out, std::uint32_t frames) noexcept;
+  // Whether the last Mix left anything to play or fade out.  // audio thread
+  bool Sounding() const noexcept { return head.active || tail.active; }
 
  private:
   struct Head {

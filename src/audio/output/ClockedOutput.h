@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -8,9 +9,16 @@
 
 namespace tessarine {
 
+// How long a clocked output sleeps at most while its source is idle.
+inline constexpr std::chrono::milliseconds kClockedIdleWait{500};
+
 // An output that consumes blocks in real time on its own thread, on absolute
 // deadlines so that it neither drifts nor piles up. What becomes of each block
-// is up to the subclass.
+// is up to the subclass. While the source is idle (nothing sounds) the thread
+// sleeps until something changes instead of rendering silence block by
+// block; on waking it hands on the blocks of silence whose time has passed
+// and goes on from there on the same clock, so sounds still start when asked
+// and passes end on time.
 class ClockedOutput : public SoundOutput {
  public:
   ClockedOutput(std::uint32_t rate, std::uint32_t blockFrames);
@@ -26,6 +34,7 @@ class ClockedOutput : public SoundOutput {
  private:
   void Run(AudioSource* source);
   const std::uint32_t rate;
+  std::atomic<AudioSource*> started{nullptr};
   const std::uint32_t blockFrames;
   std::vector<std::int16_t> block;
   std::atomic<bool> running{false};
