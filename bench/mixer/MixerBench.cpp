@@ -78,6 +78,35 @@ void BM_Mix(benchmark::State& state) {
   Report(state, voices);
 }
 
+// A block with every voice stopped, as in the open, idle window: one key's
+// worth of voices have played and faded out. Argument: 0 float, 1 16-bit.
+void BM_RenderIdle(benchmark::State& state) {
+  constexpr int kVoices = 47;
+  MixerDevice device(kOutRate);
+  auto sample = Sample(device, Noise(kSourceFrames));
+  std::vector<std::unique_ptr<SoundBuffer>> v(kVoices);
+  std::vector<float> out(2 * kBlock);
+  for (int i = 0; i < kVoices; ++i) {
+    device.DuplicateSoundBuffer(*sample, &v[i]);
+    v[i]->Play(0);
+  }
+  device.Render(out.data(), kBlock);
+  for (auto& voice : v) voice->Stop();
+  for (int i = 0; i < 4; ++i) device.Render(out.data(), kBlock);  // the stop fades end
+  std::vector<std::int16_t> pcm(2 * kBlock);
+  for (auto _ : state) {
+    if (state.range(0) == 0) {
+      device.Render(out.data(), kBlock);
+      benchmark::DoNotOptimize(out.data());
+    } else {
+      device.RenderInt16(pcm.data(), kBlock);
+      benchmark::DoNotOptimize(pcm.data());
+    }
+  }
+  state.counters["core_share"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kBlock / kOutRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_Libsamplerate(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
   const double ratio = static_cast<double>(kOutRate) / static_cast<double>(state.range(1));
@@ -250,6 +279,7 @@ void BM_PlainRead(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Mix)->Apply(MixArgs);
+BENCHMARK(BM_RenderIdle)->Arg(0)->Arg(1);
 BENCHMARK(BM_Libsamplerate)->Apply(SrcArgs);
 BENCHMARK(BM_SnrCubic)->Iterations(1);
 BENCHMARK(BM_SnrLinearReference)->Iterations(1);
