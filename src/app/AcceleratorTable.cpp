@@ -24,7 +24,7 @@ int AcceleratorTable::Translate(const KeyMessage& key) const {
   // Keys while Alt is held arrive as SysKeyDown and match no entry.
   if (key.kind != KeyMessageKind::KeyDown) return 0;
   for (const Accelerator& a : entries_)
-    if (a.virtualKey == key.virtualKey && a.ctrl == key.ctrl && !key.shift) return a.command;
+    if (a.virtualKey == key.characterKey && a.ctrl == key.ctrl && !key.shift) return a.command;
   return 0;
 }
 

@@ -5,7 +5,8 @@
 
 namespace tessarine {
 
-// One shortcut: a virtual key, with or without Ctrl, and its command.
+// One shortcut: a key by its character (see KeyMessage::characterKey), with
+// or without Ctrl, and its command.
 struct Accelerator {
   int virtualKey = 0;
   bool ctrl = false;

@@ -249,6 +249,47 @@ TEST(MainWindowKeys, CtrlRRecordsAndTheReleaseOfRStillReachesTheKey) {
   EXPECT_TRUE(rig.main->TicksNeeded());
 }
 
+// On a layout whose letters sit elsewhere than on a US keyboard, shortcuts
+// follow the letter and the sounds the place.
+TEST(MainWindowKeys, ShortcutsGoByTheCharacterAndSoundsByThePlace) {
+  struct Case {
+    int place;
+    int character;
+    bool recording;
+    bool closes;
+    int soundKey;  // the key index that plays, or -1
+    const char* what;
+  };
+  const Case cases[] = {
+      {'Q', 'A', false, false, 13, "AZERTY's a: no shortcut, so key q plays"},
+      {'A', 'Q', false, true, -1, "AZERTY's q: quits"},
+      {'O', 'R', true, false, -1, "Dvorak's r: records"},
+      {'R', 'Y', false, false, 16, "a letter that is no shortcut, at r's place: key r plays"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KeyRig rig;
+    rig.Key(KeyMessageKind::KeyDown, c.place, false, true, c.character);
+    EXPECT_EQ(rig.main->GetPerformance().recording, c.recording);
+    EXPECT_EQ(rig.window.closeRequests, c.closes ? 1 : 0);
+    EXPECT_EQ(rig.Plays(13), c.soundKey == 13 ? 1 : 0);
+    EXPECT_EQ(rig.Plays(16), c.soundKey == 16 ? 1 : 0);
+  }
+}
+
+TEST(MainWindowKeys, TheReleaseOfAShortcutsLetterReachesTheKeyAtItsPlace) {
+  KeyRig rig;
+  // A layout with r where US keyboards have q: the key plays q, Ctrl+R
+  // records, and its release still stops q.
+  rig.Key(KeyMessageKind::KeyDown, 'Q', false, false, 'R');
+  rig.Key(KeyMessageKind::KeyDown, 'Q', true, true, 'R');
+  EXPECT_TRUE(rig.main->GetPerformance().recording);
+  EXPECT_EQ(rig.Plays(13), 1);
+  EXPECT_EQ(rig.setup().keys[13].fadeOutLevel, 0);
+  rig.Key(KeyMessageKind::KeyUp, 'Q', false, true, 'R');
+  EXPECT_GT(rig.setup().keys[13].fadeOutLevel, 0);
+}
+
 TEST(MainWindowKeys, KeysThatAreNoCharacterKeyDoNothing) {
   const int keys[] = {' ', 13 /* Enter */, 16 /* Shift */, 112 /* F1 */, 122 /* F11 */};
   for (int vk : keys) {
@@ -268,11 +309,11 @@ TEST(MainWindowKeys, KeysGoToAFocusedFieldNotToTheSounds) {
   KeyRig rig;
   rig.window.windowFocused = false;
   KeyMessage m;
-  m.virtualKey = 'Q';
+  m.virtualKey = m.characterKey = 'Q';
   EXPECT_FALSE(rig.main->PreTranslateKey(m));
   EXPECT_EQ(rig.Plays(13), 0);
   // Shortcuts work wherever the focus is.
-  m.virtualKey = 'R';
+  m.virtualKey = m.characterKey = 'R';
   m.ctrl = true;
   EXPECT_TRUE(rig.main->PreTranslateKey(m));
   EXPECT_TRUE(rig.main->GetPerformance().recording);
@@ -288,7 +329,7 @@ TEST(MainWindowKeys, ShortcutsNeedTheirExactModifiers) {
     KeyRig rig;
     rig.window.windowFocused = false;  // nothing but a shortcut can take the key
     KeyMessage m;
-    m.virtualKey = c.vk;
+    m.virtualKey = m.characterKey = c.vk;
     m.ctrl = c.ctrl;
     m.shift = c.shift;
     EXPECT_EQ(rig.main->PreTranslateKey(m), c.fires);

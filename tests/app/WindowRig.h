@@ -332,10 +332,13 @@ struct WindowRig {
     return folder;
   }
 
-  void Key(KeyMessageKind kind, int vk, bool repeat = false, bool ctrl = false) {
+  // A key whose character is the one at its place on a US keyboard, unless
+  // characterKey says otherwise.
+  void Key(KeyMessageKind kind, int vk, bool repeat = false, bool ctrl = false, int characterKey = 0) {
     KeyMessage m;
     m.kind = kind;
     m.virtualKey = vk;
+    m.characterKey = characterKey != 0 ? characterKey : vk;
     m.repeat = repeat;
     m.ctrl = ctrl;
     main->PreTranslateKey(m);

@@ -11,6 +11,7 @@ namespace tessarine::gui {
 inline constexpr quint32 kScanA = 38;
 inline constexpr quint32 kScanQ = 24;
 inline constexpr quint32 kScanR = 27;
+inline constexpr quint32 kScanO = 32;
 inline constexpr quint32 kScanZ = 52;
 inline constexpr quint32 kScanGrave = 49;
 inline constexpr quint32 kScanSlash = 61;

@@ -20,6 +20,8 @@
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtServices.h"
 #include "platform/qt/QtWindowClient.h"
+#include "recorder/Performance.h"
+#include "recorder/PerformanceEvent.h"
 #include "setup/KeySlot.h"
 #include "setup/Setup.h"
 #include "widgets/MKeyGrid.h"
@@ -204,6 +206,107 @@ TEST_F(LiveWindow, ShortcutsWorkInAFieldWhileCharacterKeysOnlyType) {
   gui::Press(Qt::Key_A, gui::kScanA, {}, window.get());
   EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
   gui::Release(Qt::Key_A, gui::kScanA, {}, window.get());
+}
+
+// With the X server's detectable auto-repeat a held key comes as presses
+// alone, none of them marked by Qt: still one start and one stop.
+TEST_F(LiveWindow, AHeldKeyRepeatedAsPressesAloneStartsOnceAndStopsAtItsRelease) {
+  StartWithDemo();
+  TheSetup().keys[kKeyA].playMode = play_mode::kGate;
+  gui::Press(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+  gui::Release(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+  const Performance& recording = core->GetPerformance();
+  ASSERT_TRUE(recording.recording);
+  // Key a's downs and ups as the recorder took them.
+  auto recorded = [&](std::uint8_t type) {
+    int n = 0;
+    for (int i = 1; i <= recording.lastIndex; ++i)
+      n += recording.events[i].key == kKeyA && recording.events[i].type == type;
+    return n;
+  };
+
+  gui::Press(Qt::Key_A, gui::kScanA);
+  for (int i = 0; i < 5; ++i) gui::Press(Qt::Key_A, gui::kScanA);
+  EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  EXPECT_EQ(recorded(event_type::kKeyDown), 1) << "the repeated presses are no new key downs";
+  gui::Release(Qt::Key_A, gui::kScanA);
+  EXPECT_EQ(recorded(event_type::kKeyUp), 1);
+  EXPECT_TRUE(WaitFor([&] { return !core->GetEngine().IsSounding(kKeyA); }));
+
+  // Pressed again after its release, the key starts anew.
+  gui::Press(Qt::Key_A, gui::kScanA);
+  EXPECT_EQ(recorded(event_type::kKeyDown), 2);
+  EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  gui::Release(Qt::Key_A, gui::kScanA);
+}
+
+// A quick Alt tap: by the time the release is handled Alt may be up already,
+// but the release's own state still has it, and that is what counts.
+TEST_F(LiveWindow, AnAltTapMutesAtThePressAndUnmutesAtTheReleaseByTheEventsOwnState) {
+  StartWithDemo();
+  // A mode whose release leaves the mute alone, unlike the gate's.
+  TheSetup().keys[kKeyA].playMode = play_mode::kRepeatWhileHeld;
+  gui::Press(Qt::Key_A, gui::kScanA, Qt::AltModifier);
+  EXPECT_EQ(TheSetup().keys[kKeyA].muted, 1) << "the press carried Alt";
+  // Alt goes up before the release of a is handled: the window system's
+  // live state has it up (Qt Test's events set that state, ours do not).
+  QTest::keyRelease(window.get(), Qt::Key_Alt, Qt::NoModifier);
+  ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+  EXPECT_FALSE(window->GetModifiers().IsAltDown()) << "outside a key event, the live state";
+  gui::Release(Qt::Key_A, gui::kScanA, Qt::AltModifier);
+  EXPECT_EQ(TheSetup().keys[kKeyA].muted, 0) << "the release carried Alt";
+
+  gui::Press(Qt::Key_A, gui::kScanA);
+  EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  EXPECT_EQ(TheSetup().keys[kKeyA].muted, 0);
+  gui::Release(Qt::Key_A, gui::kScanA);
+}
+
+// The other way round: Ctrl still down by the live state, but not when the key
+// went up, so the release is recorded like any other.
+TEST_F(LiveWindow, AKeyReleasedWithoutCtrlIsRecordedThoughCtrlIsDownByNow) {
+  StartWithDemo();
+  TheSetup().keys[kKeyA].playMode = play_mode::kGate;
+  gui::Press(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+  gui::Release(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+  const Performance& recording = core->GetPerformance();
+  ASSERT_TRUE(recording.recording);
+  gui::Press(Qt::Key_A, gui::kScanA);
+  QTest::keyPress(window.get(), Qt::Key_Control, Qt::ControlModifier);
+  ASSERT_TRUE(window->GetModifiers().IsCtrlDown()) << "outside a key event, the live state";
+  gui::Release(Qt::Key_A, gui::kScanA);
+  QTest::keyRelease(window.get(), Qt::Key_Control, Qt::NoModifier);
+  ASSERT_GE(recording.lastIndex, 1);
+  EXPECT_EQ(recording.events[recording.lastIndex].type, event_type::kKeyUp);
+  EXPECT_EQ(recording.events[recording.lastIndex].key, kKeyA);
+}
+
+TEST_F(LiveWindow, CtrlShortcutsGoByTheLetterOnTheKey) {
+  StartWithDemo();
+  // AZERTY: the a sits where US keyboards have q. Ctrl+A is no shortcut...
+  gui::Press(Qt::Key_A, gui::kScanQ, Qt::ControlModifier);
+  gui::Release(Qt::Key_A, gui::kScanQ, Qt::ControlModifier);
+  QTest::qWait(20);
+  EXPECT_FALSE(window->Destroyed()) << "Ctrl+A quit";
+  EXPECT_TRUE(window->isVisible());
+  // ...and Ctrl+Q, where US keyboards have a, quits (the setup is unmodified).
+  gui::Press(Qt::Key_Q, gui::kScanA, Qt::ControlModifier);
+  EXPECT_TRUE(window->Destroyed()) << "Ctrl+Q did not quit";
+}
+
+TEST_F(LiveWindow, TheReleaseOfAShortcutsLetterReachesTheSoundKeyAtItsPlace) {
+  StartWithDemo();
+  TheSetup().keys[kKeyA].playMode = play_mode::kGate;
+  // A layout with r where US keyboards have a: the key plays key a...
+  gui::Press(Qt::Key_R, gui::kScanA);
+  ASSERT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  // ...Ctrl pressed while it is held makes it Ctrl+R, the recorder...
+  gui::Press(Qt::Key_R, gui::kScanA, Qt::ControlModifier);
+  EXPECT_TRUE(core->GetPerformance().recording);
+  EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  // ...and its release still lets key a go.
+  gui::Release(Qt::Key_R, gui::kScanA, Qt::ControlModifier);
+  EXPECT_TRUE(WaitFor([&] { return !core->GetEngine().IsSounding(kKeyA); }));
 }
 
 }  // namespace

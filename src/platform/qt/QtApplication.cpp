@@ -12,6 +12,7 @@
 #include "app/MainWindow.h"
 #include "audio/output/AudioOptions.h"
 #include "audio/output/rtaudio/RtAudioOutput.h"
+#include "platform/qt/QtKeyTranslator.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtNotes.h"
 #include "platform/qt/QtServices.h"
@@ -50,6 +51,7 @@ int RunGui(int argc, char** argv) {
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSize(9);
   QApplication::setFont(font);
+  QtKeyTranslator::UseDetectableAutoRepeat();
 
   AudioOptions audio;
   std::vector<std::string> args;

@@ -1,8 +1,18 @@
 #include "platform/qt/QtKeyTranslator.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <cstdlib>
 
 #include "app/KeyCodeTable.h"
+
+#if TESS_HAVE_XCB_XKB && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+// The binding names a field "explicit", which C++ reserves.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+#endif
 
 namespace tessarine {
 namespace {
@@ -47,10 +57,28 @@ int QtKeyTranslator::VirtualKeyOf(const QKeyEvent& event) {
   return key_codes::VirtualKeyFromCharacterCode(event.key());
 }
 
+int QtKeyTranslator::CharacterKeyOf(const QKeyEvent& event) {
+  const int qtKey = event.key();
+  if (const int other = NonCharacterVirtualKey(qtKey)) return other;
+  const bool latin = (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9);
+  if (latin && !(event.modifiers() & Qt::KeypadModifier)) return key_codes::VirtualKeyFromCharacterCode(qtKey);
+  return VirtualKeyOf(event);
+}
+
 std::optional<KeyMessage> QtKeyTranslator::Translate(const QKeyEvent& event) {
   const bool press = event.type() == QEvent::KeyPress;
   if (!press && event.type() != QEvent::KeyRelease) return std::nullopt;
   if (!press && event.isAutoRepeat()) return std::nullopt;
+  // Held keys are told apart by their place; without a scan code (offscreen)
+  // by their Qt key.
+  const std::uint64_t id = event.nativeScanCode() != 0
+                               ? event.nativeScanCode()
+                               : (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(event.key());
+  bool wasDown = false;
+  if (press)
+    wasDown = !held_.insert(id).second;
+  else
+    held_.erase(id);
   const bool alt = event.modifiers() & Qt::AltModifier;
   KeyMessage message;
   if (press)
@@ -58,10 +86,36 @@ std::optional<KeyMessage> QtKeyTranslator::Translate(const QKeyEvent& event) {
   else
     message.kind = alt ? KeyMessageKind::SysKeyUp : KeyMessageKind::KeyUp;
   message.virtualKey = VirtualKeyOf(event);
-  message.repeat = press && event.isAutoRepeat();
+  message.characterKey = CharacterKeyOf(event);
+  message.repeat = press && (event.isAutoRepeat() || wasDown);
   message.ctrl = event.modifiers() & Qt::ControlModifier;
   message.shift = event.modifiers() & Qt::ShiftModifier;
   return message;
+}
+
+bool QtKeyTranslator::UseDetectableAutoRepeat() {
+#if TESS_HAVE_XCB_XKB && QT_CONFIG(xcb)
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection) return false;
+  const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(connection, &xcb_xkb_id);
+  if (!xkb || !xkb->present) return false;
+  // The server takes no other XKB request from a client before this one. Qt
+  // has sent it on this connection already; sending it again costs nothing.
+  xcb_xkb_use_extension_reply_t* use = xcb_xkb_use_extension_reply(
+      connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION), nullptr);
+  const bool supported = use && use->supported;
+  std::free(use);
+  if (!supported) return false;
+  const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+  xcb_xkb_per_client_flags_reply_t* flags = xcb_xkb_per_client_flags_reply(
+      connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+  const bool on = flags && (flags->value & flag);
+  std::free(flags);
+  return on;
+#else
+  return false;
+#endif
 }
 
 }  // namespace tessarine

@@ -238,6 +238,7 @@ bool QtMainWindow::PasteIntoFocusedField() {
 }
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && watched == this) translator_.ForgetHeldKeys();
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || target->window() != this) return false;
@@ -249,9 +250,18 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool QtMainWindow::OfferKey(QWidget* target, QEvent* event) {
-  const std::optional<KeyMessage> message = QtKeyTranslator::Translate(*static_cast<QKeyEvent*>(event));
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  const std::optional<KeyMessage> message = translator_.Translate(key);
   if (!message) return target == this;  // an X11 repeat release: the key is still down
   if (!client_) return false;
+  // The core asks for Alt and Ctrl while it handles the key: it gets them as
+  // they were when the key went down or up, not as they are by now.
+  struct KeyEventScope {
+    QtModifiers& modifiers;
+    std::optional<Qt::KeyboardModifiers> before;
+    ~KeyEventScope() { modifiers.SetKeyEventState(before); }
+  } scope{modifiers_, modifiers_.KeyEventState()};
+  modifiers_.SetKeyEventState(key.modifiers());
   return client_->PreTranslateKey(*message);
 }
 

@@ -8,6 +8,7 @@ class QLineEdit;
 #include "panel/PanelHost.h"
 #include "platform/MainWindowHost.h"
 #include "platform/WidgetHost.h"
+#include "platform/qt/QtKeyTranslator.h"
 #include "platform/qt/QtModifiers.h"
 #include "platform/qt/QtWindowClient.h"
 
@@ -77,6 +78,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
 
   QtWindowClient* client_ = nullptr;
   QtModifiers modifiers_;
+  QtKeyTranslator translator_;
   QPoint lastMouse_;
   int busy_ = 0;
   bool destroyed_ = false;

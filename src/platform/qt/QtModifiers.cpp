@@ -4,11 +4,13 @@
 
 namespace tessarine {
 
-bool QtModifiers::IsAltDown() const { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
-
-bool QtModifiers::IsCtrlDown() const {
-  return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+Qt::KeyboardModifiers QtModifiers::Current() const {
+  return keyEventState_ ? *keyEventState_ : QGuiApplication::queryKeyboardModifiers();
 }
+
+bool QtModifiers::IsAltDown() const { return Current() & Qt::AltModifier; }
+
+bool QtModifiers::IsCtrlDown() const { return Current() & Qt::ControlModifier; }
 
 bool QtModifiers::IsLeftButtonDown() const { return QGuiApplication::mouseButtons() & Qt::LeftButton; }
 
