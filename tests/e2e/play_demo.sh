@@ -35,11 +35,12 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
-# The server picks a free display itself and tells us which. Its key repeat
-# starts later than any key here is held: the program's handling of the X
-# server's repeats is not what this test measures, and under load the repeats
-# make held keys restart at random.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 5000 3>"$work/display" 2>"$work/xvfb.log" &
+# The server picks a free display itself and tells us which. Its keys repeat
+# soon and fast (after 200 ms, every 30 ms), so every key held here longer
+# than a tap is repeated many times: a held key must still be one sound from
+# its press to its release.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 200 -arinterval 30 \
+  3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
@@ -81,8 +82,13 @@ mark; tap 1; sleep 1.0
 mark; tap 1; sleep 1.0
 # 2: Alt held with the kick mutes it: no sound at all.
 xdotool keydown alt; sleep 0.1; tap 1; sleep 0.1; xdotool keyup alt; sleep 0.8
+# 2b: the same as one quick burst, Alt up right after the key: the press
+#     mutes, the release (Alt still down when it happened) unmutes, and the
+#     next plain tap plays.
+xdotool keydown --delay 0 alt keydown --delay 0 1 keyup --delay 0 1 keyup --delay 0 alt; sleep 0.5
+mark; tap 1; sleep 1.0
 # 3: bass, gate: sounds while held (1.5 s, longer than its 0.8 s sample, so
-#    it loops), fades out on release.
+#    it loops, and through some 40 auto-repeats), fades out on release.
 mark; xdotool keydown a; sleep 1.5; xdotool keyup a; sleep 0.8
 # 4: pad, loop toggle: the first press starts it looping, the second (2.9 s
 #    later) lets the pass under way end at 4 s.
@@ -93,8 +99,9 @@ mark; tap z; sleep 2.9; tap z; sleep 1.8
 setxkbmap fr || fail "setxkbmap fr"
 mark; tap a; sleep 1.5
 mark; xdotool keydown q; sleep 0.3; xdotool keyup q; sleep 0.8
-setxkbmap us
-# 6: Ctrl+Q on an unmodified setup closes at once, without a question.
+# 6: Ctrl+Q on an unmodified setup closes at once, without a question. The
+#    shortcut goes by the letter: still on the French layout, this q is the
+#    key that plays the bass above.
 xdotool keydown ctrl; sleep 0.05; tap q; xdotool keyup ctrl
 closed=""
 for _ in $(seq 100); do
@@ -128,6 +135,7 @@ total_ms=$(awk '/^frames/ { printf "%d", $2 * 1000 / $4 }' "$work/segments")
 expected=(
   "kick 350 650 1"
   "kick 350 650 1"
+  "kick-after-alt-tap 350 650 1"
   "bass-held 1450 1850 2"
   "pad-loop 3750 4400 1"
   "pluck-fr 850 1200 1"
