@@ -237,6 +237,12 @@ TEST_F(LiveWindow, AHeldKeyRepeatedAsPressesAloneStartsOnceAndStopsAtItsRelease)
   gui::Press(Qt::Key_A, gui::kScanA);
   EXPECT_EQ(recorded(event_type::kKeyDown), 2);
   EXPECT_TRUE(core->GetEngine().IsSounding(kKeyA));
+  // The window loses the keyboard while a is down, so its release goes
+  // elsewhere: the next press of a is a new one.
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QApplication::sendEvent(window.get(), &deactivate);
+  gui::Press(Qt::Key_A, gui::kScanA);
+  EXPECT_EQ(recorded(event_type::kKeyDown), 3);
   gui::Release(Qt::Key_A, gui::kScanA);
 }
 
