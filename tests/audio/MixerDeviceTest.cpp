@@ -289,6 +289,73 @@ TEST_F(MixerTest, RewindWhilePlayingRestartsAndKeepsPlaying) {
   EXPECT_EQ(MixerDevice::PlayFrame(*v), 80u);
 }
 
+// The engine restarts a sounding key with rewind, rate, pan, a silent volume
+// and play, all at once. The old pass must fade out from where it was at its
+// own rate, untouched by a second hit inside that fade; the new pass must be
+// exactly silent until raised, and then follow the rate and pan of the burst.
+TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
+  constexpr std::uint32_t kFrames = 4000;
+  constexpr std::uint32_t kStart = 1000;
+  std::vector<std::int16_t> wave(kFrames);
+  for (std::uint32_t i = 0; i < kFrames; ++i)
+    wave[i] = static_cast<std::int16_t>(std::lrint(24000.0 * std::sin(2.0 * M_PI * i / 173.0)));
+  auto value = [&](std::uint32_t frame) { return wave[frame] / 32768.0f; };
+  auto retrigger = [](SoundBuffer& v) {
+    ASSERT_EQ(v.SetCurrentPosition(0), ds::kOk);
+    ASSERT_EQ(v.SetFrequency(kRate / 2), ds::kOk);
+    ASSERT_EQ(v.SetPan(-3000), ds::kOk);
+    ASSERT_EQ(v.SetVolume(ds::kVolumeMin), ds::kOk);
+    ASSERT_EQ(v.Play(ds::kPlayLooping), ds::kOk);
+  };
+  const struct {
+    const char* name;
+    std::uint32_t secondHitAfter;  // frames into the fade; 0: a single hit
+  } cases[] = {{"single hit", 0}, {"second hit inside the fade", 40}, {"second hit at its last frame", kRampFrames - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto sample = Buffer(wave);
+    auto v = Voice(*sample);
+    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    Render(kStart);
+    retrigger(*v);
+    std::vector<float> out;
+    if (c.secondHitAfter != 0) {
+      out = Render(c.secondHitAfter);
+      retrigger(*v);
+      const auto rest = Render(kRampFrames - c.secondHitAfter);
+      out.insert(out.end(), rest.begin(), rest.end());
+    } else {
+      out = Render(kRampFrames);
+    }
+    // The fade: the old pass going on at full rate, scaled down in a straight line.
+    float worstStep = 0;
+    float before = value(kStart - 1);
+    for (std::uint32_t i = 0; i < kRampFrames; ++i) {
+      const float expected = value(kStart + i) * (1.0f - static_cast<float>(i) / kRampFrames);
+      ASSERT_NEAR(out[2 * i], expected, 1e-4f) << "frame " << i;
+      ASSERT_NEAR(out[2 * i + 1], expected, 1e-4f) << "frame " << i;
+      worstStep = std::max(worstStep, std::fabs(out[2 * i] - before));
+      before = out[2 * i];
+    }
+    // The wave moves by at most 0.027 a frame: anything near that is a cut.
+    EXPECT_LT(worstStep, 0.03f);
+    // An even count of new-pass frames keeps its half-rate position on a whole frame.
+    const auto silent = Render(500 + (kRampFrames - c.secondHitAfter) % 2);
+    for (std::uint32_t i = 0; i < silent.size(); ++i) ASSERT_EQ(silent[i], 0.0f) << "sample " << i;
+
+    // Raised: it glides up from silence, at half rate, panned left.
+    const std::uint32_t startFrame = MixerDevice::PlayFrame(*v);
+    ASSERT_EQ(v->SetVolume(0), ds::kOk);
+    const auto up = Render(kRampFrames + 20);
+    EXPECT_LT(std::fabs(up[0]), 0.03f);
+    EXPECT_EQ(MixerDevice::PlayFrame(*v), startFrame + (kRampFrames + 20) / 2);
+    const std::uint32_t i = kRampFrames + 10;  // an even frame: a whole sample frame at half rate
+    const float full = value(startFrame + i / 2);
+    EXPECT_NEAR(up[2 * i], full, 1e-4f);
+    EXPECT_NEAR(up[2 * i + 1], full * std::pow(10.0f, -3000 / 2000.0f), 1e-4f);
+  }
+}
+
 TEST_F(MixerTest, EndOfAnOldPassNeverClearsANewerStart) {
   auto sample = Buffer(Ramp(20));
   auto v = Voice(*sample);

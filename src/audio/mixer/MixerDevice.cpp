@@ -247,7 +247,7 @@ class MixerBuffer final : public SoundBuffer {
     if (hz < ds::kMinFrequency || hz > ds::kMaxFrequency) return ds::kErrInvalidParam;
     if (hz == frequency) return ds::kOk;
     frequency = hz;
-    voice->frequency.store(hz, std::memory_order_relaxed);
+    voice->frequency.store(hz, std::memory_order_release);
     core->Kick();
     return ds::kOk;
   }
@@ -262,7 +262,7 @@ class MixerBuffer final : public SoundBuffer {
     if (v < ds::kVolumeMin || v > 0) return ds::kErrInvalidParam;
     if (v == volume) return ds::kOk;
     volume = v;
-    voice->volume.store(v, std::memory_order_relaxed);
+    voice->volume.store(v, std::memory_order_release);
     core->Kick();
     return ds::kOk;
   }
@@ -271,7 +271,7 @@ class MixerBuffer final : public SoundBuffer {
     if (p < ds::kPanLeft || p > ds::kPanRight) return ds::kErrInvalidParam;
     if (p == pan) return ds::kOk;
     pan = p;
-    voice->pan.store(p, std::memory_order_relaxed);
+    voice->pan.store(p, std::memory_order_release);
     core->Kick();
     return ds::kOk;
   }

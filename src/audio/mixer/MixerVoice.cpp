@@ -207,14 +207,25 @@ void MixerVoice::TargetGains(float* l, float* r) const noexcept { ChannelGains(a
 
 void MixerVoice::StartTail() noexcept {
   if (!head.active || fadeFrames == 0) return;
-  tail = head;
+  // A silent head has nothing to fade out; taking its place would cut off a
+  // fade still under way (a second hit within the fade of the first).
+  if (head.gainL == 0.0f && head.gainR == 0.0f && head.rampLeft == 0) return;
+  tail = head;  // keeps its own rate: only the new pass follows a new one
   tail.rampLeft = fadeFrames;
   tail.deltaL = -tail.gainL / static_cast<float>(fadeFrames);
   tail.deltaR = -tail.gainR / static_cast<float>(fadeFrames);
   tailLooping = looping;
 }
 
+// Runs at the start of every block. A restart (a new start, or a rewind of a
+// sounding voice) takes the volume, pan and rate stored at that moment as the
+// new pass's own, with no glide: the engine rewinds, sets rate, pan and a
+// silent volume, then plays, all within microseconds, and those calls must act
+// as one. Should that burst straddle a block boundary, the calls the block
+// missed glide over the usual ramp like any later change.
 void MixerVoice::Update(const SampleData* d) noexcept {
+  // The restart words first, then the parameters: whatever was stored after
+  // the rewind up to this moment is read here and applies to the new pass.
   const std::uint64_t t = transport.load(std::memory_order_acquire);
   const std::uint64_t s = seek.load(std::memory_order_acquire);
   const std::uint32_t tSerial = static_cast<std::uint32_t>(t >> 32);
@@ -223,22 +234,22 @@ void MixerVoice::Update(const SampleData* d) noexcept {
   const std::uint64_t seekPos = (s & 0xFFFFFFFFu) << mixer::kFractionBits;
   seekSerial = static_cast<std::uint32_t>(s >> 32);
 
-  const std::int32_t v = volume.load(std::memory_order_relaxed);
-  const std::int32_t p = pan.load(std::memory_order_relaxed);
+  const std::int32_t v = volume.load(std::memory_order_acquire);
+  const std::int32_t p = pan.load(std::memory_order_acquire);
   const bool levelChanged = v != appliedVolume || p != appliedPan;
   appliedVolume = v;
   appliedPan = p;
   increment = static_cast<std::uint64_t>(
-      static_cast<double>(frequency.load(std::memory_order_relaxed)) / outputRate * static_cast<double>(kOne) + 0.5);
+      static_cast<double>(frequency.load(std::memory_order_acquire)) / outputRate * static_cast<double>(kOne) + 0.5);
 
+  bool restarted = false;
   if (wantPlay && tSerial != serial) {
-    // A new start: what still sounds fades out, the new pass begins at full level.
+    // A new start: what still sounds fades out, the new pass begins at its level.
     serial = tSerial;
     StartTail();
     if (seekNew) head.pos = seekPos;
     head.active = d != nullptr && d->frames != 0;
-    TargetGains(&head.gainL, &head.gainR);
-    head.rampLeft = 0;
+    restarted = true;
     if (!head.active) endedSerial.store(serial, std::memory_order_release);
   } else if (!wantPlay && head.active) {
     StartTail();
@@ -247,14 +258,17 @@ void MixerVoice::Update(const SampleData* d) noexcept {
   } else if (seekNew) {
     if (head.active) {
       StartTail();
-      TargetGains(&head.gainL, &head.gainR);
-      head.rampLeft = 0;
+      restarted = true;
     }
     head.pos = seekPos;
   }
   looping = (t & kLooping) != 0;
+  head.inc = increment;
 
-  if (levelChanged && head.active) {
+  if (restarted || (levelChanged && !head.active)) {
+    TargetGains(&head.gainL, &head.gainR);
+    head.rampLeft = 0;
+  } else if (levelChanged) {
     float l, r;
     TargetGains(&l, &r);
     head.rampLeft = rampFrames;
@@ -265,8 +279,6 @@ void MixerVoice::Update(const SampleData* d) noexcept {
       head.deltaL = (l - head.gainL) / static_cast<float>(rampFrames);
       head.deltaR = (r - head.gainR) / static_cast<float>(rampFrames);
     }
-  } else if (levelChanged) {
-    TargetGains(&head.gainL, &head.gainR);
   }
 }
 
@@ -277,8 +289,8 @@ bool MixerVoice::RenderHead(Head& h, const SampleData& d, bool loop, float* out,
     const std::uint32_t n = ramping && h.rampLeft < frames - done ? h.rampLeft : frames - done;
     const bool more =
         d.channels == 2
-            ? RenderSpan<2>(ramping, d, loop, h.pos, increment, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n)
-            : RenderSpan<1>(ramping, d, loop, h.pos, increment, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n);
+            ? RenderSpan<2>(ramping, d, loop, h.pos, h.inc, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n)
+            : RenderSpan<1>(ramping, d, loop, h.pos, h.inc, h.gainL, h.gainR, h.deltaL, h.deltaR, out + 2 * done, n);
     if (!more) return false;
     if (ramping) {
       h.rampLeft -= n;

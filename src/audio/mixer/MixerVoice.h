@@ -23,7 +23,10 @@ class MixerVoice {
   std::atomic<std::int32_t> volume;
   std::atomic<std::int32_t> pan;
   std::atomic<std::uint64_t> transport{0};
-  std::atomic<std::uint64_t> seek{0};  // serial << 32 | frame
+  // Rewind sequence << 32 | frame. A rewind of a sounding voice restarts it:
+  // the parameters stored after it in the same burst of calls belong to the
+  // new pass.
+  std::atomic<std::uint64_t> seek{0};
   // Audio thread side: the serial of the last pass that ended by itself.
   std::atomic<std::uint32_t> endedSerial{0};
   std::atomic<std::uint32_t> positionFrame{0};
@@ -36,6 +39,7 @@ class MixerVoice {
  private:
   struct Head {
     std::uint64_t pos = 0;  // fixed point, mixer::kFractionBits of fraction
+    std::uint64_t inc = 0;  // step per output frame, same fixed point
     float gainL = 0, gainR = 0;
     float deltaL = 0, deltaR = 0;
     std::uint32_t rampLeft = 0;
