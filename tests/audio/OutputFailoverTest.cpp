@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/output/SoundSystem.h"
+#include "audio/TestVoice.h"
 
 namespace tessarine {
 namespace {
@@ -68,24 +69,7 @@ class FakeServerOutput final : public SoundOutput {
 };
 
 std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int frames) {
-  WaveFormat f;
-  f.formatTag = 1;
-  f.channels = 1;
-  f.samplesPerSec = 48000;
-  f.bitsPerSample = 16;
-  f.blockAlign = 2;
-  BufferDesc desc;
-  desc.format = &f;
-  desc.bufferBytes = static_cast<std::uint32_t>(2 * frames);
-  EXPECT_EQ(device.CreateSoundBuffer(desc, sample), ds::kOk);
-  void* mem;
-  std::uint32_t bytes;
-  (*sample)->Lock(&mem, &bytes);
-  for (int i = 0; i < frames; ++i) static_cast<std::int16_t*>(mem)[i] = 16384;
-  (*sample)->Unlock(mem, bytes);
-  std::unique_ptr<SoundBuffer> v;
-  EXPECT_EQ(device.DuplicateSoundBuffer(**sample, &v), ds::kOk);
-  return v;
+  return test::MakeMonoVoice(device, sample, 48000, frames, test::HalfScaleDc);
 }
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {

@@ -16,6 +16,7 @@
 
 #include "audio/WavReader.h"
 #include "audio/output/rtaudio/RtAudioOutput.h"
+#include "audio/TestVoice.h"
 
 extern char** environ;
 
@@ -79,24 +80,11 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
 
   // A looping 1 kHz tone at half scale, 48 periods.
   const int frames = 48000 / 1000 * 48;
-  WaveFormat f;
-  f.formatTag = 1;
-  f.channels = 1;
-  f.samplesPerSec = 48000;
-  f.bitsPerSample = 16;
-  f.blockAlign = 2;
-  BufferDesc desc;
-  desc.format = &f;
-  desc.bufferBytes = frames * 2 + 1;
-  std::unique_ptr<SoundBuffer> sample, voice;
-  ASSERT_EQ(system->Device().CreateSoundBuffer(desc, &sample), ds::kOk);
-  void* mem;
-  std::uint32_t bytes;
-  sample->Lock(&mem, &bytes);
-  for (int i = 0; i < frames; ++i)
-    static_cast<std::int16_t*>(mem)[i] = static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
-  sample->Unlock(mem, bytes);
-  ASSERT_EQ(system->Device().DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, frames, [](int i) {
+    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  }, 1);
+  ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
 
   const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
@@ -147,18 +135,9 @@ TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   testing::internal::CaptureStderr();
   auto system = OpenSoundSystem(options, &error);
   ASSERT_NE(system, nullptr) << error;
-  WaveFormat f;
-  f.formatTag = 1;
-  f.channels = 1;
-  f.samplesPerSec = 48000;
-  f.bitsPerSample = 16;
-  f.blockAlign = 2;
-  BufferDesc desc;
-  desc.format = &f;
-  desc.bufferBytes = 9600;  // 100 ms
-  std::unique_ptr<SoundBuffer> sample, voice;
-  ASSERT_EQ(system->Device().CreateSoundBuffer(desc, &sample), ds::kOk);
-  ASSERT_EQ(system->Device().DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
+  ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Finish(server.pid);

@@ -11,6 +11,7 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/ClockedOutput.h"
 #include "audio/output/SoundSystem.h"
+#include "audio/TestVoice.h"
 
 namespace tessarine {
 namespace {
@@ -43,26 +44,9 @@ TEST(AudioOptions, ParsesEachOptionAndRefusesBadValues) {
   EXPECT_EQ(o.frames, 64u);
 }
 
+// 1000 frames at 44100 Hz, about 23 ms.
 std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
-  WaveFormat f;
-  f.formatTag = 1;
-  f.channels = 1;
-  f.samplesPerSec = 44100;
-  f.bitsPerSample = 16;
-  f.blockAlign = 2;
-  BufferDesc desc;
-  desc.format = &f;
-  desc.bufferBytes = 2001;
-  EXPECT_EQ(device.CreateSoundBuffer(desc, sample), ds::kOk);
-  void* mem;
-  std::uint32_t bytes;
-  (*sample)->Lock(&mem, &bytes);
-  auto* s = static_cast<std::int16_t*>(mem);
-  for (int i = 0; i < 1000; ++i) s[i] = 16384;
-  (*sample)->Unlock(mem, bytes);
-  std::unique_ptr<SoundBuffer> v;
-  EXPECT_EQ(device.DuplicateSoundBuffer(**sample, &v), ds::kOk);
-  return v;
+  return test::MakeMonoVoice(device, sample, 44100, 1000, test::HalfScaleDc, 1);
 }
 
 TEST(SoundSystem, OfflinePullsWhatTheDeviceMixes) {
