@@ -80,7 +80,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   baseColor = scheme.color2;
   noHitCursor = FindCursor("NOCUR");
 
-  controller.Wire(*panel, setup, *this, soundEngine);
+  controller.Wire(*panel, setup, *this, soundEngine, services.windowHost);
 
   SetupCommandsWiring commandWiring;
   commandWiring.setup = &setup;

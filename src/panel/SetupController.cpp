@@ -50,7 +50,7 @@ std::int16_t SetupController::PlayModeOfPosition(int position) {
 }
 
 void SetupController::Wire(ControlPanel& newPanel, Setup& newSetup, ControllerHost& newWindow,
-                           SoundEngine& newEngine, SetupWindow* setupWindow) {
+                           SoundEngine& newEngine, MainWindowHost* setupWindow) {
   panel = &newPanel;
   setup = &newSetup;
   window = &newWindow;

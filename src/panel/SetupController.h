@@ -9,7 +9,7 @@ namespace tessarine {
 class ControlPanel;
 class ControllerHost;
 class Setup;
-class SetupWindow;
+class MainWindowHost;
 class SoundEngine;
 
 // Between the panel's controls and the setup: a touched control's value goes
@@ -22,7 +22,7 @@ class SetupController : public EnginePanel, public MasterVolumeSource {
  public:
   // setupWindow becomes the setup's window (owner of its dialogs); may be null.
   void Wire(ControlPanel& panel, Setup& setup, ControllerHost& window, SoundEngine& engine,
-            SetupWindow* setupWindow = nullptr);
+            MainWindowHost* setupWindow = nullptr);
   bool IsWired() const { return panel != nullptr; }
 
   void RefreshAll();

@@ -8,7 +8,7 @@
 
 namespace tessarine {
 
-class SetupWindow;  // owner of dialogs and the window title; set when wired
+class MainWindowHost;  // the window that owns dialogs and carries the title; set when wired
 
 inline constexpr int kKeyCount = 47;
 // Key index k is the k-th character of this string.
@@ -29,7 +29,7 @@ class Setup {
   // voiceReady and pad, leaves its other run-time fields alone.
   static void CopyKeySettings(const KeySlot& source, KeySlot& target);
 
-  SetupWindow* window = nullptr;
+  MainWindowHost* window = nullptr;
   bool modified = false;
   std::int16_t quickFade = 1;
   std::int32_t selectedKey = 0;
