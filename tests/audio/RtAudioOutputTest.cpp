@@ -128,7 +128,10 @@ class PulseServer {
     keepAwake = SpawnLogged({"pacat", "--latency-msec=10", "-d", kSink, "--raw", "--format=s16le", "--rate=48000",
                              "--channels=2", "/dev/zero"},
                             log);
-    ready = WaitFor([] { return SinkLatencyUs() >= 0 && SinkLatencyUs() < 100000; });
+    ready = WaitFor([] {
+      const long us = SinkLatencyUs();
+      return us >= 0 && us < 100000;
+    });
   }
 
   ~PulseServer() {
