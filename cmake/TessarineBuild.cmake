@@ -35,16 +35,21 @@ function(tess_module NAME)
   endif()
 endfunction()
 
-# tess_test(NAME SOURCES files... LIBS libs... [QT] [LABELS labels...])
+# tess_test(NAME SOURCES files... LIBS libs... [QT] [PRIVATE_SHM] [LABELS labels...])
 # One GoogleTest program registered as one CTest test. QT tests run on the
-# offscreen platform.
+# offscreen platform; PRIVATE_SHM tests (they start sound servers) get a
+# /dev/shm of their own where the system allows it.
 function(tess_test NAME)
-  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "QT;PRIVATE_SHM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_compile_options(${NAME} PRIVATE ${TESS_WARNINGS})
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  add_test(NAME ${NAME} COMMAND ${NAME})
+  if(T_PRIVATE_SHM)
+    add_test(NAME ${NAME} COMMAND sh ${PROJECT_SOURCE_DIR}/tests/support/private-shm.sh $<TARGET_FILE:${NAME}>)
+  else()
+    add_test(NAME ${NAME} COMMAND ${NAME})
+  endif()
   set(env "TESSARINE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests")
   if(T_QT)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
