@@ -178,10 +178,14 @@ void CommandBar::Save() {
 }
 
 void CommandBar::ToggleRecording() {
-  if (w.performance->recording)
+  if (w.performance->recording) {
     w.performance->StopRecording();
-  else
-    w.performance->StartRecording();
+    return;
+  }
+  w.performance->StartRecording();
+  // The recording replaces the setup's performance from its first event on:
+  // closing without the save question would lose both.
+  setup->modified = true;
 }
 
 void CommandBar::TogglePlaying() {

@@ -116,6 +116,16 @@ TEST(Menus, RecordAndPlaySwapTheirTextsAndGrayEachOther) {
   EXPECT_FALSE(rig.main->GetPerformance().playing);
 }
 
+TEST(Menus, ARecordingIsAChangeTheSaveQuestionAsksAbout) {
+  MenuRig rig;
+  ASSERT_FALSE(rig.setup().modified);
+  rig.Command(kRecord);
+  EXPECT_TRUE(rig.setup().modified);
+  rig.Command(kRecord);
+  rig.bar().OpenFileMenu();
+  EXPECT_FALSE(rig.Item(kSaveSetup).grayed);
+}
+
 TEST(Menus, QuickFadeIsCheckedAtStartAndTogglingDoesNotMarkModified) {
   MenuRig rig;
   rig.bar().OpenFunctionMenu();
