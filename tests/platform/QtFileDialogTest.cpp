@@ -65,6 +65,16 @@ TEST_F(QtFileDialogTest, TheInitialFullPathOpensItsFolderWithItsName) {
   EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), "old song.tsn");
 }
 
+TEST_F(QtFileDialogTest, AnInitialNameInAKernelFileSystemOpensTheHomeFolder) {
+  for (const char* initial : {"/proc/nope.tsn", "/sys/kernel/x.tsn", "/dev/shm/y.tsn"}) {
+    SCOPED_TRACE(initial);
+    std::unique_ptr<QFileDialog> dialog(QtFileDialog::Create(nullptr));
+    QtFileDialog::Configure(*dialog, SetupRequest("Save Setup", true, initial), true);
+    EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir::home().canonicalPath());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("fileNameEdit")->text(), QFileInfo(initial).fileName());
+  }
+}
+
 TEST_F(QtFileDialogTest, ATypedNameGetsTheDefaultExtensionAndComesBackWhole) {
   QtFileDialog dialogs;
   const QString typed = dir.filePath("new song");

@@ -36,6 +36,15 @@ QString FilterOf(const FileDialogRequest& request) {
   return text + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
+// Listing a kernel pseudo file system can stop the dialog for good (reading
+// some of its files never returns), so the dialog never opens in one.
+bool InPseudoFileSystem(const QString& folder) {
+  const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  for (const QLatin1String root : {QLatin1String("/proc"), QLatin1String("/sys"), QLatin1String("/dev")})
+    if (path == root || path.startsWith(root + QLatin1Char('/'))) return true;
+  return false;
+}
+
 }  // namespace
 
 QFileDialog* QtFileDialog::Create(QWidget* owner) { return new FolderCheckingDialog(owner); }
@@ -50,8 +59,11 @@ void QtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& reque
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   // Only the folder must exist; a missing file is the caller's to report.
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDirectory(QDir::current());
-  if (!request.initialName.empty()) dialog.selectFile(QString::fromStdString(request.initialName));
+  QString initial = QString::fromStdString(request.initialName);
+  const bool initialInPseudo = !initial.isEmpty() && InPseudoFileSystem(QFileInfo(initial).absolutePath());
+  dialog.setDirectory(initialInPseudo || InPseudoFileSystem(QDir::currentPath()) ? QDir::home() : QDir::current());
+  if (initialInPseudo) initial = QFileInfo(initial).fileName();
+  if (!initial.isEmpty()) dialog.selectFile(initial);
 }
 
 FileDialogResult QtFileDialog::ResultOf(QFileDialog& dialog, int code) {
