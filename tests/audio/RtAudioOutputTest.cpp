@@ -214,6 +214,13 @@ ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
   return count;
 }
 
+// A looping-ready voice of a 1 kHz tone at half scale, 48 periods at 48 kHz.
+std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
+  return test::MakeMonoVoice(device, sample, 48000, 48000 / 1000 * 48, [](int i) {
+    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  }, 1);
+}
+
 class JackServer {
  public:
   JackServer() {
@@ -247,11 +254,8 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
   EXPECT_EQ(system->Device().OutputRate(), 48000u);
 
   // A looping 1 kHz tone at half scale, 48 periods.
-  const int frames = 48000 / 1000 * 48;
   std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, frames, [](int i) {
-    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
-  }, 1);
+  auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
 
@@ -259,39 +263,16 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
   ASSERT_TRUE(Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1"));
   system.reset();
 
-  std::unique_ptr<WaveFile> file;
-  std::unique_ptr<WaveFormat> format;
-  ChunkInfo riff, data;
-  ASSERT_EQ(OpenWave(path, &file, &format, &riff), wav::kOk);
-  ASSERT_EQ(FindData(*file, &data, riff), wav::kOk);
-  ASSERT_EQ(format->bitsPerSample, 16);
-  ASSERT_EQ(format->channels, 2);
-  std::vector<std::int16_t> rec(data.size / 2);
-  std::uint32_t read = 0;
-  ASSERT_EQ(ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(rec.data()), &data, &read), wav::kOk);
-  CloseWave(&file, &format);
+  const std::vector<std::int16_t> rec = ReadStereoWav(path);
   std::remove(path.c_str());
 
   // The recording holds the tone: strong at 1 kHz, at about half scale. A
   // loaded machine may drop a block now and then (an xrun shifts the phase),
   // so the tone is measured in 10 ms windows and most of them must hold it.
   ASSERT_GT(rec.size(), 2u * 24000);
-  const std::size_t window = 480;
-  const std::size_t n = rec.size() / 2;
-  int windows = 0, toneWindows = 0;
-  for (std::size_t start = 0; start + window <= n; start += window) {
-    double re = 0, im = 0, energy = 0;
-    for (std::size_t i = 0; i < window; ++i) {
-      const double x = rec[2 * (start + i)] / 32768.0;
-      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
-      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
-      energy += x * x;
-    }
-    const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
-    ++windows;
-    if (std::abs(toneAmplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++toneWindows;
-  }
-  EXPECT_GE(toneWindows, windows * 8 / 10) << toneWindows << " of " << windows << " windows hold the tone";
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone";
 }
 
 TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
@@ -308,11 +289,8 @@ TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
 
   // A looping 1 kHz tone at half scale, 48 periods; Pulse resamples to the
   // sink's 48 kHz whatever rate the stream took.
-  const int frames = 48000 / 1000 * 48;
   std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, frames, [](int i) {
-    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
-  }, 1);
+  auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
   // Let the stream's first blocks reach the sink, so the recording holds
