@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "audio/SoundEngine.h"
 #include "audio/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
+#include "audio/output/WavStreamWriter.h"
 #include "cli/StreamNotes.h"
 #include "platform/Clock.h"
 #include "platform/Modifiers.h"
@@ -27,6 +30,9 @@ constexpr std::uint32_t kDefaultRate = 44100;
 constexpr std::int64_t kDefaultTailMs = 5000;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// Frames written to the file at a time.
+constexpr std::uint32_t kBlockFrames = 4096;
+constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr const char* kUsage =
     "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]";
 
@@ -100,37 +106,56 @@ class SilentPanel : public EnginePanel {
   void RefreshMuteButton(int) override {}
 };
 
-void PutLe(std::vector<char>& out, std::uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+// The first millisecond at which the performance clock shows `time`, or
+// kNever when the 32-bit millisecond clock never gets there.
+std::int64_t DueMs(std::int32_t time) {
+  auto shown = [](std::int64_t ms) { return static_cast<std::int64_t>(static_cast<double>(ms) * 0.06); };
+  if (time <= 0) return 1;
+  std::int64_t ms = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(time / 0.06)) - 2);
+  while (shown(ms) < time) ++ms;
+  return ms > std::numeric_limits<std::int32_t>::max() ? kNever : ms;
 }
 
-bool WriteWav(const std::string& path, const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
-  const std::uint64_t dataBytes = stereo.size() * sizeof(std::int16_t);
-  if (dataBytes > 0xFFFFFFFFull - 36) return false;
-  std::vector<char> header;
-  header.insert(header.end(), {'R', 'I', 'F', 'F'});
-  PutLe(header, static_cast<std::uint32_t>(36 + dataBytes), 4);
-  header.insert(header.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  PutLe(header, 16, 4);
-  PutLe(header, 1, 2);  // PCM
-  PutLe(header, 2, 2);
-  PutLe(header, rate, 4);
-  PutLe(header, rate * 4, 4);
-  PutLe(header, 4, 2);
-  PutLe(header, 16, 2);
-  header.insert(header.end(), {'d', 'a', 't', 'a'});
-  PutLe(header, static_cast<std::uint32_t>(dataBytes), 4);
-  std::vector<char> body;
-  body.reserve(static_cast<std::size_t>(dataBytes));
-  for (std::int16_t s : stereo) PutLe(body, static_cast<std::uint16_t>(s), 2);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(header.data(), static_cast<std::streamsize>(header.size()));
-  out.write(body.data(), static_cast<std::streamsize>(body.size()));
-  out.close();
-  return static_cast<bool>(out);
+std::string Seconds(std::int64_t ms) {
+  return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+}
+
+// A render must fit a WAV file: refused before anything is loaded or written.
+bool FitsInWav(const Performance& performance, const RenderArgs& args) {
+  const std::int64_t playback = PlaybackEndMs(performance);
+  const std::uint64_t frames = LongestRenderFrames(performance, args.rate, args.tailMs);
+  if (frames <= WavStreamWriter::kMaxDataBytes / WavStreamWriter::kBytesPerFrame) return true;
+  const std::int64_t limitMs = static_cast<std::int64_t>(WavStreamWriter::kMaxDataBytes /
+                                                         WavStreamWriter::kBytesPerFrame * 1000 / args.rate);
+  std::cerr << "The render would be longer than a WAV file can hold (" << Seconds(limitMs) << " at " << args.rate
+            << " Hz): ";
+  if (playback == kNever)
+    std::cerr << "the performance has an event beyond the clock's range.\n";
+  else
+    std::cerr << "the performance plays for " << Seconds(playback) << " and --tail-ms adds up to "
+              << Seconds(args.tailMs) << ".\n";
+  return false;
 }
 
 }  // namespace
+
+std::int64_t PlaybackEndMs(const Performance& performance) {
+  const int available = std::min<int>(performance.count, static_cast<int>(performance.events.size()));
+  // One event replays per tick at most, and none before its time.
+  std::int64_t tick = 0;
+  for (int i = 0; i < available; ++i) {
+    const std::int64_t due = DueMs(performance.events[static_cast<std::size_t>(i)].time);
+    if (due == kNever) return kNever;
+    tick = std::max(tick + 1, due);
+  }
+  return tick + 1;
+}
+
+std::uint64_t LongestRenderFrames(const Performance& performance, std::uint32_t rate, std::int64_t tailMs) {
+  const std::int64_t playback = PlaybackEndMs(performance);
+  if (playback == kNever) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(playback + tailMs) * rate / 1000;
+}
 
 int RunRender(int argc, char** argv) {
   RenderArgs args;
@@ -143,6 +168,7 @@ int RunRender(int argc, char** argv) {
   Performance performance;
   if (!ReadSetupFile(args.setupPath, setup, performance, notes)) return kExitFailed;
   setup.filePath = args.setupPath;
+  if (!FitsInWav(performance, args)) return kExitFailed;
 
   MixerDevice device(args.rate);
   SilentPanel panel;
@@ -172,26 +198,36 @@ int RunRender(int argc, char** argv) {
   performance.Attach(ports);
   performance.StartPlaying();  // at 0 ms
 
-  std::vector<std::int16_t> mix;
+  WavStreamWriter writer;
+  if (!writer.Open(args.outPath, args.rate)) {
+    std::cerr << "Could not write " << args.outPath << '\n';
+    return kExitFailed;
+  }
+  std::vector<std::int16_t> block(2 * static_cast<std::size_t>(kBlockFrames));
+  std::uint32_t filled = 0;
+  bool written = true;
+  auto flush = [&] {
+    written = written && writer.Write(block.data(), filled);
+    filled = 0;
+  };
   std::uint64_t framesDone = 0;
   std::int64_t playbackEndedAt = -1;
-  for (std::int64_t ms = 1;; ++ms) {
+  for (std::int64_t ms = 1; written; ++ms) {
     clock.now = static_cast<std::int32_t>(ms);
     engine.Tick();
     if (performance.playing) performance.PlayStep();
     const std::uint64_t target = static_cast<std::uint64_t>(ms) * args.rate / 1000;
-    if (target > framesDone) {
-      const std::size_t at = mix.size();
-      mix.resize(at + static_cast<std::size_t>(target - framesDone) * 2);
-      device.RenderInt16(mix.data() + at, static_cast<std::uint32_t>(target - framesDone));
-      framesDone = target;
-    }
+    const auto n = static_cast<std::uint32_t>(target - framesDone);
+    if (filled + n > kBlockFrames) flush();
+    device.RenderInt16(block.data() + 2 * static_cast<std::size_t>(filled), n);
+    filled += n;
+    framesDone = target;
     if (performance.playing) continue;
     if (playbackEndedAt < 0) playbackEndedAt = ms;
     if (!engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;
   }
-
-  if (!WriteWav(args.outPath, mix, args.rate)) {
+  flush();
+  if (!writer.Close() || !written) {
     std::cerr << "Could not write " << args.outPath << '\n';
     return kExitFailed;
   }

@@ -1,12 +1,24 @@
 #pragma once
+#include <cstdint>
 
 namespace tessarine {
 
+class Performance;
+
 // tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]
 // Plays the setup's recorded performance through the engine in virtual time
-// and writes the mix as a 16-bit stereo PCM WAV. Notes go to stderr. Returns
-// the exit code: 0 on success, 1 when the setup cannot be read or the output
-// cannot be written, 2 for bad arguments.
+// and streams the mix to a 16-bit stereo PCM WAV file as it goes. A render
+// that could outgrow a WAV file is refused before anything is written. Notes
+// go to stderr. Returns the exit code: 0 on success, 1 when the setup cannot
+// be read, the render would not fit or the output cannot be written, 2 for bad
+// arguments.
 int RunRender(int argc, char** argv);
+
+// The millisecond tick on which playback, started at 0 ms, stops; INT64_MAX
+// when an event lies beyond the millisecond clock's range.
+std::int64_t PlaybackEndMs(const Performance& performance);
+// Frames of the longest render the performance can make: playback, then the
+// whole tail (a voice that never stops).
+std::uint64_t LongestRenderFrames(const Performance& performance, std::uint32_t rate, std::int64_t tailMs);
 
 }  // namespace tessarine

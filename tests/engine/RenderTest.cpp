@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
@@ -138,6 +140,103 @@ TEST_F(Render, TailLimitsAVoiceThatNeverStops) {
   ASSERT_EQ(Run({setupPath().string(), out.string(), "--tail-ms", "200"}), 0);
   // Playback ends at 501 ms (the tick after the last event), the tail 200 ms later.
   EXPECT_EQ((ReadAll(out).size() - 44) / 4, 701u * 44100 / 1000);
+}
+
+// A toggle key latched by the second event sounds for ever, so the render
+// runs to the end of the tail; the other events are level changes at the
+// given performance times.
+void WritePerformance(const std::filesystem::path& path, const std::vector<std::int32_t>& times) {
+  tessarine::Setup setup;
+  Performance performance;
+  std::ostringstream sink;
+  StreamNotes notes(sink);
+  ASSERT_TRUE(ReadSetupFile(path.string(), setup, performance, notes));
+  setup.keys[kKey].playMode = play_mode::kToggle;
+  performance.Grow(static_cast<double>(times.size() + 50));
+  performance.count = static_cast<std::int16_t>(times.size());
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    const std::uint8_t type = i == 0 ? event_type::kMasterVolume : i == 1 ? event_type::kKeyDown : event_type::kLevel;
+    performance.events[i] = {times[i], static_cast<std::int16_t>(i == 0 ? 0 : kKey), type, i == 0 ? 100 : 90};
+  }
+  ASSERT_TRUE(WriteSetupFile(path.string(), setup, performance, notes));
+}
+
+std::uint32_t Le32At(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+TEST_F(Render, StreamedLengthIsTheLongestRenderTheBoundPredicts) {
+  struct Case {
+    std::vector<std::int32_t> times;
+    std::int64_t playbackEndMs;  // worked out by hand
+  };
+  const Case cases[] = {
+      {{0, 0}, 3},                 // one event per tick
+      {{0, 0, 30}, 501},           // 30/60 s is first shown at 500 ms
+      {{0, 0, 60, 10}, 1002},      // a late event holds back an earlier-timed one
+      {std::vector<std::int32_t>(40, 0), 41},
+  };
+  constexpr std::int64_t kTail = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.times.size() << " events, ends at " << c.playbackEndMs);
+    WritePerformance(setupPath(), c.times);
+    tessarine::Setup setup;
+    Performance performance;
+    std::ostringstream sink;
+    StreamNotes notes(sink);
+    ASSERT_TRUE(ReadSetupFile(setupPath().string(), setup, performance, notes));
+    EXPECT_EQ(PlaybackEndMs(performance), c.playbackEndMs);
+    const std::uint64_t frames = LongestRenderFrames(performance, 44100, kTail);
+    EXPECT_EQ(frames, static_cast<std::uint64_t>(c.playbackEndMs + kTail) * 44100 / 1000);
+
+    const auto out = dir.path / "long.wav";
+    ASSERT_EQ(Run({setupPath().string(), out.string(), "--tail-ms", std::to_string(kTail)}), 0);
+    const auto wav = ReadAll(out);
+    ASSERT_GE(wav.size(), 44u);
+    EXPECT_EQ((wav.size() - 44) / 4, frames);
+    // The header written last matches what was streamed.
+    EXPECT_EQ(Le32At(wav, 4), wav.size() - 8);
+    EXPECT_EQ(Le32At(wav, 40), wav.size() - 44);
+    EXPECT_GT(Rms(Channel(wav, 1), 12, static_cast<double>(c.playbackEndMs + kTail - 1)), 100);  // it sounds
+  }
+}
+
+TEST_F(Render, RenderThatCannotFitAWavFileIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    std::vector<std::int32_t> times;
+    std::vector<std::string> options;
+  };
+  // A WAV file holds 0xFFFFFFDB bytes of data: 6.76 hours of 44100 Hz stereo.
+  const Case cases[] = {
+      {"an event at the end of the clock's range", {0, 0, 0x7fffffff}, {}},
+      {"an event past what the file holds", {0, 0, 7 * 3600 * 60}, {}},
+      {"the same at the highest rate", {0, 0, 2 * 3600 * 60}, {"--rate", "192000"}},
+      {"a short performance with a day of tail", {0, 0, 30}, {"--tail-ms", "86400000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePerformance(setupPath(), c.times);
+    const auto out = dir.path / "refused.wav";
+    std::vector<std::string> args = {setupPath().string(), out.string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::ostringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    const int code = Run(args);
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find("longer than a WAV file can hold"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+  // Just inside the limit at the lowest rate it is accepted (not rendered here: the bound is checked).
+  WritePerformance(setupPath(), {0, 0, 7 * 3600 * 60});
+  tessarine::Setup setup;
+  Performance performance;
+  std::ostringstream sink;
+  StreamNotes notes(sink);
+  ASSERT_TRUE(ReadSetupFile(setupPath().string(), setup, performance, notes));
+  EXPECT_LE(LongestRenderFrames(performance, 8000, 5000) * 4, 0xFFFFFFFFull - 36);
+  EXPECT_GT(LongestRenderFrames(performance, 44100, 5000) * 4, 0xFFFFFFFFull - 36);
 }
 
 TEST_F(Render, FailuresGiveNonZeroExitCodes) {

@@ -12,9 +12,10 @@
 namespace tessarine::mixer {
 
 // The 4-point, 3rd-order Hermite (Catmull-Rom) weights for x[-1], x[0],
-// x[1], x[2]. Exact at t = 0, continuous slope; about 86 dB SNR on a 1 kHz
-// tone resampled by 1.5, where linear gives 62 dB. Computed once per frame
-// and shared by both channels.
+// x[1], x[2]. Exact at t = 0, continuous slope. On a half-scale 1 kHz tone
+// played a fifth up into 48 kHz (a step of 1.38) it keeps 87.6 dB SNR where
+// linear keeps 54.6 dB (BM_SnrCubic and BM_SnrLinearReference in
+// bench/mixer). Computed once per frame and shared by both channels.
 struct CubicWeights {
   float wm1, w0, w1, w2;
   explicit CubicWeights(float t) noexcept {

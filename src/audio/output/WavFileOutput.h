@@ -1,8 +1,8 @@
 #pragma once
-#include <cstdio>
 #include <string>
 
 #include "audio/output/ClockedOutput.h"
+#include "audio/output/WavStreamWriter.h"
 
 namespace tessarine {
 
@@ -19,9 +19,7 @@ class WavFileOutput final : public ClockedOutput {
   void Consume(const std::int16_t* stereo, std::uint32_t frames) override;
 
  private:
-  void WriteHeader();
-  std::FILE* file = nullptr;
-  std::uint64_t dataBytes = 0;
+  WavStreamWriter writer;
   std::uint32_t framesSinceHeader = 0;
 };
 
