@@ -14,7 +14,7 @@ namespace {
 
 TEST(MixerStress, ConcurrentCallsAndReleasesWhilePlaying) {
   AudioOptions o;
-  o.kind = AudioOptions::Kind::Null;
+  o.output = audio_option::kNull;
   o.frames = 32;
   std::string error;
   auto system = SoundSystem::Open(o, nullptr, &error);

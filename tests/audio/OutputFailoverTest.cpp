@@ -34,6 +34,9 @@ class FakeServerOutput final : public SoundOutput {
     if (thread.joinable()) thread.join();
   }
   bool Failed() const override { return failed.load(); }
+  bool OwnClock() const override { return ownClock; }
+
+  bool ownClock = false;
 
   std::atomic<bool> checkSilence{false};
   std::atomic<int> loudBlocksAfterFailure{0};
@@ -131,6 +134,19 @@ TEST(OutputFailover, WorkingOutputIsLeftAlone) {
   testing::internal::CaptureStderr();
   {
     SoundSystem system(std::move(fake), 200ms);
+    ASSERT_TRUE(system.Start());
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(system.FailedOver());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(OutputFailover, OutputOnTheProgramsOwnClockIsNotWatched) {
+  auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::GoesQuiet, 2);
+  fake->ownClock = true;
+  testing::internal::CaptureStderr();
+  {
+    SoundSystem system(std::move(fake), 100ms);
     ASSERT_TRUE(system.Start());
     std::this_thread::sleep_for(400ms);
     EXPECT_FALSE(system.FailedOver());

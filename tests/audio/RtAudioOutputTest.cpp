@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "audio/WavReader.h"
-#include "audio/output/rtaudio/RtAudioOutput.h"
+#include "audio/output/backends/AllBackends.h"
 #include "audio/TestVoice.h"
 
 extern char** environ;

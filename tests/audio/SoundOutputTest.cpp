@@ -39,7 +39,7 @@ TEST(AudioOptions, ParsesEachOptionAndRefusesBadValues) {
   std::string error;
   ParseAudioOption("--audio-output=wav:out dir/a.wav", &o, &error);
   ParseAudioOption("--audio-frames=64", &o, &error);
-  EXPECT_EQ(o.kind, AudioOptions::Kind::WavFile);
+  EXPECT_EQ(o.output, audio_option::kWav);
   EXPECT_EQ(o.wavPath, "out dir/a.wav");
   EXPECT_EQ(o.frames, 64u);
 }
@@ -51,7 +51,7 @@ std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundB
 
 TEST(SoundSystem, OfflinePullsWhatTheDeviceMixes) {
   AudioOptions o;
-  o.kind = AudioOptions::Kind::Offline;
+  o.output = audio_option::kOffline;
   o.offlineRate = 48000;
   std::string error;
   auto system = SoundSystem::Open(o, nullptr, &error);
@@ -85,7 +85,7 @@ TEST(SoundSystem, VoiceStartedSilentIsSilentUntilRaised) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AudioOptions o;
-    o.kind = AudioOptions::Kind::Offline;
+    o.output = audio_option::kOffline;
     o.offlineRate = 48000;
     std::string error;
     auto system = SoundSystem::Open(o, nullptr, &error);
@@ -139,14 +139,14 @@ TEST(SoundSystem, ServerOutputMissingFails) {
   EXPECT_EQ(SoundSystem::Open(AudioOptions{}, nullptr, &error), nullptr);
   EXPECT_FALSE(error.empty());
   AudioOptions o;
-  o.kind = AudioOptions::Kind::WavFile;
+  o.output = audio_option::kWav;
   o.wavPath = "/nonexistent/dir/out.wav";
   EXPECT_EQ(SoundSystem::Open(o, nullptr, &error), nullptr);
 }
 
 TEST(SoundSystem, NullOutputAdvancesVoicesInRealTime) {
   AudioOptions o;
-  o.kind = AudioOptions::Kind::Null;
+  o.output = audio_option::kNull;
   o.frames = 64;
   std::string error;
   auto system = SoundSystem::Open(o, nullptr, &error);
@@ -223,7 +223,7 @@ TEST(SoundSystem, WavFileOutputWritesTheIdleTimeAsSilence) {
   std::chrono::steady_clock::duration open{};
   {
     AudioOptions o;
-    o.kind = AudioOptions::Kind::WavFile;
+    o.output = audio_option::kWav;
     o.wavPath = path;
     o.frames = 256;
     std::string error;
@@ -251,7 +251,7 @@ TEST(SoundSystem, WavFileOutputWritesAReadableFile) {
   const std::string path = "/tmp/tess-wavout-" + std::to_string(::getpid()) + ".wav";
   {
     AudioOptions o;
-    o.kind = AudioOptions::Kind::WavFile;
+    o.output = audio_option::kWav;
     o.wavPath = path;
     o.frames = 64;
     std::string error;

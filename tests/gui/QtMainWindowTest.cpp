@@ -44,7 +44,7 @@ class LiveWindow : public ::testing::Test {
   void Start(std::vector<std::string> args = {}) {
     fakes::EnsureQtApp();
     AudioOptions audio;
-    audio.kind = AudioOptions::Kind::Null;
+    audio.output = audio_option::kNull;
     std::string error;
     sound = SoundSystem::Open(audio, nullptr, &error);
     ASSERT_NE(sound, nullptr) << error;

@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   QTemporaryDir scratch;
   std::string error;
   AudioOptions audio;
-  audio.kind = AudioOptions::Kind::Null;
+  audio.output = audio_option::kNull;
   std::unique_ptr<SoundSystem> sound = withSound ? SoundSystem::Open(audio, nullptr, &error) : nullptr;
   QtMainWindow window;
   QtServices qt(window, scratch.filePath(QStringLiteral("settings.ini")));

@@ -15,14 +15,18 @@ bool Value(std::string_view arg, std::string_view name, std::string_view* value)
 }  // namespace
 
 AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, std::string* error) {
+  if (arg == audio_option::kListDevices) {
+    options->listDevices = true;
+    return AudioOptionResult::Taken;
+  }
   std::string_view v;
   if (Value(arg, "--audio-output", &v)) {
     if (v == "rtaudio") {
-      options->kind = AudioOptions::Kind::RtAudio;
-    } else if (v == "null") {
-      options->kind = AudioOptions::Kind::Null;
+      options->output.clear();
+    } else if (v == audio_option::kNull) {
+      options->output = audio_option::kNull;
     } else if (v.substr(0, 4) == "wav:" && v.size() > 4) {
-      options->kind = AudioOptions::Kind::WavFile;
+      options->output = audio_option::kWav;
       options->wavPath = std::string(v.substr(4));
     } else {
       *error = "--audio-output must be rtaudio, null or wav:PATH";
@@ -50,6 +54,22 @@ AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, 
     return AudioOptionResult::Taken;
   }
   return AudioOptionResult::NotAudio;
+}
+
+bool ParseAudioArguments(int argc, char** argv, AudioOptions* options, std::vector<char*>* rest, std::string* error) {
+  rest->assign(argv, argv + (argc > 0 ? 1 : 0));
+  for (int i = 1; i < argc; ++i) {
+    switch (ParseAudioOption(argv[i], options, error)) {
+      case AudioOptionResult::Taken:
+        break;
+      case AudioOptionResult::Invalid:
+        return false;
+      case AudioOptionResult::NotAudio:
+        rest->push_back(argv[i]);
+        break;
+    }
+  }
+  return true;
 }
 
 }  // namespace tessarine

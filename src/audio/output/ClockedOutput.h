@@ -26,6 +26,8 @@ class ClockedOutput : public SoundOutput {
   std::uint32_t SampleRate() const override { return rate; }
   bool Start(AudioSource& source) override;
   void Stop() override;
+  bool OwnClock() const override { return true; }
+  std::uint32_t BlockFrames() const override { return blockFrames; }
 
  protected:
   // Called on the output's thread with each block of 16-bit stereo frames.

@@ -14,6 +14,7 @@ class OfflineOutput final : public SoundOutput {
     return true;
   }
   void Stop() override { source = nullptr; }
+  OfflineOutput* Offline() override { return this; }
   // Silence when not started.
   void Pull(float* stereo, std::uint32_t frames);
   void PullInt16(std::int16_t* stereo, std::uint32_t frames);

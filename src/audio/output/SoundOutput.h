@@ -5,6 +5,8 @@
 
 namespace tessarine {
 
+class OfflineOutput;
+
 // Where the mix goes: a sound server, nowhere, a file, or the caller's hands.
 // The output's rate is known once it is open; Start hands it the source.
 class SoundOutput {
@@ -18,6 +20,19 @@ class SoundOutput {
   // True once a started output has stopped for good by itself (the sound
   // server went away, the device disappeared).  // any thread
   virtual bool Failed() const { return false; }
+
+  // True for an output on the program's own clock (null, WAV file): nothing
+  // outside can take it away, so nobody needs to watch it.
+  virtual bool OwnClock() const { return false; }
+  // The output the caller pulls by hand, when this is one; else null.
+  virtual OfflineOutput* Offline() { return nullptr; }
+
+  // Underflows and xruns the stream has reported since it opened.  // any thread
+  virtual std::uint64_t Xruns() const { return 0; }
+  // Frames per callback the back end settled on; 0 when it varies or is not known.
+  virtual std::uint32_t BlockFrames() const { return 0; }
+  // The latency the back end reports for the stream, in frames; 0 when not known.
+  virtual std::uint32_t LatencyFrames() const { return 0; }
 };
 
 }  // namespace tessarine

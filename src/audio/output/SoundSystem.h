@@ -5,22 +5,20 @@
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OfflineOutput.h"
+#include "audio/output/OutputBackend.h"
 #include "audio/output/OutputWatchdog.h"
 #include "audio/output/SoundOutput.h"
 
 namespace tessarine {
 
-// Opens the output for the sound server; supplied by the RtAudio adapter so
-// that the core never includes it. Null on failure, with a reason.
-using ServerOutputOpener = std::unique_ptr<SoundOutput> (*)(const AudioOptions& options, std::string* error);
-
 // An open output with the sound device that plays through it. Destroying it
 // stops the output before the device goes; buffers may outlive both.
 class SoundSystem {
  public:
-  // Null when the output cannot be opened (the program then runs silent).
-  // Without an opener, the rtaudio kind fails.  // GUI thread
-  static std::unique_ptr<SoundSystem> Open(const AudioOptions& options, ServerOutputOpener serverOpener,
+  // Opens the back end the options ask for among `backends` (without a
+  // table, the program's own outputs only). Null when the output cannot be
+  // opened (the program then runs silent).  // GUI thread
+  static std::unique_ptr<SoundSystem> Open(const AudioOptions& options, const OutputBackends* backends,
                                            std::string* error);
   // A running output that fails, or whose calls stop for `stallLimit`, is
   // replaced by a silent real-time clock (the program's own clocked and
@@ -38,7 +36,7 @@ class SoundSystem {
   // True once the output failed and the silent clock took over.
   bool FailedOver() const { return watchdog && watchdog->FailedOver(); }
   // The offline output, when that is the kind opened; else null.
-  OfflineOutput* Offline() { return dynamic_cast<OfflineOutput*>(output.get()); }
+  OfflineOutput* Offline() { return output->Offline(); }
 
  private:
   std::unique_ptr<SoundOutput> output;

@@ -11,7 +11,7 @@
 
 #include "app/MainWindow.h"
 #include "audio/output/AudioOptions.h"
-#include "audio/output/rtaudio/RtAudioOutput.h"
+#include "audio/output/backends/AllBackends.h"
 #include "platform/qt/QtKeyTranslator.h"
 #include "platform/qt/QtMainWindow.h"
 #include "platform/qt/QtNotes.h"
@@ -21,30 +21,16 @@
 namespace tessarine {
 namespace {
 
-// Splits the arguments Qt has left into the audio choice and the rest (the
-// setup file, when one is named). False on a bad audio option.
-bool SplitArguments(const QStringList& arguments, AudioOptions& audio, std::vector<std::string>& rest) {
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const std::string arg = QFile::encodeName(arguments[i]).toStdString();
-    if (arg == audio_option::kListDevices) continue;
-    std::string error;
-    switch (ParseAudioOption(arg, &audio, &error)) {
-      case AudioOptionResult::Taken:
-        break;
-      case AudioOptionResult::Invalid:
-        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
-        return false;
-      case AudioOptionResult::NotAudio:
-        rest.push_back(arg);
-        break;
-    }
-  }
-  return true;
+// The arguments Qt has left: the setup file, when one is named.
+std::vector<std::string> WindowArguments(const QStringList& arguments) {
+  std::vector<std::string> rest;
+  for (qsizetype i = 1; i < arguments.size(); ++i) rest.push_back(QFile::encodeName(arguments[i]).toStdString());
+  return rest;
 }
 
 }  // namespace
 
-int RunGui(int argc, char** argv) {
+int RunGui(int argc, char** argv, const AudioOptions& audio) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   QApplication::setDesktopFileName(QStringLiteral("tessarine"));
@@ -53,9 +39,7 @@ int RunGui(int argc, char** argv) {
   QApplication::setFont(font);
   QtKeyTranslator::UseDetectableAutoRepeat();
 
-  AudioOptions audio;
-  std::vector<std::string> args;
-  if (!SplitArguments(QApplication::arguments(), audio, args)) return 2;
+  const std::vector<std::string> args = WindowArguments(QApplication::arguments());
 
   std::string audioError;
   std::unique_ptr<SoundSystem> sound = OpenSoundSystem(audio, &audioError);

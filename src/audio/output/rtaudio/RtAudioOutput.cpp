@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace tessarine {
@@ -25,17 +26,6 @@ std::atomic<bool> streamFailed{false};
 void OnStreamError(RtAudioError::Type type, const std::string&) {
   if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
   streamFailed.store(true, std::memory_order_release);
-}
-
-int Callback(void* out, void*, unsigned int frames, double, RtAudioStreamStatus, void* user) {
-  static_cast<AudioSource*>(user)->Render(static_cast<float*>(out), frames);  // audio thread
-  return 0;
-}
-
-RtAudio::Api ApiByName(const std::string& name) {
-  if (name.empty()) return RtAudio::UNSPECIFIED;
-  if (name == "pulseaudio" || name == "pipewire") return RtAudio::LINUX_PULSE;
-  return RtAudio::getCompiledApiByName(name);
 }
 
 unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
@@ -84,6 +74,8 @@ class RtAudioOutput final : public SoundOutput {
     }
   }
 
+  // The stream is opened once, with this output as its user data: Start only
+  // hands it the source, so no reopening is needed.
   bool Open(std::string* error) {
     RtAudio::StreamParameters params;
     params.deviceId = deviceId;
@@ -92,9 +84,7 @@ class RtAudioOutput final : public SoundOutput {
     options.flags = RTAUDIO_MINIMIZE_LATENCY;
     options.streamName = kStreamName;
     try {
-      // The source is set at Start; until then the callback plays silence.
-      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, &silence, &options,
-                        &OnStreamError);
+      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, this, &options, &OnStreamError);
       rate = audio->getStreamSampleRate();
     } catch (const RtAudioError& e) {
       *error = e.getMessage();
@@ -105,23 +95,15 @@ class RtAudioOutput final : public SoundOutput {
 
   std::uint32_t SampleRate() const override { return rate; }
   bool Failed() const override { return streamFailed.load(std::memory_order_acquire); }
+  std::uint32_t BlockFrames() const override { return frames; }
 
-  bool Start(AudioSource& source) override {
+  bool Start(AudioSource& s) override {
+    source.store(&s, std::memory_order_release);
     try {
-      if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
-      // RtAudio keeps the user pointer from openStream; reopen with the source.
-      if (audio->isStreamOpen()) audio->closeStream();
-      RtAudio::StreamParameters params;
-      params.deviceId = deviceId;
-      params.nChannels = 2;
-      RtAudio::StreamOptions options;
-      options.flags = RTAUDIO_MINIMIZE_LATENCY;
-      options.streamName = kStreamName;
-      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, &source, &options,
-                        &OnStreamError);
-      audio->startStream();
+      if (!audio->isStreamRunning()) audio->startStream();
     } catch (const RtAudioError& e) {
       std::fprintf(stderr, "Tessarine: the sound output did not start (%s).\n", e.getMessage().c_str());
+      source.store(&silence, std::memory_order_release);
       return false;
     }
     return true;
@@ -132,10 +114,17 @@ class RtAudioOutput final : public SoundOutput {
       if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
     } catch (const RtAudioError&) {
     }
+    source.store(&silence, std::memory_order_release);
   }
 
  private:
-  // Plays nothing: stands in for the source between opening and starting.
+  static int Callback(void* out, void*, unsigned int n, double, RtAudioStreamStatus, void* user) {
+    auto* self = static_cast<RtAudioOutput*>(user);  // audio thread
+    self->source.load(std::memory_order_acquire)->Render(static_cast<float*>(out), n);
+    return 0;
+  }
+
+  // Plays nothing: stands in for the source while the output is stopped.
   class Silence final : public AudioSource {
    public:
     void Render(float* stereo, std::uint32_t n) noexcept override { std::fill(stereo, stereo + 2 * n, 0.0f); }
@@ -148,17 +137,11 @@ class RtAudioOutput final : public SoundOutput {
   unsigned rate;
   unsigned frames;
   Silence silence;
+  std::atomic<AudioSource*> source{&silence};
 };
 
-}  // namespace
-
-std::unique_ptr<SoundOutput> OpenRtAudioOutput(const AudioOptions& options, std::string* error) {
+std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& options, std::string* error) {
   try {
-    const RtAudio::Api api = ApiByName(options.api);
-    if (!options.api.empty() && api == RtAudio::UNSPECIFIED) {
-      *error = "unknown audio API " + options.api;
-      return nullptr;
-    }
     if (api == RtAudio::LINUX_PULSE) setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);
@@ -181,34 +164,41 @@ std::unique_ptr<SoundOutput> OpenRtAudioOutput(const AudioOptions& options, std:
   return nullptr;
 }
 
-std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error) {
-  return SoundSystem::Open(options, &OpenRtAudioOutput, error);
+bool ListDevices(RtAudio::Api api, std::vector<OutputDeviceInfo>* devices, std::string* error) {
+  try {
+    RtAudio audio(api);
+    audio.showWarnings(false);
+    const unsigned count = audio.getDeviceCount();
+    const unsigned def = count != 0 ? audio.getDefaultOutputDevice() : 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
+      if (!info.probed || info.outputChannels < 1) continue;
+      devices->push_back({std::to_string(i), info.name, i == def});
+    }
+    return true;
+  } catch (const RtAudioError& e) {
+    *error = e.getMessage();
+  }
+  return false;
 }
 
-bool ListAudioDevices(std::FILE* out) {
+}  // namespace
+
+void AddRtAudioBackends(OutputBackends* backends) {
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
-  bool any = false;
   for (RtAudio::Api api : apis) {
-    std::fprintf(out, "%s (--audio-api=%s)\n", RtAudio::getApiDisplayName(api).c_str(),
-                 RtAudio::getApiName(api).c_str());
-    try {
-      RtAudio audio(api);
-      audio.showWarnings(false);
-      const unsigned count = audio.getDeviceCount();
-      const unsigned def = count != 0 ? audio.getDefaultOutputDevice() : 0;
-      for (unsigned i = 0; i < count; ++i) {
-        const RtAudio::DeviceInfo info = audio.getDeviceInfo(i);
-        if (!info.probed || info.outputChannels < 1) continue;
-        any = true;
-        std::fprintf(out, "  %u: %s%s\n", i, info.name.c_str(), i == def ? " (default)" : "");
-      }
-      if (count == 0) std::fprintf(out, "  no devices\n");
-    } catch (const RtAudioError& e) {
-      std::fprintf(out, "  unavailable: %s\n", e.getMessage().c_str());
-    }
+    OutputBackend backend;
+    backend.name = RtAudio::getApiName(api);
+    if (api == RtAudio::LINUX_PULSE) backend.aliases = {"pulseaudio", "pipewire"};
+    backend.displayName = RtAudio::getApiDisplayName(api);
+    backend.server = true;
+    backend.open = [api](const AudioOptions& options, std::string* error) { return OpenOutput(api, options, error); };
+    backend.listDevices = [api](std::vector<OutputDeviceInfo>* devices, std::string* error) {
+      return ListDevices(api, devices, error);
+    };
+    backends->Add(std::move(backend));
   }
-  return any;
 }
 
 }  // namespace tessarine

@@ -1,24 +1,10 @@
 #pragma once
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "audio/output/AudioOptions.h"
-#include "audio/output/SoundOutput.h"
-#include "audio/output/SoundSystem.h"
+#include "audio/output/OutputBackend.h"
 
 namespace tessarine {
 
-// The output to a sound server or card through RtAudio (JACK, PulseAudio,
-// ALSA). Null when no device can be opened; the reason is in `error`.  // GUI thread
-std::unique_ptr<SoundOutput> OpenRtAudioOutput(const AudioOptions& options, std::string* error);
-
-// The sound system for the program: RtAudio, null or WAV-file output as the
-// options say.  // GUI thread
-std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error);
-
-// Writes every compiled API and its output devices to `out`, for
-// --list-audio-devices. False when no API has any output device.
-bool ListAudioDevices(std::FILE* out);
+// Adds a back end for each sound system RtAudio was built with (JACK,
+// PulseAudio, ALSA...), named as --audio-api names them.  // GUI thread
+void AddRtAudioBackends(OutputBackends* backends);
 
 }  // namespace tessarine

@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "audio/output/AudioOptions.h"
+#include "audio/output/OutputBackend.h"
+#include "audio/output/SoundSystem.h"
+
+namespace tessarine {
+
+// Every back end this build has: the program's own outputs and each sound
+// system it was built with. A new back end is added here, once.
+const OutputBackends& AllBackends();
+
+// The sound system as the options say, from AllBackends.  // GUI thread
+std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error);
+
+}  // namespace tessarine
