@@ -62,3 +62,15 @@ function(tess_test NAME)
     set_tests_properties(${NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
 endfunction()
+
+# The shipped program is built hardened as distributions build theirs. The
+# sanitizer and fuzzing trees bring their own instrumentation and skip it.
+option(TESSARINE_HARDENING "Stack protector, fortified libc calls, full RELRO, PIE" ON)
+if(TESSARINE_HARDENING AND TESSARINE_SANITIZE STREQUAL "" AND NOT TESSARINE_FUZZ)
+  include(CheckPIESupported)
+  check_pie_supported()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_compile_options(-fstack-protector-strong -fstack-clash-protection
+                      "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+  add_link_options(-Wl,-z,relro,-z,now)
+endif()

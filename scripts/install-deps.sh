@@ -4,12 +4,14 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-xkb-dev
-  librtaudio-dev libsamplerate0-dev
+  librtaudio-dev
+  libsamplerate0-dev   # only the mixer benchmark's reference resampler
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2
   jackd2 jack-tools pulseaudio pulseaudio-utils
   xvfb xauth xdotool x11-xkb-utils
+  lintian desktop-file-utils appstream man-db   # the package checks
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,11 @@
 #include "cli/CommandModes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -25,19 +31,84 @@ struct ModeContext {
   std::ostream& err;
 };
 
+// Reads a whole regular file; a FIFO or device is refused without blocking.
+// On failure, why holds the reason in the system's words.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) why = std::strerror(errno);
+  if (ok && S_ISDIR(st.st_mode)) {
+    why = std::strerror(EISDIR);
+    ok = false;
+  } else if (ok && !S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ok = false;
+  } else if (ok && static_cast<std::uint64_t>(st.st_size) > kMaxSetupFileBytes) {
+    why = "not a setup file (too large)";
+    ok = false;
+  }
+  if (ok) {
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// Notes the reader would show in the window; the command line words its own.
+class SilentNotes : public Notes {
+ public:
+  void ShowNote(const std::string&) override {}
+};
+
 // Reads path into a new Setup as the Open command does, including the folder
-// title it derives afterwards.
-bool ReadIntoNewSetup(const std::string& path, Setup& setup, Performance& performance, Notes& notes) {
-  if (!ReadSetupFile(path, setup, performance, notes)) return false;
+// title it derives afterwards. There is nobody to ask whether a file of a
+// newer version should be forced open, and a file that is no setup at all
+// (the format has no magic number) usually begins with such a "version", so
+// both are refused with the path and the reason.
+bool ReadIntoNewSetup(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, bytes, why)) {
+    err << "tessarine: " << path << ": " << why << "\n";
+    return false;
+  }
+  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
+  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
+    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
+        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
+    return false;
+  }
+  SilentNotes notes;
+  if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {
+    err << "tessarine: " << path << ": not a setup file, or damaged (it ends early)\n";
+    return false;
+  }
   setup.soundFolderTitle = FolderTitle(setup.soundFolder);
   return true;
 }
 
 int Dump(const ModeContext& c) {
-  StreamNotes notes(c.err);
   Setup setup;
   Performance performance;
-  if (!ReadIntoNewSetup(c.operands[0], setup, performance, notes)) return kExitFailure;
+  if (!ReadIntoNewSetup(c.operands[0], setup, performance, c.err)) return kExitFailure;
   c.out << SetupToJson(setup, performance);
   return 0;
 }
@@ -46,7 +117,7 @@ int Convert(const ModeContext& c) {
   StreamNotes notes(c.err);
   Setup setup;
   Performance performance;
-  if (!ReadIntoNewSetup(c.operands[0], setup, performance, notes)) return kExitFailure;
+  if (!ReadIntoNewSetup(c.operands[0], setup, performance, c.err)) return kExitFailure;
   if (!WriteSetupFile(c.operands[1], setup, performance, notes,
                       std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] + "."))
     return kExitFailure;
@@ -55,6 +126,11 @@ int Convert(const ModeContext& c) {
 
 int Help(const ModeContext& c) {
   c.out << CommandLineHelp();
+  return 0;
+}
+
+int Version(const ModeContext& c) {
+  c.out << "tessarine " TESSARINE_VERSION "\n";
   return 0;
 }
 
@@ -72,6 +148,7 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"--dump", "", 1, "FILE.tsn", "print a setup file as one JSON object", Dump},
     {"--convert", "", 2, "IN.tsn OUT.tsn", "save a setup file of any version as the current version", Convert},
+    {"--version", "", 0, "", "print the program's version", Version},
     {"--help", "-h", 0, "", "show this help", Help},
 };
 
@@ -119,8 +196,9 @@ bool RunCommandMode(const std::vector<std::string>& args, std::ostream& out, std
   const std::string& first = args[0];
   const Mode* mode = FindMode(first);
   if (!mode) {
-    // A setup file name (or an option of the window toolkit) goes to the window.
-    if (first.rfind("--", 0) != 0) return false;
+    // A setup file name goes to the window; any other word with a dash is an
+    // option nobody takes (a file named "-x.tsn" is opened as "./-x.tsn").
+    if (first.empty() || first[0] != '-') return false;
     err << "tessarine: unknown option " << first << "\n" << CommandLineHelp();
     exitCode = kExitUsage;
     return true;

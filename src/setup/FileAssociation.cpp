@@ -19,6 +19,7 @@ const std::string_view FileAssociation::kDesktopTemplate =
     "Name=Tessarine\n"
     "GenericName=Sound Board\n"
     "Comment=Play WAV samples from the PC keyboard\n"
+    "Keywords=sound board;sampler;keyboard;pads;\n"
     "Exec=@TESSARINE_EXEC@ %f\n"
     "Icon=tessarine\n"
     "Terminal=false\n"

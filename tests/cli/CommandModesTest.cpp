@@ -1,6 +1,7 @@
 #include "cli/CommandModes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -61,7 +62,7 @@ std::size_t Occurrences(const std::string& text, const std::string& what) {
 }
 
 TEST(CommandModes, WindowArgumentsAreLeftToTheWindow) {
-  for (const Args& args : {Args{}, Args{"kit.tsn"}, Args{"/home/me/My Kit.tsn"}, Args{"-platform", "offscreen"}}) {
+  for (const Args& args : {Args{}, Args{"kit.tsn"}, Args{"/home/me/My Kit.tsn"}, Args{"./-odd.tsn"}}) {
     const ModeRun r = RunMode(args);
     EXPECT_FALSE(r.handled) << (args.empty() ? "(none)" : args[0]);
     EXPECT_EQ(r.exitCode, -1);
@@ -81,7 +82,8 @@ TEST(CommandModes, HelpListsEveryModeAndTheWindow) {
 
 TEST(CommandModes, UsageErrorsExitTwo) {
   for (const Args& args : {Args{"--dump"}, Args{"--dump", "a", "b"}, Args{"--convert", "a"}, Args{"--frobnicate"},
-                           Args{"--help", "x"}}) {
+                           Args{"--help", "x"}, Args{"--version", "x"}, Args{"-platform", "offscreen"}, Args{"-v"},
+                           Args{"-"}}) {
     const ModeRun r = RunMode(args);
     ASSERT_TRUE(r.handled) << args[0];
     EXPECT_EQ(r.exitCode, 2) << args[0];
@@ -137,27 +139,46 @@ TEST(CommandModes, DumpOfAnOldFileShowsTheNewSetupsValues) {
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
 }
 
-TEST(CommandModes, NewerVersionWarnsOnStderrAndStillDumps) {
-  TempDir dir;
-  FileContents c;
-  c.version = 65535;
-  Spit(dir.File("new.tsn"), BuildSetupFile(c));
-  const ModeRun r = RunMode({"--dump", dir.File("new.tsn")});
+TEST(CommandModes, VersionPrintsTheBuildsVersion) {
+  const ModeRun r = RunMode({"--version"});
+  ASSERT_TRUE(r.handled);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, std::string(kNewerVersionNote) + "\n");
-  EXPECT_NE(r.out.find("\"version\": 65535,"), std::string::npos);
+  EXPECT_EQ(r.out, "tessarine " TESSARINE_VERSION "\n");
+  EXPECT_TRUE(r.err.empty());
 }
 
-TEST(CommandModes, UnreadableFilesExitOneWithTheReadError) {
+// Without a window there is nobody to ask whether to force a file open, so
+// every file the reader would not take as it stands is refused with its path
+// and the reason, and nothing is written.
+TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
   TempDir dir;
   Bytes damaged = BuildSetupFile(FileContents{});
   damaged.resize(900);
   Spit(dir.File("damaged.tsn"), damaged);
-  for (const std::string& path : {dir.File("damaged.tsn"), dir.File("missing.tsn")}) {
-    for (const Args& args : {Args{"--dump", path}, Args{"--convert", path, dir.File("out.tsn")}}) {
+  FileContents newer;
+  newer.version = 65535;
+  Spit(dir.File("new.tsn"), BuildSetupFile(newer));
+  Bytes wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E'};
+  wav.resize(3000, 0);
+  Spit(dir.File("kick.wav"), wav);
+  std::filesystem::create_directory(dir.File("folder.tsn"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.tsn").c_str(), 0600), 0);
+  const struct {
+    std::string path, reason;
+  } cases[] = {
+      {dir.File("missing.tsn"), "No such file or directory"},
+      {dir.File("folder.tsn"), "Is a directory"},
+      {dir.File("pipe.tsn"), "not a regular file"},
+      {dir.File("damaged.tsn"), "not a setup file, or damaged (it ends early)"},
+      {dir.File("kick.wav"), "not a setup file, or one of a newer version (it begins with 21065;"},
+      {dir.File("new.tsn"), "not a setup file, or one of a newer version (it begins with 65535;"},
+  };
+  for (const auto& c : cases) {
+    for (const Args& args : {Args{"--dump", c.path}, Args{"--convert", c.path, dir.File("out.tsn")}}) {
       const ModeRun r = RunMode(args);
-      EXPECT_EQ(r.exitCode, 1) << args[0] << " " << path;
-      EXPECT_EQ(r.err, "Error reading file.\n");
+      EXPECT_EQ(r.exitCode, 1) << args[0] << " " << c.path;
+      EXPECT_EQ(r.err.rfind("tessarine: " + c.path + ": " + c.reason, 0), 0u) << r.err;
+      EXPECT_EQ(Occurrences(r.err, "\n"), 1u) << r.err;
       EXPECT_TRUE(r.out.empty());
       EXPECT_FALSE(std::filesystem::exists(dir.File("out.tsn")));
     }

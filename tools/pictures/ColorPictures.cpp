@@ -64,7 +64,11 @@ QImage DrawAboutPicture() {
 
   p.setPen(kMid);
   p.setFont(Font(15, true));
-  p.drawText(QRect(22, 98, 240, 20), Qt::AlignLeft | Qt::AlignVCenter, "Version 9.000");
+  p.drawText(QRect(22, 98, 240, 20), Qt::AlignLeft | Qt::AlignVCenter,
+             QString("Version %1.%2%3")
+                 .arg(TESSARINE_VERSION_MAJOR)
+                 .arg(TESSARINE_VERSION_MINOR)
+                 .arg(TESSARINE_VERSION_PATCH, 2, 10, QChar('0')));
   p.setFont(Font(13, false));
   p.setPen(QColor(0xA8, 0xE8, 0x98));
   p.drawText(QRect(22, 124, 460, 18), Qt::AlignLeft | Qt::AlignVCenter,

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     ok &= WriteCursor(dir.filePath("cursors/" + QString::fromStdString(name) + ".cursor").toStdString(), cur);
   ok &= WritePpm(DrawAboutPicture(), dir.filePath("color/ABOUTBMP.ppm"), qRgb(0, 0, 0));
   ok &= WritePpm(DrawIcon(64), dir.filePath("color/APPICON.ppm"), qRgb(0x00, 0x60, 0x00));
-  for (int size : {32, 48, 64, 128, 256})
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
     ok &= DrawIcon(size).save(dir.filePath(QString("icons/tessarine-%1.png").arg(size)));
   if (!ok) std::fprintf(stderr, "could not write every picture\n");
   return ok ? 0 : 1;
