@@ -116,11 +116,12 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
 
   setup.modified = false;
 
-  // Unless told otherwise: the running program and the user's data folder.
-  std::string programPath = services.programPath;
-  if (programPath.empty()) LocalPaths::RunningProgramPath(programPath);
-  const std::string dataHome = services.dataHome.empty() ? FileAssociation::UserDataHome() : services.dataHome;
-  FileAssociation::RegisterFileType(programPath, dataHome, *services.shell);
+  // Unless told otherwise: the running program and the user's and the system's data folders.
+  AssociationPaths association = FileAssociation::CurrentPaths();
+  if (!services.programPath.empty()) association.programPath = services.programPath;
+  if (!services.dataHome.empty()) association.dataHome = services.dataHome;
+  if (!services.systemDataDirs.empty()) association.systemDirs = services.systemDataDirs;
+  FileAssociation::RegisterFileType(association, *services.shell);
 
   PerformancePorts ports;
   ports.clock = &timer;

@@ -61,6 +61,7 @@ struct MainWindowServices {
   SoundDevice* device = nullptr;     // null: no audio device could be opened
   std::string programPath;           // for the desktop file association
   std::string dataHome;              // XDG data folder for the association files
+  std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)
 };
 
 // Mouse message kinds the window forwards.

@@ -9,9 +9,11 @@
 #include <span>
 #include <string_view>
 
+#include "cli/ProgramRunner.h"
 #include "cli/SetupJson.h"
 #include "cli/StreamNotes.h"
 #include "recorder/Performance.h"
+#include "setup/FileAssociation.h"
 #include "setup/FolderText.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
@@ -129,6 +131,34 @@ int Help(const ModeContext& c) {
   return 0;
 }
 
+// The user's own association for this program, wherever it runs from (the
+// window writes one only for a program that has none otherwise).
+int Register(const ModeContext& c) {
+  const AssociationPaths paths = FileAssociation::CurrentPaths();
+  ProgramRunner runner;
+  if (paths.dataHome.empty()) {
+    c.err << "tessarine: --register: no home folder (set HOME or XDG_DATA_HOME)\n";
+    return kExitFailure;
+  }
+  if (!FileAssociation::WriteUserEntry(paths.programPath, paths.dataHome, runner)) {
+    c.err << "tessarine: --register: could not write the desktop entry in " << paths.dataHome << "\n";
+    return kExitFailure;
+  }
+  c.out << "Setup files now open with " << paths.programPath << " (" << paths.dataHome << "/applications/"
+        << FileAssociation::kDesktopFileName << ").\n";
+  return 0;
+}
+
+int Unregister(const ModeContext& c) {
+  const AssociationPaths paths = FileAssociation::CurrentPaths();
+  ProgramRunner runner;
+  if (!FileAssociation::RemoveUserEntry(paths.dataHome, runner)) {
+    c.err << "tessarine: --unregister: could not remove the desktop entry in " << paths.dataHome << "\n";
+    return kExitFailure;
+  }
+  return 0;
+}
+
 int Version(const ModeContext& c) {
   c.out << "tessarine " TESSARINE_VERSION "\n";
   return 0;
@@ -148,6 +178,8 @@ struct Mode {
 constexpr Mode kModes[] = {
     {"--dump", "", 1, "FILE.tsn", "print a setup file as one JSON object", Dump},
     {"--convert", "", 2, "IN.tsn OUT.tsn", "save a setup file of any version as the current version", Convert},
+    {"--register", "", 0, "", "open setup files with this program, for this user", Register},
+    {"--unregister", "", 0, "", "remove this user's association of setup files", Unregister},
     {"--version", "", 0, "", "print the program's version", Version},
     {"--help", "-h", 0, "", "show this help", Help},
 };

@@ -94,7 +94,7 @@ TEST(MainWindowCreation, StoredDefaultColoursReplaceTheBuiltInScheme) {
 TEST(MainWindowCreation, AssociationFilesAreWrittenOnceAcrossStarts) {
   WindowRig rig;
   ASSERT_TRUE(rig.Start());
-  const std::string desktop = rig.scratch.Sub("data/applications/tessarine.desktop");
+  const std::string desktop = rig.scratch.Sub("data/applications/invalid.tessarine.tessarine.desktop");
   const std::string mime = rig.scratch.Sub("data/mime/packages/tessarine.xml");
   EXPECT_TRUE(std::filesystem::exists(desktop));
   EXPECT_TRUE(std::filesystem::exists(mime));

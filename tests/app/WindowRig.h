@@ -306,8 +306,12 @@ struct WindowRig {
     s.ticks = &ticks;
     s.timeSource = &time;
     s.device = withDevice ? &device : nullptr;
-    s.programPath = "/opt/tess arine/bin/tessarine";
+    // An installed copy with no system-wide entry: the window registers it.
+    scratch.MakeFolder("tess arine/bin");
+    scratch.WriteBytes("tess arine/bin/tessarine", {0x7f, 'E', 'L', 'F'});
+    s.programPath = scratch.Sub("tess arine/bin/tessarine");
     s.dataHome = scratch.Sub("data");
+    s.systemDataDirs = {scratch.Sub("system")};
     return s;
   }
 

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/LocalPaths.h"
 #include "recorder/Performance.h"
+#include "setup/FileAssociation.h"
 #include "setup/NoteLog.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
@@ -145,6 +147,25 @@ TEST(CommandModes, VersionPrintsTheBuildsVersion) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "tessarine " TESSARINE_VERSION "\n");
   EXPECT_TRUE(r.err.empty());
+}
+
+TEST(CommandModes, RegisterWritesTheUsersEntryAndUnregisterRemovesIt) {
+  TempDir dir;
+  const char* saved = std::getenv("XDG_DATA_HOME");
+  const std::string keep = saved ? saved : "";
+  setenv("XDG_DATA_HOME", dir.File("share").c_str(), 1);
+  const std::string entry = dir.File("share/applications/") + std::string(FileAssociation::kDesktopFileName);
+  const ModeRun registered = RunMode({"--register"});
+  EXPECT_EQ(registered.exitCode, 0) << registered.err;
+  std::string program;
+  ASSERT_TRUE(LocalPaths::RunningProgramPath(program));
+  EXPECT_EQ(FileAssociation::ExecProgram(entry), program);
+  EXPECT_TRUE(std::filesystem::exists(dir.File("share/mime/packages/tessarine.xml")));
+  const ModeRun removed = RunMode({"--unregister"});
+  EXPECT_EQ(removed.exitCode, 0) << removed.err;
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("share/mime/packages/tessarine.xml")));
+  if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1); else unsetenv("XDG_DATA_HOME");
 }
 
 // Without a window there is nobody to ask whether to force a file open, so

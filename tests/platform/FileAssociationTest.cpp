@@ -64,13 +64,11 @@ class FileAssociationFiles : public ::testing::Test {
   void SetUp() override {
     home = fs::temp_directory_path() / ("tess_assoc_" + std::to_string(::getpid())) / "share";
     fs::remove_all(home.parent_path());
-    desktop = home / "applications" / "tessarine.desktop";
+    desktop = home / "applications" / "invalid.tessarine.tessarine.desktop";
     mime = home / "mime" / "packages" / "tessarine.xml";
   }
   void TearDown() override { fs::remove_all(home.parent_path()); }
-  void Register(const std::string& program) {
-    FileAssociation::RegisterFileType(program, home.string(), shell);
-  }
+  void Register(const std::string& program) { FileAssociation::WriteUserEntry(program, home.string(), shell); }
   fs::path home, desktop, mime;
   fakes::FakeShell shell;
 };
@@ -128,18 +126,126 @@ TEST_F(FileAssociationFiles, AnUnwritableDataFolderFailsSilently) {
   EXPECT_TRUE(fs::is_regular_file(home / "applications"));
 
   shell.started.clear();
-  FileAssociation::RegisterFileType("/opt/tessarine", "", shell);
+  EXPECT_FALSE(FileAssociation::WriteUserEntry("/opt/tessarine", "", shell));
   EXPECT_TRUE(shell.started.empty());
 }
 
-TEST_F(FileAssociationFiles, TheRunningProgramRegistersItselfInTheXdgDataFolder) {
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  const std::string keep = saved ? saved : "";
-  setenv("XDG_DATA_HOME", home.c_str(), 1);
-  FileAssociation::RegisterFileType(shell);
-  if (saved) setenv("XDG_DATA_HOME", keep.c_str(), 1); else unsetenv("XDG_DATA_HOME");
-  EXPECT_NE(ReadAll(desktop).find("/platform_core_test\" %f\n"), std::string::npos);
-  EXPECT_EQ(ReadAll(mime), FileAssociation::kMimeInfoText);
+TEST(FileAssociation, TheDesktopEntryIsNamedByTheProgramsId) {
+  EXPECT_EQ(FileAssociation::kAppId, TESS_APP_ID);
+  EXPECT_EQ(FileAssociation::kDesktopFileName, std::string(TESS_APP_ID) + ".desktop");
+}
+
+TEST(FileAssociation, ExecProgramUndoesTheQuoting) {
+  const fs::path dir = fs::temp_directory_path() / ("tess_exec_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  for (const char* program : {"/usr/bin/tessarine", "/opt/My Apps/tessarine", "/opt/say \"hi\"/t", "/opt/$HOME/`x`",
+                              "/opt/back\\slash", "/opt/100%/t", "/opt/it's;(odd)&|<>~*?#"}) {
+    std::ofstream(dir / "e.desktop", std::ios::binary | std::ios::trunc) << FileAssociation::DesktopEntryText(program);
+    EXPECT_EQ(FileAssociation::ExecProgram((dir / "e.desktop").string()), program);
+  }
+  std::ofstream(dir / "e.desktop", std::ios::trunc) << "[Desktop Entry]\nExec=tessarine %f\n";
+  EXPECT_EQ(FileAssociation::ExecProgram((dir / "e.desktop").string()), "tessarine");
+  EXPECT_EQ(FileAssociation::ExecProgram((dir / "missing.desktop").string()), "");
+  fs::remove_all(dir);
+}
+
+// At start the user's copy is written only for a program that has no entry
+// otherwise: not one run from its build tree, not one installed with a
+// system-wide entry (in $XDG_DATA_DIRS or its own prefix's share folder).
+class FileAssociationAtStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("tess_assoc_start_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    paths.dataHome = (root / "home/.local/share").string();
+    paths.systemDirs = {(root / "usr/share").string()};
+    entry = fs::path(paths.dataHome) / "applications" / FileAssociation::kDesktopFileName;
+    mime = fs::path(paths.dataHome) / "mime/packages/tessarine.xml";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  std::string Program(const std::string& relative) {
+    const fs::path p = root / relative;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << "program";
+    return p.string();
+  }
+  void Touch(const fs::path& p, const std::string& text = "x") {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  fs::path root, entry, mime;
+  AssociationPaths paths;
+  fakes::FakeShell shell;
+};
+
+TEST_F(FileAssociationAtStart, TheUsersCopyIsWrittenOnlyWhereNothingElseRegistersTheProgram) {
+  const struct {
+    const char* program;
+    const char* systemEntry;  // relative to root; null: none
+    bool written;
+  } cases[] = {
+      {"opt/tess/tessarine", nullptr, true},
+      {"build/src/app/tessarine", nullptr, false},  // build/CMakeCache.txt below
+      {"opt/tess/tessarine", "usr/share/applications/invalid.tessarine.tessarine.desktop", false},
+      {"usr/local/bin/tessarine", "usr/local/share/applications/invalid.tessarine.tessarine.desktop", false},
+      {"usr/local/bin/tessarine", "usr/local/share/applications/other.desktop", true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(root);
+    Touch(root / "build/CMakeCache.txt");
+    if (c.systemEntry) Touch(root / c.systemEntry);
+    paths.programPath = Program(c.program);
+    shell.started.clear();
+    FileAssociation::RegisterFileType(paths, shell);
+    EXPECT_EQ(fs::exists(entry), c.written) << c.program << " " << (c.systemEntry ? c.systemEntry : "");
+    EXPECT_EQ(fs::exists(mime), c.written) << c.program;
+    EXPECT_EQ(shell.started.size(), c.written ? 2u : 0u) << c.program;
+  }
+}
+
+TEST_F(FileAssociationAtStart, AUsersEntryWhoseProgramIsGoneIsRemovedWithItsType) {
+  paths.programPath = Program("build/bin/tessarine");
+  Touch(root / "build/CMakeCache.txt");
+  ASSERT_TRUE(FileAssociation::WriteUserEntry((root / "removed/tessarine").string(), paths.dataHome, shell));
+  shell.started.clear();
+  FileAssociation::RegisterFileType(paths, shell);
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(fs::exists(mime));
+  EXPECT_EQ(shell.started.size(), 2u);
+
+  // One the user asked for (--register) whose program is there stays.
+  ASSERT_TRUE(FileAssociation::WriteUserEntry(paths.programPath, paths.dataHome, shell));
+  FileAssociation::RegisterFileType(paths, shell);
+  EXPECT_EQ(ReadAll(entry), FileAssociation::DesktopEntryText(paths.programPath));
+  EXPECT_TRUE(fs::exists(mime));
+}
+
+TEST_F(FileAssociationAtStart, TheEntryEarlierVersionsWroteIsRemovedAndAStrangersIsKept) {
+  paths.programPath = Program("usr/bin/tessarine");
+  Touch(root / "usr/share/applications/invalid.tessarine.tessarine.desktop");
+  const fs::path legacy = fs::path(paths.dataHome) / "applications/tessarine.desktop";
+  Touch(legacy, FileAssociation::DesktopEntryText(paths.programPath));
+  FileAssociation::RegisterFileType(paths, shell);
+  EXPECT_FALSE(fs::exists(legacy));
+  EXPECT_FALSE(fs::exists(entry));
+
+  Touch(legacy, "[Desktop Entry]\nName=Some other tessarine\nExec=/usr/bin/tessarine\n");
+  FileAssociation::RegisterFileType(paths, shell);
+  EXPECT_TRUE(fs::exists(legacy));
+}
+
+TEST_F(FileAssociationAtStart, RemovingTheUsersCopyTakesEveryNameAndRefreshesTheCaches) {
+  ASSERT_TRUE(FileAssociation::WriteUserEntry("/opt/tessarine", paths.dataHome, shell));
+  Touch(fs::path(paths.dataHome) / "applications/tessarine.desktop");
+  shell.started.clear();
+  EXPECT_TRUE(FileAssociation::RemoveUserEntry(paths.dataHome, shell));
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(fs::exists(mime));
+  EXPECT_FALSE(fs::exists(fs::path(paths.dataHome) / "applications/tessarine.desktop"));
+  EXPECT_EQ(shell.started.size(), 2u);
+  shell.started.clear();
+  EXPECT_TRUE(FileAssociation::RemoveUserEntry(paths.dataHome, shell));
+  EXPECT_TRUE(shell.started.empty());
 }
 
 TEST(FileAssociationHome, DataHomeFollowsTheXdgRules) {
