@@ -286,6 +286,13 @@ void SoundEngine::KeyDown(int key) {
 void SoundEngine::StartVoice(int key) {
   KeySlot& slot = Slot(key);
   SoundBuffer* voice = Voice(key);
+  // A fade left over from a voice that has stopped would rob the new start of
+  // its fade-in (the voice would stay silent).
+  if (!IsSounding(key)) {
+    slot.fadeOutLevel = 0;
+    slot.fadeInRemaining = 0;
+    fadeOutFromSilence[key] = 0;
+  }
   voice->SetCurrentPosition(0);
   const int rate = static_cast<int>(ClampRate(TruncToInt(BaseRate(key))));
   slot.startFrequency = rate;
@@ -327,8 +334,13 @@ void SoundEngine::KeyUp(int key) {
       if (slot.muted != 0) {
         ClearMute(key);
         Voice(key)->Stop();
-      } else {
+      } else if (IsSounding(key)) {
         StartFadeOut(key);
+      } else {
+        // A release whose press the engine never saw (a shortcut's key, a
+        // press made in another window): there is nothing to fade.
+        UpdateKeyIndicator(key);
+        break;
       }
       sounding[key] = 1;
       UpdateKeyIndicator(key);
@@ -476,12 +488,18 @@ void SoundEngine::HoldPitch(int key, bool hold) {
 void SoundEngine::StartFadeOut(int key) {
   if (!ValidKey(key)) return;
   KeySlot& slot = Slot(key);
+  fadeOutFromSilence[key] = 0;
   if (slot.fadeInRemaining != 0) {
     slot.fadeOutLevel = 100 - slot.fadeInRemaining;
     slot.fadeInRemaining = 0;
     // Released before the fade-in's first step: one last step still has to
     // come, or the voice would play on silently with its key shown sounding.
-    if (slot.fadeOutLevel <= 0) slot.fadeOutLevel = kFadeStep;
+    // The voice is still silent, so a fade-in started before that step
+    // begins from nothing again.
+    if (slot.fadeOutLevel <= 0) {
+      slot.fadeOutLevel = kFadeStep;
+      fadeOutFromSilence[key] = 1;
+    }
   } else {
     slot.fadeOutLevel = 100;
   }
@@ -490,6 +508,10 @@ void SoundEngine::StartFadeOut(int key) {
 void SoundEngine::StartFadeIn(int key) {
   if (!ValidKey(key)) return;
   KeySlot& slot = Slot(key);
+  if (fadeOutFromSilence[key] != 0) {
+    fadeOutFromSilence[key] = 0;
+    slot.fadeOutLevel = 0;
+  }
   if (slot.fadeOutLevel != 0) {
     slot.fadeInRemaining = 100 - slot.fadeOutLevel;
     slot.fadeOutLevel = 0;
@@ -500,6 +522,7 @@ void SoundEngine::StartFadeIn(int key) {
 
 void SoundEngine::FadeOutStep(int key) {
   KeySlot& slot = Slot(key);
+  fadeOutFromSilence[key] = 0;
   if (setup->quickFade == 0) {
     SetKeyLevel(key, 0);
     if (slot.muted == 0) Voice(key)->Stop();

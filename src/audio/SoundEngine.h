@@ -134,6 +134,8 @@ class SoundEngine : public ReplayTarget {
   std::array<std::unique_ptr<SoundBuffer>, kKeyCount> voices{};
   std::array<double, kNoteCount> rateTable{};
   std::array<std::uint8_t, kKeyCount> sounding{};
+  // Set while a key's fade-out was started before its fade-in took a step.
+  std::array<std::uint8_t, kKeyCount> fadeOutFromSilence{};
   int fadeClock = 0;
 };
 

@@ -116,7 +116,8 @@ struct SetupImage {
 // Volumes up to version 8900 were stored on a 0..100 scale whose 100 is the
 // current 70, with 10 steps above it per current step.
 std::int16_t ConvertOldVolume(std::int16_t x) {
-  if (x <= 100) return static_cast<std::int16_t>(x * 7 / 10);
+  // In double precision, as the old versions converted: 90 gives 62, not 63.
+  if (x <= 100) return static_cast<std::int16_t>(x * 0.7);
   return static_cast<std::int16_t>((x - 100) / 10 + 70);
 }
 
@@ -215,8 +216,9 @@ bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& n
     for (auto& c : colors)
       if (!in.U32(c)) return false;
   }
-  // The one short end the format tolerates: a current file without quickFade.
-  if (v >= kVersionQuickFade && !in.AtEnd() && !in.S16(image.quickFade)) return false;
+  // The one short end the format tolerates: a current file without a whole
+  // quickFade field keeps the default.
+  if (v >= kVersionQuickFade && in.Has(2)) in.S16(image.quickFade);
   return true;
 }
 

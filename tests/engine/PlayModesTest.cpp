@@ -370,5 +370,134 @@ TEST_F(PlayModes, ReassigningASoundingKeySilencesAndUnlatchesIt) {
   EXPECT_EQ(slot.sampleIndex, 7);
 }
 
+
+// Ticks 1..n, noting those on which the voice's volume was set.
+std::vector<int> StepTicks(EngineRig& rig, FakeVoiceState& v, int n) {
+  std::vector<int> ticks;
+  for (int tick = 1; tick <= n; ++tick) {
+    const std::size_t before = v.volumes.size();
+    rig.engine.Tick();
+    if (v.volumes.size() != before) ticks.push_back(tick);
+  }
+  return ticks;
+}
+
+TEST(GateKey, ReleaseItsPressWasNeverSeenLeavesTheNextPressWhole) {
+  enum class Before { CtrlRelease, BareRelease, KilledWhileFadingOut, ReleasedTwice };
+  const struct {
+    const char* name;
+    Before before;
+  } cases[] = {{"release under Ctrl (a shortcut took the press)", Before::CtrlRelease},
+               {"release whose press went to another window", Before::BareRelease},
+               {"killed half way through its fade-out", Before::KilledWhileFadingOut},
+               {"released again after it had stopped", Before::ReleasedTwice}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRig rig;
+    rig.setup.masterVolume = 100;
+    KeySlot& slot = rig.setup.keys[kKey];
+    slot.volume = 100;
+    slot.playMode = play_mode::kGate;
+    FakeVoiceState& v = rig.Voice(kKey);
+    switch (c.before) {
+      case Before::CtrlRelease:
+        rig.mods.ctrl = true;
+        rig.engine.KeyUp(kKey);
+        rig.mods.ctrl = false;
+        break;
+      case Before::BareRelease:
+        rig.engine.KeyUp(kKey);
+        break;
+      case Before::KilledWhileFadingOut:
+        rig.engine.KeyDown(kKey);
+        for (int i = 0; i < 5; ++i) rig.ToNextFadeStep();
+        rig.engine.KeyUp(kKey);
+        rig.ToNextFadeStep();
+        rig.ToNextFadeStep();
+        ASSERT_EQ(slot.fadeOutLevel, 60);
+        rig.engine.KillAllSounds();
+        break;
+      case Before::ReleasedTwice:
+        rig.engine.KeyDown(kKey);
+        rig.engine.KeyUp(kKey);
+        for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
+        ASSERT_FALSE(v.playing);
+        rig.engine.KeyUp(kKey);
+        break;
+    }
+    rig.Ticks(3);
+    EXPECT_FALSE(v.playing);
+    EXPECT_EQ(rig.panel.Indicator(kKey), kIdle);
+    // Held for a whole fade-in: it rises in five steps and keeps sounding.
+    rig.engine.KeyDown(kKey);
+    v.volumes.clear();
+    for (int i = 0; i < 5; ++i) rig.ToNextFadeStep();
+    rig.Ticks(30);
+    const auto L = [&](int level) { return rig.engine.LevelToVolume(level); };
+    EXPECT_EQ(v.volumes, (std::vector<std::int32_t>{L(20), L(40), L(60), L(80), L(100), L(100)}));
+    EXPECT_TRUE(v.playing);
+    EXPECT_EQ(rig.panel.Indicator(kKey), kSounding);
+    // Its release still fades it out and stops it.
+    rig.engine.KeyUp(kKey);
+    for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
+    EXPECT_FALSE(v.playing);
+    EXPECT_EQ(rig.panel.Indicator(kKey), kIdle);
+  }
+}
+
+TEST(GateKey, MuteAndUnmuteBeforeTheFirstFadeStepRestartTheFadeIn) {
+  const struct {
+    const char* name;
+    bool altTap;
+  } cases[] = {{"Alt tap of the held key", true}, {"replayed mute and unmute", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineRig rig;
+    rig.setup.masterVolume = 100;
+    KeySlot& slot = rig.setup.keys[kKey];
+    slot.volume = 100;
+    slot.playMode = play_mode::kGate;
+    FakeVoiceState& v = rig.Voice(kKey);
+    ASSERT_EQ(rig.engine.FadeClock(), 0);
+    rig.engine.KeyDown(kKey);
+    if (c.altTap) {
+      rig.mods.alt = true;
+      rig.engine.KeyDown(kKey);
+      rig.engine.KeyUp(kKey);
+      rig.mods.alt = false;
+    } else {
+      rig.engine.Mute(kKey);
+      rig.engine.Unmute(kKey);
+    }
+    EXPECT_EQ(slot.muted, 0);
+    v.volumes.clear();
+    EXPECT_EQ(StepTicks(rig, v, 60), (std::vector<int>{10, 21, 32, 43, 54}));
+    const auto L = [&](int level) { return rig.engine.LevelToVolume(level); };
+    EXPECT_EQ(v.volumes, (std::vector<std::int32_t>{L(20), L(40), L(60), L(80), L(100), L(100)}));
+    EXPECT_TRUE(v.playing);
+  }
+}
+
+TEST(GateKey, MuteBeforeTheFirstFadeStepStaysSilentAndPlaying) {
+  // The other side of the same start: a mute that is not lifted keeps the
+  // voice running silently; a release stops it at the next step.
+  EngineRig rig;
+  KeySlot& slot = rig.setup.keys[kKey];
+  slot.playMode = play_mode::kGate;
+  FakeVoiceState& v = rig.Voice(kKey);
+  rig.engine.KeyDown(kKey);
+  rig.engine.Mute(kKey);
+  for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
+  EXPECT_TRUE(v.playing);
+  EXPECT_EQ(v.volume, ds::kVolumeMin);
+  rig.engine.Unmute(kKey);
+  rig.engine.KeyUp(kKey);
+  rig.engine.KeyDown(kKey);
+  rig.engine.KeyUp(kKey);
+  rig.ToNextFadeStep();
+  EXPECT_FALSE(v.playing);
+  EXPECT_EQ(rig.panel.Indicator(kKey), kIdle);
+}
+
 }  // namespace
 }  // namespace tessarine::test

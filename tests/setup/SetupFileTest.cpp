@@ -234,7 +234,9 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
 TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
   const struct {
     std::int16_t stored, converted;
-  } cases[] = {{100, 70}, {50, 35}, {33, 23}, {105, 70}, {150, 75}, {400, 100}, {0, 0}, {1, 0}, {-10, -7}, {70, 49}};
+  } cases[] = {{100, 70}, {50, 35}, {33, 23}, {105, 70}, {150, 75}, {400, 100}, {0, 0}, {1, 0}, {-10, -7}, {70, 49},
+               // 90 x 0.7 is 62.999... in double precision.
+               {90, 62}, {89, 62}, {91, 63}, {-90, -62}};
   for (std::uint16_t version : {8900, 8901}) {
     FileContents c;
     c.version = version;
@@ -341,8 +343,8 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
     // missing, for the older layouts.
     const std::size_t step = version == 8903 ? 1 : 13;
     for (std::size_t size = 0; size < full.size(); size = size + step < full.size() - 1 ? size + step : size + 1) {
-      // Only a current file may end right before quickFade.
-      if (version == 8903 && size == full.size() - 2) continue;
+      // Only a current file may end before or inside quickFade.
+      if (version == 8903 && size >= full.size() - 2) continue;
       SCOPED_TRACE(::testing::Message() << "version " << version << " cut to " << size);
       Document doc;
       const Document before;
@@ -359,16 +361,22 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
   }
 }
 
-TEST(SetupFileRead, CurrentFileMayEndBeforeQuickFade) {
+TEST(SetupFileRead, CurrentFileMayEndBeforeOrInsideQuickFade) {
   FileContents c = RichContents(8903);
-  Bytes bytes = BuildSetupFile(c);
-  bytes.resize(bytes.size() - 2);
-  Document doc;
-  NoteLog notes;
-  ASSERT_TRUE(ReadSetupFile(bytes, doc.setup, doc.performance, notes));
-  EXPECT_EQ(doc.setup.quickFade, 1);
-  EXPECT_EQ(doc.setup.colors, c.colors);
-  EXPECT_TRUE(notes.notes.empty());
+  ASSERT_EQ(c.quickFade, 0);
+  for (std::size_t missing : {2u, 1u}) {
+    SCOPED_TRACE(::testing::Message() << missing << " bytes missing");
+    Bytes bytes = BuildSetupFile(c);
+    bytes.resize(bytes.size() - missing);
+    Document doc;
+    doc.setup.quickFade = 0;
+    NoteLog notes;
+    ASSERT_TRUE(ReadSetupFile(bytes, doc.setup, doc.performance, notes));
+    EXPECT_EQ(doc.setup.quickFade, 1);
+    EXPECT_EQ(doc.setup.colors, c.colors);
+    EXPECT_EQ(doc.performance.count, static_cast<std::int16_t>(c.events.size()));
+    EXPECT_TRUE(notes.notes.empty());
+  }
 }
 
 TEST(SetupFileRead, BytesBeyondTheLayoutAreIgnored) {
