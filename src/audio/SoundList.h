@@ -6,8 +6,15 @@
 
 namespace tessarine {
 
-// The order of the sound list, shared by the window's list and the renderer:
-// names compared with ASCII letters folded to lower case, ties by byte order.
+// The order of the sound list, shared by the window's list and the renderer.
+// A key stores its sound as a position in this order, so it follows the word
+// sort of the system the setups come from: hyphens and apostrophes only break
+// ties; symbols (space ! " # $ % & ( ) * , . / : ; ? @ [ \ ] ^ _ ` { | } ~ + < = >)
+// before digits before letters; letters without regard to case, an accented
+// Latin letter right after its plain one (ae, oe, ij and sharp s as two
+// letters); then accents, then case (lower first), then the hyphens and
+// apostrophes. Other characters follow the letters by code point; bytes that
+// are not UTF-8 are read as Latin-1. Names still equal compare by bytes.
 bool SoundNameLess(const std::string& a, const std::string& b);
 void SortSoundNames(std::vector<std::string>& names);
 // True for a name that "*.wav" matches, the extension in any case.

@@ -90,8 +90,13 @@ void KeySetupClipboard::UndoCommand() {
   const std::int16_t newSample = s.undoRecord.sampleIndex;
   const std::int16_t oldSample = s.keys[k].sampleIndex;
   const KeySlot temporary = s.undoRecord;
+  // The copy clears the key's ready flag; its voice stays as it was unless
+  // the sound changes below, so the flag must too, or the next tick would
+  // stop every start of the key at once.
+  const std::uint8_t ready = s.keys[k].voiceReady;
   Setup::CopyKeySettings(s.keys[k], s.undoRecord);
   Setup::CopyKeySettings(temporary, s.keys[k]);
+  s.keys[k].voiceReady = ready;
   if (w.controller) w.controller->ShowSelectedKey(false);
   if (w.engine == nullptr) return;
   if (newSample != oldSample) {

@@ -4,6 +4,8 @@
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 #include "panel/KeySetupClipboard.h"
+#include "panel/ControlIds.h"
+#include "panel/SetupController.h"
 #include "setup/KeySlot.h"
 
 namespace tessarine::window_test {
@@ -85,6 +87,49 @@ TEST(KeySetupClipboard, CopyQPasteOnWThenUndoAndRedo) {
   EXPECT_EQ(rig.Key(14).volume, 55);
   EXPECT_EQ(rig.Key(14).sampleIndex, 2);
   EXPECT_EQ(rig.bar().UndoState(), undo_state::kUndo);
+}
+
+TEST(KeySetupClipboard, KeyStillSoundsAfterUndoRedoOrPaste) {
+  enum class Then { Undo, Redo, PasteSameSound };
+  const struct {
+    const char* name;
+    Then then;
+  } cases[] = {{"undo of a pitch step", Then::Undo},
+               {"redo of a pitch step", Then::Redo},
+               {"paste of its own settings", Then::PasteSameSound}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClipRig rig;
+    rig.Key(13).playMode = play_mode::kGate;
+    rig.Select(13);
+    if (c.then == Then::PasteSameSound) {
+      rig.Ctrl('C');
+      rig.Ctrl('V');
+    } else {
+      // The pitch dial's up arrow, as a click on it reaches the controller.
+      SetupController& controller = rig.main->GetController();
+      controller.OnControlPressed(control_id::kPitchDial + 1);
+      controller.OnControlChanged(control_id::kPitchDial + 1);
+      ASSERT_EQ(rig.Key(13).note, 61);
+      rig.Ctrl('Z');
+      ASSERT_EQ(rig.Key(13).note, 60);
+      if (c.then == Then::Redo) {
+        rig.Ctrl('Z');
+        ASSERT_EQ(rig.Key(13).note, 61);
+      }
+    }
+    SoundEngine& engine = rig.main->GetEngine();
+    rig.WindowRig::Key(KeyMessageKind::KeyDown, 'Q');
+    for (int i = 0; i < 100; ++i) engine.Tick();
+    auto* voice = static_cast<test::FakeBuffer*>(rig.Key(13).voiceBuffer);
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->state->playing);
+    EXPECT_TRUE(engine.IsSounding(13));
+    EXPECT_EQ(voice->state->volume, engine.LevelToVolume(rig.Key(13).volume));
+    rig.WindowRig::Key(KeyMessageKind::KeyUp, 'Q');
+    for (int i = 0; i < 100; ++i) engine.Tick();
+    EXPECT_FALSE(voice->state->playing);
+  }
 }
 
 TEST(KeySetupClipboard, UndoBeforeAnyChangeDoesNothing) {

@@ -10,13 +10,62 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SoundList, OrderFoldsAsciiCaseAndBreaksTiesByBytes) {
-  std::vector<std::string> names = {"snare.wav", "Kick.WAV", "bass.wav", "b.wav", "B.wav", "_x.wav", "kick.wav"};
+TEST(SoundList, OrderIsTheWordSortOfTheListBox) {
+  // Each pair: the first name sorts before the second.
+  const struct {
+    const char* first;
+    const char* second;
+    const char* why;
+  } pairs[] = {
+      {"_x.wav", "1.wav", "symbols before digits"},
+      {">.wav", "0.wav", "the last symbol before the first digit"},
+      {"9.wav", "a.wav", "digits before letters"},
+      {"10.wav", "9.wav", "digits one by one, not as numbers"},
+      {"a.wav", "ab.wav", "a shorter name first"},
+      {"b.wav", "bass.wav", "the full stop before letters"},
+      {"ab.wav", "a-c.wav", "a hyphen is passed over"},
+      {"coop.wav", "co-op.wav", "a hyphen breaks a tie, the name without it first"},
+      {"co-op.wav", "coopa.wav", "the hyphen only breaks ties"},
+      {"its.wav", "it's.wav", "an apostrophe breaks a tie"},
+      {"it's.wav", "itt.wav", "the apostrophe only breaks ties"},
+      {"b.wav", "B.wav", "lower case before upper case on a tie"},
+      {"Ab.wav", "ac.wav", "case only on a tie"},
+      {"kick.wav", "Kick.WAV", "case decided by the first difference"},
+      {"a.wav", "\xC3\xA4.wav", "an accented letter after the plain one"},
+      {"\xC3\xA4.wav", "b.wav", "an accented letter before the next letter"},
+      {"\xC3\xA4" "b.wav", "ac.wav", "accents only on a tie"},
+      {"A.wav", "\xC3\xA4.wav", "accents before case"},
+      {"\xC3\xA4.wav", "\xC3\x84.wav", "case of accented letters"},
+      {"\xC4\x8D" "a.wav", "cb.wav", "Latin Extended-A letters by their base letter"},
+      {"\xC3\xA6" "b.wav", "aec.wav", "ae ligature as two letters"},
+      {"stra\xC3\x9F" "e.wav", "strassf.wav", "sharp s as two letters"},
+      {"a\xCC\x88.wav", "b.wav", "a combining accent belongs to its letter"},
+      {"a.wav", "a\xCC\x88.wav", "a combining accent after the plain letter"},
+      {"Kl\xE4nge.wav", "Klb.wav", "a byte that is not UTF-8 read as Latin-1"},
+      {"zz.wav", "\xCE\xB1.wav", "other scripts after the Latin letters"},
+      {"\xCE\xB1.wav", "\xCF\x89.wav", "other scripts by code point"},
+  };
+  for (const auto& p : pairs) {
+    EXPECT_TRUE(SoundNameLess(p.first, p.second)) << p.why;
+    EXPECT_FALSE(SoundNameLess(p.second, p.first)) << p.why;
+  }
+  // The symbols in their order, then the digits, then a letter.
+  const std::string order = " !\"#$%&()*,./:;?@[\\]^_`{|}~+<=>0123456789a";
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    const std::string a = std::string("x") + order[i] + ".wav";
+    const std::string b = std::string("x") + order[i + 1] + ".wav";
+    EXPECT_TRUE(SoundNameLess(a, b)) << a << " before " << b;
+    EXPECT_FALSE(SoundNameLess(b, a)) << a << " before " << b;
+  }
+  for (const char* same : {"a.wav", "co-op.wav", "\xC3\xA4.wav"}) EXPECT_FALSE(SoundNameLess(same, same)) << same;
+}
+
+TEST(SoundList, SortGivesTheListBoxPositions) {
+  std::vector<std::string> names = {"snare.wav", "Kick.WAV", "bass.wav", "b.wav",     "B.wav",         "_x.wav",
+                                    "kick.wav",  "1.wav",    "co-op.wav", "coop.wav", "\xC3\xA4.wav"};
   SortSoundNames(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"_x.wav", "B.wav", "b.wav", "bass.wav", "Kick.WAV", "kick.wav",
-                                             "snare.wav"}));
-  // Bytes above ASCII are not folded and sort after the letters.
-  EXPECT_TRUE(SoundNameLess("zz.wav", "\xc3\xa9t\xc3\xa9.wav"));
+  EXPECT_EQ(names, (std::vector<std::string>{"_x.wav", "1.wav", "\xC3\xA4.wav", "b.wav", "B.wav", "bass.wav",
+                                             "coop.wav", "co-op.wav", "kick.wav", "Kick.WAV", "snare.wav"}));
 }
 
 TEST(SoundList, MatchesTheExtensionInAnyCase) {
