@@ -208,6 +208,8 @@ void MainWindow::OnMouse(MouseMessage message, int x, int y) {
 void MainWindow::RouteMouse(int code, int x, int y, int id) {
   if (!panel) return;
   WidgetHost* host = services.widgetHost;
+  CommandBar& bar = panel->GetCommandBar();
+  bar.DeferMenuCommands();
   if (code == EventRightDown) {
     const int target = WidgetRegistry::HitTestWidgets(code, x, y, host);
     if (target != 0) controller.OnControlReset(target);
@@ -226,6 +228,9 @@ void MainWindow::RouteMouse(int code, int x, int y, int id) {
       ToggleColorEditor();
     }
   }
+  // A command chosen from a menu that a button opened runs only now, after
+  // the button's handling, as a command message of its own would.
+  bar.RunDeferredCommand();
   UpdateTicksNeeded();
 }
 

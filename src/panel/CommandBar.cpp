@@ -166,8 +166,20 @@ bool CommandBar::ShowMenu(int menu, int menuX, int menuY) {
   // A grayed item cannot be chosen; a menu implementation that reports one
   // anyway is not obeyed.
   const MenuItem* item = chosen != 0 ? Find(items, chosen) : nullptr;
-  if (item != nullptr && !item->grayed) OnCommand(chosen);
+  if (item != nullptr && !item->grayed) {
+    if (deferMenuCommands)
+      deferredCommand = chosen;
+    else
+      OnCommand(chosen);
+  }
   return true;
+}
+
+void CommandBar::RunDeferredCommand() {
+  deferMenuCommands = false;
+  const int id = deferredCommand;
+  deferredCommand = 0;
+  if (id != 0) OnCommand(id);
 }
 
 void CommandBar::Save() {

@@ -110,6 +110,11 @@ class CommandBar {
   bool ShowMenu(int menu, int x, int y);
   // Every command id, and the menu buttons' ids (which open their menus).
   void OnCommand(int id);
+  // From DeferMenuCommands to RunDeferredCommand a command chosen from a menu
+  // waits: a menu opened while a control's click is handled acts only once
+  // that handling has finished (which may, say, close the colour editor).
+  void DeferMenuCommands() { deferMenuCommands = true; }
+  void RunDeferredCommand();
 
   void SaveUndo() { keyClipboard.SaveUndo(); }
   bool CanPasteKeySetup() const { return keyClipboard.CanPasteKeySetup(); }
@@ -140,6 +145,8 @@ class CommandBar {
   MToggleButton fileMenuButton;
   MToggleButton editMenuButton;
   MToggleButton functionMenuButton;
+  bool deferMenuCommands = false;
+  int deferredCommand = 0;
   WidgetHost* host = nullptr;
   CommandBarWiring w;
   KeySetupClipboard keyClipboard;

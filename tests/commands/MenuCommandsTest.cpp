@@ -193,6 +193,30 @@ TEST(Menus, AGrayedItemReportedAsChosenDoesNotRun) {
   EXPECT_FALSE(std::filesystem::exists(rig.setup().filePath));
 }
 
+TEST(Commands, MenuCommandsRunAfterTheirButtonsClick) {
+  const struct {
+    const char* name;
+    int buttonX;  // the File, Edit or Function button
+    int command;
+    bool editorOpenBefore;
+  } cases[] = {{"Change Color from the File menu", 10, kChangeColor, false},
+               {"Change Color with the editor open", 10, kChangeColor, true},
+               {"Kill All Sounds from the Function menu", 90, kKillAllSounds, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRig rig;
+    if (c.editorOpenBefore) rig.main->ToggleColorEditor();
+    ASSERT_EQ(rig.panel().IsColorEditorVisible(), c.editorOpenBefore);
+    rig.menus.choices.push_back(c.command);
+    rig.Click(c.buttonX, 5);
+    ASSERT_EQ(rig.menus.shown.size(), 1u);
+    EXPECT_NE(rig.menus.Find(c.command), nullptr);
+    // The button's own handling closes the editor; Change Color, run after
+    // it, opens it; any other command leaves it closed.
+    EXPECT_EQ(rig.panel().IsColorEditorVisible(), c.command == kChangeColor);
+  }
+}
+
 TEST(Commands, AboutKillExitAndChangeColour) {
   MenuRig rig;
   rig.Command(kAbout);
