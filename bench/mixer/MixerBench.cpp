@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/WavReader.h"
+#include "audio/wav/WavReader.h"
 #include "audio/mixer/Interpolators.h"
 #include "audio/mixer/MixerDevice.h"
 

@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "platform/TickSource.h"
-#include "platform/qt/QtTickPump.h"
+#include "shell/QtTickPump.h"
 #include "platform/qt/QtTimerFdTicks.h"
-#include "recorder/HighResTimer.h"
-#include "recorder/SystemTimeSource.h"
-#include "recorder/TickThread.h"
+#include "timer/HighResTimer.h"
+#include "timer/SystemTimeSource.h"
+#include "timer/TickThread.h"
 
 namespace tessarine {
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/WidgetHost.h"
-#include "recorder/SystemTimeSource.h"
+#include "timer/SystemTimeSource.h"
 #include "setup/FileAssociation.h"
 #include "widgets/MWnd.h"
 #include "widgets/WidgetRegistry.h"

@@ -15,11 +15,11 @@
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/TickSource.h"
-#include "recorder/HighResTimer.h"
+#include "timer/HighResTimer.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
 #include "setup/Setup.h"
-#include "setup/SetupCommands.h"
+#include "document/SetupCommands.h"
 
 namespace tessarine {
 

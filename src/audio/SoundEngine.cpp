@@ -7,7 +7,7 @@
 
 #include "audio/EnginePanel.h"
 #include "audio/SoundListPort.h"
-#include "audio/WavReader.h"
+#include "audio/wav/WavReader.h"
 #include "platform/Modifiers.h"
 #include "platform/Notes.h"
 #include "recorder/EventRecorder.h"

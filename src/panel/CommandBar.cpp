@@ -7,11 +7,11 @@
 #include "panel/SetupController.h"
 #include "platform/AboutDialog.h"
 #include "platform/MainWindowHost.h"
-#include "recorder/HighResTimer.h"
+#include "timer/HighResTimer.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
 #include "setup/Setup.h"
-#include "setup/SetupCommands.h"
+#include "document/SetupCommands.h"
 
 namespace tessarine {
 

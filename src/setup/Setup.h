@@ -4,15 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "keyboard/KeyLayout.h"
 #include "setup/KeySlot.h"
 
 namespace tessarine {
 
 class MainWindowHost;  // the window that owns dialogs and carries the title; set when wired
 
-inline constexpr int kKeyCount = 47;
-// Key index k is the k-th character of this string.
-inline constexpr std::string_view kLayoutString = "`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./";
 inline constexpr int kCurrentSetupVersion = 8903;
 
 // The one document: 47 key slots, the setup-wide settings, names and colours.

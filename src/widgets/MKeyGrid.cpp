@@ -2,12 +2,10 @@
 
 #include <string>
 
-#include "setup/Setup.h"
+#include "keyboard/KeyLayout.h"
 
 namespace tessarine {
 namespace {
-
-static_assert(kGridKeyCount == kKeyCount);
 
 bool InGrid(int index) { return index >= 0 && index < kGridKeyCount; }
 

@@ -1,12 +1,13 @@
 #pragma once
 #include <array>
 
+#include "keyboard/KeyLayout.h"
 #include "platform/WidgetHost.h"
 #include "widgets/MKey.h"
 
 namespace tessarine {
 
-inline constexpr int kGridKeyCount = 47;
+inline constexpr int kGridKeyCount = kKeyCount;
 
 // The picture of the PC keyboard: 47 keys in four staggered rows, in the
 // order of the layout string, exactly one of them selected. Not a widget

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "RecordingHyperlinkHost.h"
+#include "fakes/RecordingHyperlinkHost.h"
 #include "fakes/PlatformFakes.h"
 
 namespace tessarine {

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "app/MainWindow.h"
-#include "audio/WavFixture.h"
-#include "engine/EngineFakes.h"
+#include "audio/wav/WavFixture.h"
+#include "fakes/EngineFakes.h"
+#include "fakes/FakeListBoxControl.h"
 #include "fakes/PlatformFakes.h"
 #include "panel/PanelHost.h"
 #include "platform/AboutDialog.h"
@@ -28,35 +29,10 @@
 #include "platform/PopupMenu.h"
 #include "platform/TickSource.h"
 #include "platform/TimeSource.h"
-#include "widgets/FakeEditControl.h"
-#include "widgets/FakeWidgetHost.h"
+#include "fakes/FakeEditControl.h"
+#include "fakes/FakeWidgetHost.h"
 
 namespace tessarine::window_test {
-
-class ListFake : public ListBoxControl {
- public:
-  void ResetContent() override {
-    entries.clear();
-    selection = -1;
-  }
-  void InsertEntry(int index, const std::string& text) override {
-    if (index < 0 || index > Count()) index = Count();
-    entries.insert(entries.begin() + index, text);
-  }
-  int Count() const override { return static_cast<int>(entries.size()); }
-  std::string Text(int i) const override { return i >= 0 && i < Count() ? entries[i] : std::string(); }
-  void SetSelection(int i) override { selection = i >= 0 && i < Count() ? i : -1; }
-  int GetSelection() const override { return selection; }
-  void SetColors(ColorRef, ColorRef, ColorRef, ColorRef) override {}
-  void Show() override {}
-  void Hide() override {}
-  void SetFocus() override { focused = true; }
-  bool HasFocus() const override { return focused; }
-
-  std::vector<std::string> entries;
-  int selection = -1;
-  bool focused = false;
-};
 
 // The real window's part: widget and panel host, and the top-level window.
 class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
@@ -74,7 +50,7 @@ class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
     return edit;
   }
   std::unique_ptr<ListBoxControl> CreateListBoxControl(int, const Rect&) override {
-    auto l = std::make_unique<ListFake>();
+    auto l = std::make_unique<fakes::FakeListBoxControl>();
     list = l.get();
     return l;
   }
@@ -108,7 +84,7 @@ class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
 
   FakeModifiers modifiers;
   std::map<int, FakeEditControl*> edits;
-  ListFake* list = nullptr;
+  fakes::FakeListBoxControl* list = nullptr;
   const CursorImage* cursor = nullptr;
   int invalidations = 0;
   std::string title = "Tessarine9";

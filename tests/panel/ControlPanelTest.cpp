@@ -4,7 +4,7 @@
 
 #include "colors/ColorScheme.h"
 #include "panel/ControlPanel.h"
-#include "panel/PanelFakes.h"
+#include "fakes/PanelFakes.h"
 #include "platform/SystemColors.h"
 #include "setup/Setup.h"
 #include "widgets/MBar.h"

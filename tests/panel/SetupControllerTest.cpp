@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "audio/SoundEngine.h"
-#include "engine/EngineFakes.h"
-#include "engine/EngineRig.h"
+#include "fakes/EngineFakes.h"
+#include "audio/EngineRig.h"
 #include "panel/ControlPanel.h"
-#include "panel/PanelFakes.h"
+#include "fakes/PanelFakes.h"
 #include "panel/SetupController.h"
 #include "setup/Setup.h"
-#include "setup/SoundFolder.h"
+#include "document/SoundFolder.h"
 #include "widgets/MBar.h"
 
 namespace tessarine::panel_test {

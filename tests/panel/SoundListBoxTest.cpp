@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "panel/PanelFakes.h"
+#include "fakes/PanelFakes.h"
 #include "panel/PanelEdit.h"
 #include "panel/SoundListBox.h"
 #include "platform/SystemColors.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/FakeWidgetHost.h"
+#include "fakes/FakeWidgetHost.h"
 #include "widgets/MBar.h"
 #include "widgets/MDragBar.h"
 

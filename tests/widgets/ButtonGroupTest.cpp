@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "widgets/FakeWidgetHost.h"
+#include "fakes/FakeWidgetHost.h"
 #include "widgets/MButtonGroup.h"
 
 namespace tessarine {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "widgets/FakeWidgetHost.h"
+#include "fakes/FakeWidgetHost.h"
 #include "widgets/MButton.h"
 #include "widgets/MWnd.h"
 

@@ -28,9 +28,9 @@
 #include "audio/output/SoundSystem.h"
 #include "platform/StderrNotes.h"
 #include "platform/qt/QtCanvas.h"
-#include "platform/qt/QtMainWindow.h"
-#include "platform/qt/QtServices.h"
-#include "platform/qt/QtWindowClient.h"
+#include "shell/QtMainWindow.h"
+#include "shell/QtServices.h"
+#include "shell/QtWindowClient.h"
 
 namespace {
 

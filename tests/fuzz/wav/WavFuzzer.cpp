@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/WavReader.h"
+#include "audio/wav/WavReader.h"
 #include "audio/mixer/MixerDevice.h"
 
 using namespace tessarine;

@@ -1,0 +1,155 @@
+#include "shell/QtAboutBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "platform/Resources.h"
+#include "platform/qt/QtCursors.h"
+
+namespace tessarine {
+
+namespace {
+
+QColor FromColorRef(std::uint32_t bgr) {
+  return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+QImage PictureOf(const ColorImage* image) {
+  if (!image || image->width <= 0 || image->height <= 0 ||
+      image->pixels.size() < static_cast<size_t>(image->width) * image->height)
+    return {};
+  QImage picture(image->width, image->height, QImage::Format_RGB32);
+  for (int y = 0; y < image->height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < image->width; ++x)
+      line[x] = 0xFF000000u | image->pixels[static_cast<size_t>(y) * image->width + x];
+  }
+  return picture;
+}
+
+void PaintPlaceholder(QPainter& painter, const QRect& area) {
+  QLinearGradient sky(area.topLeft(), area.bottomLeft());
+  sky.setColorAt(0, QColor(24, 32, 64));
+  sky.setColorAt(1, QColor(64, 24, 72));
+  painter.fillRect(area, sky);
+  painter.setPen(Qt::white);
+  QFont title = painter.font();
+  title.setPointSize(24);
+  title.setBold(true);
+  painter.setFont(title);
+  painter.drawText(area.adjusted(16, 16, -16, -90), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("Tessarine"));
+  QFont line = painter.font();
+  line.setPointSize(9);
+  line.setBold(false);
+  painter.setFont(line);
+  painter.drawText(area.adjusted(18, 110, -16, -10), Qt::AlignLeft | Qt::AlignTop,
+                   QStringLiteral("version 9.000\nA sound board played from the PC keyboard"));
+}
+
+}  // namespace
+
+QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
+      box_(shell),
+      picture_(PictureOf(FindColorImage(AboutBox::kPictureName))),
+      handCursor_(QtCursors::Named(AboutBox::kLinkCursor)),
+      noCursor_(QtCursors::Named(AboutBox::kOtherCursor)) {
+  setModal(true);
+  setFixedSize(picture_.isNull() ? QSize(AboutBox::kPictureWidth, AboutBox::kPictureHeight)
+                                 : picture_.size());
+  setMouseTracking(true);
+  hoverTimer_.setSingleShot(false);
+  connect(&hoverTimer_, &QTimer::timeout, this, [this] { box_.OnHoverTimer(lastPos_.x(), lastPos_.y()); });
+  warn_ = [this](const std::string& text) {
+    QMessageBox::warning(this, QStringLiteral("Tessarine"), QString::fromStdString(text));
+  };
+  linkText_ = QString::fromStdString(box_.Init(*this));
+  setCursor(noCursor_);
+}
+
+QtAboutBox::~QtAboutBox() {
+  hoverTimer_.stop();
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
+QRect QtAboutBox::LinkRect() const {
+  const AboutRect r = AboutBox::LinkRect();
+  return QRect(r.x, r.y, r.width, r.height);
+}
+
+void QtAboutBox::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  grabMouse();
+}
+
+void QtAboutBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (picture_.isNull())
+    PaintPlaceholder(painter, rect());
+  else
+    painter.drawImage(0, 0, picture_);
+  QFont font = painter.font();
+  font.setPointSize(8);
+  font.setUnderline(underlined_);
+  painter.setFont(font);
+  painter.setPen(FromColorRef(box_.Link().TextColor()));
+  painter.drawText(LinkRect(), Qt::AlignLeft | Qt::AlignTop, linkText_);
+}
+
+void QtAboutBox::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  const QPoint at = event->position().toPoint();
+  lastPos_ = at;
+  if (box_.OnLeftButtonDown(at.x(), at.y())) {
+    accept();
+    return;
+  }
+  if (isVisible()) grabMouse();  // a warning box may have taken the mouse
+}
+
+void QtAboutBox::mouseMoveEvent(QMouseEvent* event) {
+  lastPos_ = event->position().toPoint();
+  const std::string_view name = box_.OnMouseMove(lastPos_.x(), lastPos_.y());
+  setCursor(name == AboutBox::kLinkCursor ? handCursor_ : noCursor_);
+}
+
+void QtAboutBox::keyPressEvent(QKeyEvent*) { accept(); }
+
+void QtAboutBox::SetUnderlinedFont(bool underlined) {
+  underlined_ = underlined;
+  update(LinkRect());
+}
+
+void QtAboutBox::Invalidate(int extraBottom) { update(LinkRect().adjusted(0, 0, 0, extraBottom)); }
+
+void QtAboutBox::SetTooltipText(const std::string& text) { tooltip_ = QString::fromStdString(text); }
+
+void QtAboutBox::StartHoverTimer(int, int periodMs) {
+  hoverTimer_.start(periodMs);
+  if (isVisible()) QToolTip::showText(mapToGlobal(lastPos_), tooltip_, this, LinkRect());
+}
+
+void QtAboutBox::StopHoverTimer(int) {
+  hoverTimer_.stop();
+  QToolTip::hideText();
+}
+
+void QtAboutBox::Beep() { QApplication::beep(); }
+
+void QtAboutBox::ShowWarning(const std::string& text) {
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+  warn_(text);
+}
+
+void ShowAboutBox(QWidget* owner, Shell& shell) {
+  QtAboutBox box(owner, shell);
+  box.exec();
+}
+
+}  // namespace tessarine

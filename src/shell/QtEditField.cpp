@@ -1,0 +1,87 @@
+#include "shell/QtEditField.h"
+
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/SystemColors.h"
+#include "platform/qt/QtCursors.h"
+#include "shell/QtWindowClient.h"
+#include "widgets/MWnd.h"
+
+namespace tessarine {
+namespace {
+
+QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+constexpr int kFieldFontTenths = 70;
+
+}  // namespace
+
+int QtEditField::PixelSizeForTenths(int tenths) { return std::max((std::abs(tenths) * 96 + 360) / 720, 1); }
+
+QtEditField::QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorRef textColor,
+                         ColorRef backColor, Qt::Alignment alignment, EditControlOwner* owner)
+    : QLineEdit(parent), client_(client), id_(id), owner_(owner) {
+  setFrame(false);
+  setAlignment(alignment | Qt::AlignVCenter);
+  setTextMargins(0, 0, 0, 0);
+  setContentsMargins(0, 0, 0, 0);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(PixelSizeForTenths(kFieldFontTenths));
+  setFont(font);
+  setCursor(QtCursors::Named("TEXTCUR"));
+  SetColors(textColor != 0 ? textColor : kSystemHighlightColor, backColor != 0 ? backColor : kSystemButtonFaceColor);
+  connect(this, &QLineEdit::textEdited, this, &QtEditField::OnTextEdited);
+}
+
+void QtEditField::SetText(const std::string& text) {
+  // setText never emits textEdited, so the owner does not take this for typing.
+  setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string QtEditField::GetText() const { return text().toLatin1().toStdString(); }
+
+void QtEditField::SetColors(ColorRef textColor, ColorRef backColor) {
+  textColor_ = textColor;
+  backColor_ = backColor;
+  QPalette p = palette();
+  p.setColor(QPalette::Text, ToQColor(textColor));
+  p.setColor(QPalette::Base, ToQColor(backColor));
+  p.setColor(QPalette::Window, ToQColor(backColor));
+  // Selected text shows inverted, as on the old fields.
+  p.setColor(QPalette::Highlight, ToQColor(textColor));
+  p.setColor(QPalette::HighlightedText, ToQColor(backColor));
+  setPalette(p);
+}
+
+void QtEditField::SetRedraw(bool enabled) {
+  setUpdatesEnabled(enabled);
+  if (enabled) update();
+}
+
+void QtEditField::OnTextEdited(const QString& text) {
+  if (!owner_) return;
+  owner_->OnEditChange(text.toLatin1().toStdString());
+  if (client_) client_->RouteMouse(EventEditChange, 0, 0, id_);
+}
+
+void QtEditField::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // A popup menu holds the keyboard only while it is open; the field keeps
+  // its focus underneath.
+  if (event->reason() == Qt::PopupFocusReason) return;
+  deselect();
+  if (!owner_) return;
+  owner_->OnEditKillFocus();
+  if (client_) client_->RouteMouse(EventEditDone, 0, 0, id_);
+}
+
+void QtEditField::mousePressEvent(QMouseEvent* event) {
+  if (owner_ && client_ && event->button() == Qt::LeftButton) client_->RouteMouse(EventChildClick, 0, 0, id_);
+  QLineEdit::mousePressEvent(event);
+}
+
+}  // namespace tessarine

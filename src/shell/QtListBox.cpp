@@ -1,0 +1,146 @@
+#include "shell/QtListBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "panel/SoundListBox.h"
+#include "platform/SystemColors.h"
+#include "platform/qt/QtCursors.h"
+#include "shell/QtEditField.h"
+#include "shell/QtWindowClient.h"
+#include "setup/FolderText.h"
+#include "widgets/MWnd.h"
+
+namespace tessarine {
+namespace {
+
+QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+constexpr int kListFontTenths = 80;
+
+// Restores a flag on every way out of a scope.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = old_; }
+
+ private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+// Paints each entry as the old owner-drawn list did: the whole row filled,
+// the numbered label at its top-left corner, clipped to the row.
+class QtListBox::EntryDelegate : public QStyledItemDelegate {
+ public:
+  explicit EntryDelegate(QtListBox& list) : QStyledItemDelegate(&list), list_(list) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = option.state & QStyle::State_Selected;
+    const QRect row = option.rect;
+    painter->save();
+    painter->setClipRect(row);
+    painter->fillRect(row, ToQColor(selected ? list_.selectedBackColor_ : list_.backColor_));
+    painter->setPen(ToQColor(selected ? list_.selectedTextColor_ : list_.textColor_));
+    painter->setFont(list_.font());
+    painter->drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, list_.Label(index.row()));
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    return QSize(list_.viewport()->width(), kRowHeight);
+  }
+
+ private:
+  QtListBox& list_;
+};
+
+QtListBox::QtListBox(QWidget* parent, QtWindowClient* client, int id)
+    : QListWidget(parent), client_(client), id_(id) {
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setUniformItemSizes(true);
+  setItemDelegate(new EntryDelegate(*this));
+  setSpacing(0);
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(QtEditField::PixelSizeForTenths(kListFontTenths));
+  setFont(font);
+  viewport()->setCursor(QtCursors::Named("LISTCUR"));
+  // The selected entry starts inverted, as on a fresh list.
+  SetColors(kSystemHighlightColor, kSystemButtonFaceColor, kSystemButtonFaceColor, kSystemHighlightColor);
+  // Reported once the new selection is in place, so the window reads it.
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] { OnUserSelectionChanged(); });
+}
+
+void QtListBox::ResetContent() {
+  FlagScope scope(programChange_);
+  clear();
+}
+
+void QtListBox::InsertEntry(int index, const std::string& text) {
+  FlagScope scope(programChange_);
+  if (index < 0 || index > count()) index = count();
+  insertItem(index, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+  // The numbers in front of the entries below it have moved on.
+  viewport()->update();
+}
+
+std::string QtListBox::Text(int index) const {
+  const QListWidgetItem* entry = index >= 0 ? item(index) : nullptr;
+  return entry ? entry->text().toLatin1().toStdString() : std::string();
+}
+
+QString QtListBox::Label(int row) const {
+  // File names are UTF-8 here; a name in another encoding (an old Windows
+  // one) shows its bytes as Windows-1252 rather than as broken characters.
+  const std::string label = FolderBytesToUtf8(SoundListEntryLabel(row, Text(row)));
+  return QString::fromUtf8(label.data(), static_cast<int>(label.size()));
+}
+
+void QtListBox::SetSelection(int index) {
+  FlagScope scope(programChange_);
+  if (index < 0 || index >= count()) {
+    setCurrentRow(-1);
+    clearSelection();
+    return;
+  }
+  setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+  scrollToItem(item(index));
+}
+
+int QtListBox::GetSelection() const {
+  const QList<QListWidgetItem*> chosen = selectedItems();
+  return chosen.isEmpty() ? -1 : row(chosen.front());
+}
+
+void QtListBox::SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
+                          ColorRef selectedBackColor) {
+  textColor_ = textColor;
+  backColor_ = backColor;
+  selectedTextColor_ = selectedTextColor;
+  selectedBackColor_ = selectedBackColor;
+  QPalette p = palette();
+  p.setColor(QPalette::Base, ToQColor(backColor));
+  p.setColor(QPalette::Window, ToQColor(backColor));
+  p.setColor(QPalette::Text, ToQColor(textColor));
+  setPalette(p);
+  viewport()->update();
+}
+
+void QtListBox::mousePressEvent(QMouseEvent* event) {
+  if (client_ && event->button() == Qt::LeftButton) client_->RouteMouse(EventChildClick, 0, 0, 0);
+  QListWidget::mousePressEvent(event);
+}
+
+void QtListBox::OnUserSelectionChanged() {
+  if (programChange_ || !client_) return;
+  client_->OnSoundListSelectionChanged();
+}
+
+}  // namespace tessarine

@@ -1,0 +1,343 @@
+#include "shell/QtMainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QUrl>
+
+#include "platform/Resources.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtCursors.h"
+#include "shell/QtEditField.h"
+#include "shell/QtKeyTranslator.h"
+#include "shell/QtListBox.h"
+
+namespace tessarine {
+namespace {
+
+constexpr const char* kTitle = "Tessarine9";
+
+// The core's handles on the child controls. Qt parents own the widgets, so a
+// handle that outlives the window (or the window that outlives a handle)
+// never deletes twice.
+class EditHandle : public EditControl {
+ public:
+  explicit EditHandle(QtEditField* field) : field_(field) {}
+  ~EditHandle() override { delete field_.data(); }
+  void SetText(const std::string& text) override {
+    if (field_) field_->SetText(text);
+  }
+  std::string GetText() const override { return field_ ? field_->GetText() : std::string(); }
+  void Show() override {
+    if (field_) field_->Show();
+  }
+  void Hide() override {
+    if (field_) field_->Hide();
+  }
+  void SetColors(ColorRef textColor, ColorRef backColor) override {
+    if (field_) field_->SetColors(textColor, backColor);
+  }
+  void SetRedraw(bool enabled) override {
+    if (field_) field_->SetRedraw(enabled);
+  }
+  QtEditField* Field() const { return field_.data(); }
+
+ private:
+  QPointer<QtEditField> field_;
+};
+
+class ListHandle : public ListBoxControl {
+ public:
+  explicit ListHandle(QtListBox* list) : list_(list) {}
+  ~ListHandle() override { delete list_.data(); }
+  void ResetContent() override {
+    if (list_) list_->ResetContent();
+  }
+  void InsertEntry(int index, const std::string& text) override {
+    if (list_) list_->InsertEntry(index, text);
+  }
+  int Count() const override { return list_ ? list_->Count() : 0; }
+  std::string Text(int index) const override { return list_ ? list_->Text(index) : std::string(); }
+  void SetSelection(int index) override {
+    if (list_) list_->SetSelection(index);
+  }
+  int GetSelection() const override { return list_ ? list_->GetSelection() : -1; }
+  void SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
+                 ColorRef selectedBackColor) override {
+    if (list_) list_->SetColors(textColor, backColor, selectedTextColor, selectedBackColor);
+  }
+  void Show() override {
+    if (list_) list_->Show();
+  }
+  void Hide() override {
+    if (list_) list_->Hide();
+  }
+  void SetFocus() override {
+    if (list_) list_->SetFocus();
+  }
+  bool HasFocus() const override { return list_ && list_->HasFocus(); }
+
+ private:
+  QPointer<QtListBox> list_;
+};
+
+QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+QIcon WindowIcon() {
+  const ColorImage* picture = FindColorImage("APPICON");
+  if (!picture || picture->width <= 0 || picture->height <= 0) return {};
+  QImage image(picture->width, picture->height, QImage::Format_RGB32);
+  for (int y = 0; y < picture->height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < picture->width; ++x)
+      line[x] = 0xFF000000u | picture->pixels[static_cast<size_t>(y) * picture->width + x];
+  }
+  return QIcon(QPixmap::fromImage(image));
+}
+
+Qt::Alignment AlignmentFor(std::string_view alignment) {
+  if (alignment == "center") return Qt::AlignHCenter;
+  if (alignment == "right") return Qt::AlignRight;
+  return Qt::AlignLeft;
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow() {
+  // Caption, system menu and minimise only: the client area is fixed.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setFixedSize(kClientWidth, kClientHeight);
+  setWindowTitle(QString::fromLatin1(kTitle));
+  const QIcon icon = WindowIcon();
+  if (!icon.isNull()) setWindowIcon(icon);
+  // The background picture covers the client area; nothing is erased first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setCursor(QtCursors::Named("WINDOWCUR"));
+  qApp->installEventFilter(this);
+}
+
+QtMainWindow::~QtMainWindow() {
+  qApp->removeEventFilter(this);
+  if (busy_ > 0) QApplication::restoreOverrideCursor();
+}
+
+void QtMainWindow::CenterOnScreen() {
+  QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!where) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(where->availableGeometry().center());
+  move(frame.topLeft());
+}
+
+void QtMainWindow::InvalidateRect(const Rect& r, bool) {
+  if (!r.IsEmpty()) update(ToQRect(r));
+}
+
+void QtMainWindow::SetCursor(const CursorImage& cursor) { setCursor(QtCursors::For(cursor)); }
+
+void QtMainWindow::CaptureMouse() {
+  if (isVisible()) grabMouse();
+}
+
+void QtMainWindow::ReleaseMouse() {
+  if (QWidget::mouseGrabber() == this) releaseMouse();
+}
+
+std::unique_ptr<EditControl> QtMainWindow::CreateEditControl(int id, ColorRef textColor, ColorRef backColor,
+                                                             const Rect& rect, std::string_view alignment,
+                                                             EditControlOwner* owner) {
+  auto* field = new QtEditField(this, client_, id, textColor, backColor, AlignmentFor(alignment), owner);
+  field->setGeometry(ToQRect(rect));
+  // A field with no area cannot be reached with Tab.
+  field->setFocusPolicy(rect.Width() >= 1 && rect.Height() >= 1 ? Qt::StrongFocus : Qt::ClickFocus);
+  field->show();
+  return std::make_unique<EditHandle>(field);
+}
+
+std::unique_ptr<ListBoxControl> QtMainWindow::CreateListBoxControl(int id, const Rect& rect) {
+  auto* list = new QtListBox(this, client_, id);
+  list->setGeometry(ToQRect(rect));
+  list->show();
+  return std::make_unique<ListHandle>(list);
+}
+
+void QtMainWindow::RemoveTabStop(EditControl& field) {
+  QWidget* widget = nullptr;
+  if (auto* handle = dynamic_cast<EditHandle*>(&field))
+    widget = handle->Field();
+  else
+    widget = dynamic_cast<QtEditField*>(&field);
+  if (widget) widget->setFocusPolicy(Qt::ClickFocus);
+}
+
+void QtMainWindow::SetTitle(const std::string& title) {
+  setWindowTitle(QString::fromLocal8Bit(title.data(), static_cast<int>(title.size())));
+}
+
+void QtMainWindow::SetFocusToWindow() { setFocus(Qt::OtherFocusReason); }
+
+bool QtMainWindow::WindowHasFocus() const { return hasFocus(); }
+
+void QtMainWindow::RedrawAll() { update(); }
+
+void QtMainWindow::RequestClose() { close(); }
+
+void QtMainWindow::CursorClientPosition(int& x, int& y) const {
+  x = lastMouse_.x();
+  y = lastMouse_.y();
+}
+
+void QtMainWindow::SetBusy(bool busy) {
+  if (busy) {
+    if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (busy_ > 0 && --busy_ == 0) {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+QLineEdit* QtMainWindow::FocusedField() const {
+  auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  return field && field->window() == this ? field : nullptr;
+}
+
+bool QtMainWindow::FocusedFieldHasSelection() const {
+  const QLineEdit* field = FocusedField();
+  return field && field->hasSelectedText();
+}
+
+bool QtMainWindow::CopyFromFocusedField() {
+  QLineEdit* field = FocusedField();
+  if (!field) return false;
+  field->copy();
+  return true;
+}
+
+bool QtMainWindow::PasteIntoFocusedField() {
+  QLineEdit* field = FocusedField();
+  if (!field) return false;
+  field->paste();
+  return true;
+}
+
+bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::WindowDeactivate && watched == this) translator_.ForgetHeldKeys();
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+  auto* target = qobject_cast<QWidget*>(watched);
+  if (!target || target->window() != this) return false;
+  // Only the first delivery, to the focus widget: an event a child ignores is
+  // passed on to its parents, and those deliveries must not count again.
+  QWidget* focus = QApplication::focusWidget();
+  if (target != (focus ? focus : this)) return false;
+  return OfferKey(target, event);
+}
+
+bool QtMainWindow::OfferKey(QWidget* target, QEvent* event) {
+  const auto& key = *static_cast<QKeyEvent*>(event);
+  const std::optional<KeyMessage> message = translator_.Translate(key);
+  if (!message) return target == this;  // an X11 repeat release: the key is still down
+  if (!client_) return false;
+  // The core asks for Alt and Ctrl while it handles the key: it gets them as
+  // they were when the key went down or up, not as they are by now.
+  struct KeyEventScope {
+    QtModifiers& modifiers;
+    std::optional<Qt::KeyboardModifiers> before;
+    ~KeyEventScope() { modifiers.SetKeyEventState(before); }
+  } scope{modifiers_, modifiers_.KeyEventState()};
+  modifiers_.SetKeyEventState(key.modifiers());
+  return client_->PreTranslateKey(*message);
+}
+
+void QtMainWindow::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (!client_) {
+    painter.fillRect(event->rect(), Qt::black);
+    return;
+  }
+  QtCanvas canvas(painter, event->region());
+  client_->Paint(canvas);
+}
+
+void QtMainWindow::Mouse(MouseMessage message, QMouseEvent* event) {
+  lastMouse_ = event->position().toPoint();
+  if (client_) client_->OnMouse(message, lastMouse_.x(), lastMouse_.y());
+}
+
+void QtMainWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    SetFocusToWindow();
+    Mouse(MouseMessage::LeftDown, event);
+  } else if (event->button() == Qt::RightButton) {
+    Mouse(MouseMessage::RightDown, event);
+  }
+}
+
+// A right double click's second press means nothing to the window: routed,
+// it would reset a control twice and the undo record would lose the value
+// from before the first reset.
+void QtMainWindow::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(MouseMessage::LeftDoubleClick, event);
+}
+
+void QtMainWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) Mouse(MouseMessage::LeftUp, event);
+}
+
+void QtMainWindow::mouseMoveEvent(QMouseEvent* event) { Mouse(MouseMessage::Move, event); }
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+  if (destroyed_) return event->accept();
+  if (client_ && !client_->OnClose()) return event->ignore();
+  destroyed_ = true;
+  if (client_) client_->OnDestroy();
+  event->accept();
+}
+
+namespace {
+
+bool HasLocalFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return true;
+  return false;
+}
+
+}  // namespace
+
+void QtMainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (HasLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void QtMainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (HasLocalFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void QtMainWindow::dropEvent(QDropEvent* event) {
+  if (!HasLocalFile(event->mimeData())) return;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (!url.isLocalFile()) continue;
+    event->acceptProposedAction();
+    // Only the first file is opened; the others are left alone.
+    if (client_) client_->OnDropFiles({QFile::encodeName(url.toLocalFile()).toStdString()});
+    return;
+  }
+}
+
+}  // namespace tessarine

@@ -1,0 +1,38 @@
+#include "shell/QtServices.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include "platform/LocalPaths.h"
+#include "shell/QtMainWindow.h"
+
+namespace tessarine {
+
+QtServices::QtServices(QtMainWindow& w)
+    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), menus(&w), about(&w, shell) {}
+
+QtServices::QtServices(QtMainWindow& w, const QString& iniPath)
+    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), settings(iniPath), menus(&w), about(&w, shell) {}
+
+MainWindowServices QtServices::Services(SoundDevice* device) {
+  MainWindowServices s;
+  s.widgetHost = &window;
+  s.windowHost = &window;
+  s.notes = &notes;
+  s.questions = &questions;
+  s.fileDialogs = &fileDialogs;
+  s.colorDialog = &colorDialog;
+  s.clipboard = &clipboard;
+  s.settings = &settings;
+  s.shell = &shell;
+  s.menus = &menus;
+  s.about = &about;
+  s.ticks = &ticks;
+  s.device = device;
+  LocalPaths::RunningProgramPath(s.programPath);
+  s.dataHome =
+      QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();
+  return s;
+}
+
+}  // namespace tessarine

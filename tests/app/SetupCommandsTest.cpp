@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/WindowRig.h"
+#include "panel/CommandBar.h"
+#include "recorder/Performance.h"
+#include "document/SetupCommands.h"
+#include "setup/SetupFile.h"
+
+namespace tessarine::window_test {
+namespace {
+
+using namespace command_id;
+namespace fs = std::filesystem;
+
+struct CommandRig : WindowRig {
+  CommandRig() { EXPECT_TRUE(Start()); }
+  SetupCommands& commands() { return main->GetCommands(); }
+
+  // A setup file whose key 5 has the given volume, using folder.
+  std::string WriteSetup(const std::string& relative, const std::string& folder, int volume = 70) {
+    tessarine::Setup s;
+    Performance p;
+    fakes::RecordingNotes n;
+    s.soundFolder = folder;
+    s.keys[5].volume = static_cast<std::int16_t>(volume);
+    const std::string path = scratch.Sub(relative);
+    EXPECT_TRUE(WriteSetupFile(path, s, p, n));
+    return path;
+  }
+};
+
+TEST(SetupPrompts, SaveChangesAnswers) {
+  struct Case {
+    const char* what;
+    bool modified;
+    std::vector<int> answers;
+    bool scriptSaveDialogCancel;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"unmodified asks nothing", false, {}, false, true},
+      {"cancel", true, {QuestionDialog::kCancel}, false, false},
+      {"don't save", true, {QuestionDialog::kDontSave}, false, true},
+      {"save, then cancel the name", true, {QuestionDialog::kSave}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandRig rig;
+    rig.setup().modified = c.modified;
+    for (int a : c.answers) rig.questions.Script(a);
+    if (c.scriptSaveDialogCancel) rig.files.ScriptCancelled();
+    EXPECT_EQ(rig.commands().PromptSaveChanges(), c.expected);
+    EXPECT_EQ(rig.questions.asked.size(), c.answers.size());
+    EXPECT_EQ(rig.questions.unexpected, 0);
+  }
+}
+
+TEST(SetupPrompts, SaveChangesWithAFileSavesAndGoesOn) {
+  CommandRig rig;
+  rig.setup().filePath = rig.scratch.Sub("kept.tsn");
+  rig.setup().fileTitle = "kept";
+  rig.setup().modified = true;
+  rig.questions.Script(QuestionDialog::kSave);
+  EXPECT_TRUE(rig.commands().PromptSaveChanges());
+  EXPECT_EQ(rig.questions.asked[0].message, "Save changes to \"kept\"?");
+  EXPECT_TRUE(fs::exists(rig.setup().filePath));
+  EXPECT_FALSE(rig.setup().modified);
+}
+
+TEST(SetupPrompts, BeforeOpenNamesAnUntitledSetupAndSavesItAs) {
+  CommandRig rig;
+  rig.setup().fileTitle = "";
+  rig.setup().modified = true;
+  rig.questions.Script(QuestionDialog::kSave);
+  rig.files.ScriptChosen(rig.scratch.Sub("named.tsn"), "named.tsn");
+  EXPECT_TRUE(rig.commands().PromptSaveBeforeOpen());
+  EXPECT_EQ(rig.questions.asked[0].message, "Save changes to\n\"Untitled\"?");
+  ASSERT_EQ(rig.files.asked.size(), 1u);
+  EXPECT_TRUE(rig.files.asked[0].save);
+  EXPECT_TRUE(fs::exists(rig.scratch.Sub("named.tsn")));
+}
+
+TEST(SetupFiles, SaveAsThenOpenRoundTripsTheSettingsAndTitles) {
+  CommandRig rig;
+  const std::string kit = rig.MakeKit("Kit", 3);
+  ASSERT_TRUE(rig.commands().LoadSoundFolder(kit));
+  rig.setup().soundFolderTitle = "Kit";
+  rig.setup().keys[7].volume = 42;
+  rig.setup().keys[7].sampleIndex = 2;
+  rig.files.ScriptChosen(rig.scratch.Sub("song.tsn"), "song.tsn");
+  rig.Command(kSaveSetup);  // never saved: asks for a name
+  ASSERT_EQ(rig.files.asked.size(), 1u);
+  const FileDialogRequest& r = rig.files.asked[0].request;
+  EXPECT_EQ(r.title, "Save Setup");
+  EXPECT_EQ(r.filterText, "Setup files (*.tsn)");
+  EXPECT_EQ(r.filterPattern, "*.tsn");
+  EXPECT_TRUE(r.askOverwrite);
+  EXPECT_EQ(rig.window.title, "song.tsn  using:  Kit");
+  EXPECT_FALSE(rig.setup().modified);
+
+  // Save on an opened setup writes at once, without a dialog or a new title.
+  rig.setup().keys[7].volume = 43;
+  rig.setup().modified = true;
+  rig.window.title = "unchanged";
+  rig.Command(kSaveSetup);
+  EXPECT_EQ(rig.files.asked.size(), 1u);
+  EXPECT_EQ(rig.window.title, "unchanged");
+
+  ASSERT_TRUE(rig.Start());
+  rig.files.ScriptChosen(rig.scratch.Sub("song.tsn"), "song.tsn");
+  rig.Command(kOpenSetup);
+  EXPECT_EQ(rig.files.asked.back().request.title, "Open Setup");
+  EXPECT_EQ(rig.setup().keys[7].volume, 43);
+  EXPECT_EQ(rig.setup().keys[7].sampleIndex, 2);
+  EXPECT_EQ(rig.setup().fileTitle, "song");
+  EXPECT_EQ(rig.window.title, "song  using:  Kit");
+  EXPECT_FALSE(rig.setup().modified);
+  EXPECT_EQ(rig.main->GetEngine().SampleCount(), 3);
+  EXPECT_EQ(rig.window.list->entries.size(), 3u);
+}
+
+TEST(SetupFiles, SaveAsThatCannotWriteSaysSoAndKeepsModified) {
+  CommandRig rig;
+  rig.setup().modified = true;
+  rig.files.ScriptChosen(rig.scratch.Sub("missing-folder/x.tsn"), "x.tsn");
+  rig.Command(kSaveSetupAs);
+  ASSERT_EQ(rig.notes.notes.size(), 1u);
+  EXPECT_EQ(rig.notes.notes[0], "problem.");
+  EXPECT_TRUE(rig.setup().modified);
+  EXPECT_EQ(rig.setup().fileTitle, "x.tsn");
+}
+
+TEST(SetupFiles, DialogFailuresAreToldAndChangeNothing) {
+  CommandRig rig;
+  rig.files.ScriptFailed();
+  rig.Command(kOpenSetup);
+  rig.files.ScriptFailed();
+  rig.Command(kSaveSetupAs);
+  rig.files.ScriptCancelled();
+  rig.Command(kSaveSetupAs);
+  const std::vector<std::string> expected = {"Problem Opening File", "Problem Saving File"};
+  EXPECT_EQ(rig.notes.notes, expected);
+  EXPECT_EQ(rig.setup().filePath, "");
+}
+
+TEST(SetupFiles, UnreadableOrDamagedFileKeepsTheSetup) {
+  CommandRig rig;
+  rig.scratch.WriteBytes("damaged.tsn", {0x22, 0xC7, 0x00});
+  const std::string paths[] = {rig.scratch.Sub("absent.tsn"), rig.scratch.Sub("damaged.tsn")};
+  rig.setup().keys[3].volume = 12;
+  for (const std::string& p : paths) {
+    SCOPED_TRACE(p);
+    rig.notes.notes.clear();
+    rig.commands().OpenSetup(p);
+    ASSERT_EQ(rig.notes.notes.size(), 1u);
+    EXPECT_EQ(rig.notes.notes[0], "Error reading file.");
+    EXPECT_EQ(rig.setup().keys[3].volume, 12);
+  }
+}
+
+TEST(SetupFiles, MovedSoundFolderBesideTheSetupLoadsWithoutAsking) {
+  CommandRig rig;
+  const std::string kit = rig.MakeKit("moved/Kit", 2);
+  const std::string file = rig.WriteSetup("moved/Kit/song.tsn", "/gone/away/Kit");
+  rig.commands().OpenPath(file);
+  EXPECT_TRUE(rig.questions.asked.empty());
+  EXPECT_EQ(rig.setup().soundFolder, kit);
+  EXPECT_FALSE(rig.setup().modified);
+  EXPECT_EQ(rig.main->GetEngine().SampleCount(), 2);
+  // The load ran under the busy cursor.
+  const std::vector<bool> busy = {true, false};
+  EXPECT_EQ(rig.window.busyLog, busy);
+}
+
+TEST(SetupFiles, MissingSoundFolderCancelledKeepsTheListButShowsTheSetup) {
+  CommandRig rig;
+  ASSERT_TRUE(rig.commands().LoadSoundFolder(rig.MakeKit("Old", 4)));
+  const std::string file = rig.WriteSetup("song.tsn", "/gone/Kit", 33);
+  rig.questions.Script(QuestionDialog::kCancel);
+  rig.commands().OpenSetup(file);
+  ASSERT_EQ(rig.questions.asked.size(), 1u);
+  EXPECT_FALSE(rig.questions.asked[0].saveChanges);
+  EXPECT_EQ(rig.questions.asked[0].message,
+            "Problem locating sound directory:\n/gone/Kit\nDo you want to try and find it?");
+  EXPECT_EQ(rig.setup().keys[5].volume, 33);
+  EXPECT_EQ(rig.window.list->entries.size(), 4u);
+  EXPECT_EQ(rig.window.title, "song  using:  Kit");
+  EXPECT_FALSE(rig.setup().modified);
+}
+
+TEST(SetupFiles, MissingSoundFolderLookedForMarksModifiedAndImports) {
+  CommandRig rig;
+  const std::string kit = rig.MakeKit("Found", 2);
+  rig.scratch.WriteWav("Found/zz.wav");
+  const std::string file = rig.WriteSetup("song.tsn", "/gone/Kit");
+  rig.questions.Script(QuestionDialog::kOk);
+  rig.files.ScriptChosen(kit + "/zz.wav", "zz.wav");
+  rig.commands().OpenSetup(file);
+  ASSERT_EQ(rig.files.asked.size(), 1u);
+  EXPECT_EQ(rig.files.asked[0].request.title, "Import Sounds");
+  EXPECT_EQ(rig.files.asked[0].request.filterText, "Wave files (*.wav)");
+  EXPECT_EQ(rig.setup().soundFolder, kit);
+  EXPECT_TRUE(rig.setup().modified);
+  EXPECT_EQ(rig.main->GetEngine().SampleCount(), 3);
+}
+
+TEST(SetupFiles, ImportSoundsTakesTheWholeFolderOfTheChosenFile) {
+  CommandRig rig;
+  const std::string kit = rig.MakeKit("Drums", 3);
+  rig.files.ScriptChosen(kit + "/s2.wav", "s2.wav");
+  rig.Command(kImportSounds);
+  EXPECT_EQ(rig.setup().soundFolder, kit);
+  EXPECT_EQ(rig.setup().soundFolderTitle, "Drums");
+  EXPECT_TRUE(rig.setup().modified);
+  EXPECT_EQ(rig.window.list->entries.size(), 3u);
+  EXPECT_EQ(rig.window.title, "Untitled  using:  Drums");
+
+  // A folder without sounds gives an empty list and no voices.
+  const std::string empty = rig.scratch.MakeFolder("Empty");
+  rig.scratch.WriteBytes("Empty/readme.txt", {'x'});
+  rig.files.ScriptChosen(empty + "/readme.txt", "readme.txt");
+  rig.Command(kImportSounds);
+  EXPECT_TRUE(rig.window.list->entries.empty());
+  EXPECT_EQ(rig.main->GetEngine().SampleCount(), 0);
+  EXPECT_FALSE(rig.main->GetEngine().HasVoice(0));
+
+  rig.files.ScriptCancelled();
+  EXPECT_FALSE(rig.commands().ChooseSoundFolder());
+  EXPECT_TRUE(rig.notes.notes.empty());
+}
+
+TEST(SetupFiles, ThePathOfTheProcessStaysWhereItWas) {
+  CommandRig rig;
+  const fs::path before = fs::current_path();
+  ASSERT_TRUE(rig.commands().LoadSoundFolder(rig.MakeKit("Kit", 1)));
+  EXPECT_EQ(fs::current_path(), before);
+}
+
+TEST(DroppedFiles, NameRules) {
+  struct Case {
+    const char* name;  // file created in the scratch folder (link: to song.tsn)
+    bool link;
+    bool opens;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"upper.TSN", false, true, nullptr},   {"lower.tsn", false, true, nullptr},
+      {"mixed.Tsn", false, false, nullptr},  {"sound.wav", false, false, nullptr},
+      {"song-link.lnk", true, true, nullptr}, {"plain.lnk", false, false, nullptr},
+      {"gone.tsn", false, false, "Path not found."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRig rig;
+    const std::string song = rig.WriteSetup("song.tsn", "/none", 55);
+    const std::string path = rig.scratch.Sub(c.name);
+    if (c.link)
+      fs::create_symlink(song, path);
+    else if (std::string(c.name) != "gone.tsn")
+      fs::copy_file(song, path);
+    rig.main->OnDropFiles({path});
+    rig.questions.answers.clear();
+    EXPECT_EQ(rig.setup().keys[5].volume, c.opens ? 55 : 70);
+    if (c.note) {
+      ASSERT_FALSE(rig.notes.notes.empty());
+      EXPECT_EQ(rig.notes.notes.back(), c.note);
+    }
+  }
+}
+
+TEST(DroppedFiles, ShortcutWithoutTargetIsTold) {
+  CommandRig rig;
+  rig.shell.shortcuts[rig.scratch.Sub("broken.lnk")] = "";
+  rig.main->OnDropFiles({rig.scratch.Sub("broken.lnk")});
+  const std::vector<std::string> expected = {"GetPath failed!"};
+  EXPECT_EQ(rig.notes.notes, expected);
+}
+
+TEST(DroppedFiles, AModifiedSetupAsksFirstEvenForAFileThatIsIgnored) {
+  CommandRig rig;
+  rig.setup().modified = true;
+  rig.questions.Script(QuestionDialog::kDontSave);
+  rig.main->OnDropFiles({rig.scratch.Sub("beat.wav")});
+  EXPECT_EQ(rig.questions.asked.size(), 1u);
+  EXPECT_TRUE(rig.notes.notes.empty());
+}
+
+TEST(SetupTitle, FormatHasTwoSpacesAroundUsing) {
+  EXPECT_EQ(SetupCommands::TitleText("a", "b"), "a  using:  b");
+}
+
+}  // namespace
+}  // namespace tessarine::window_test

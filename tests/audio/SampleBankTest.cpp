@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include "audio/EngineRig.h"
+
+namespace tessarine::test {
+namespace {
+
+std::vector<std::string> Names(int n) {
+  std::vector<std::string> names;
+  for (int i = 0; i < n; ++i) names.push_back("s" + std::to_string(i) + ".wav");
+  return names;
+}
+
+TEST(SampleBank, EveryKeyGetsItsOwnVoiceOfItsSample) {
+  EngineRig rig(Names(3));
+  EXPECT_TRUE(rig.notes.shown.empty());
+  EXPECT_EQ(rig.engine.SampleCount(), 3);
+  EXPECT_EQ(rig.device.AliveCount(false), 3);
+  EXPECT_EQ(rig.device.AliveCount(true), kKeyCount);
+  ASSERT_EQ(rig.device.descs.size(), 3u);
+  const BufferDesc& desc = rig.device.descs[0];
+  EXPECT_EQ(desc.flags, 0x80E2u);
+  EXPECT_EQ(desc.bufferBytes, 64u * 2 + 1);
+  // The data fills all but the buffer's last byte.
+  const auto& data = *rig.device.all[0]->data;
+  EXPECT_EQ(data[0], 1000 & 0xFF);
+  EXPECT_EQ(data[1], 1000 >> 8);
+  EXPECT_EQ(data[127], 1000 >> 8);
+  EXPECT_EQ(data[128], 0xEE);
+  EXPECT_TRUE(rig.device.all[0]->unlocked);
+  // Two keys of one sample play independently.
+  rig.engine.KeyDown(1);
+  EXPECT_TRUE(rig.Voice(1).playing);
+  EXPECT_FALSE(rig.Voice(2).playing);
+  EXPECT_EQ(rig.Voice(1).data, rig.Voice(2).data);
+}
+
+TEST(SampleBank, OwnSampleRateDoesNotChangeThePlaybackRate) {
+  EngineRig rig(kNoSounds);
+  WriteFile(rig.folder.path / "slow.wav", WavBytes(std::vector<std::int16_t>(8, 0), 2, 22050));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_EQ(rig.device.descs.size(), 1u);
+  EXPECT_EQ(rig.device.descs[0].bufferBytes, 17u);
+  rig.engine.KeyDown(0);
+  EXPECT_EQ(rig.Voice(0).frequency, 44100u);
+}
+
+TEST(SampleBank, FolderWithoutSoundsLeavesEveryKeySilentWithoutMessages) {
+  EngineRig rig(kNoSounds);
+  WriteFile(rig.folder.path / "notes.txt", {1, 2, 3});
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_EQ(rig.engine.SampleCount(), 0);
+  EXPECT_TRUE(rig.notes.shown.empty());
+  for (int k = 0; k < kKeyCount; ++k) EXPECT_FALSE(rig.engine.HasVoice(k));
+}
+
+TEST(SampleBank, BrokenFileIsToldOnceAfterAllWereTried) {
+  EngineRig rig(kNoSounds);
+  const auto names = Names(10);
+  for (int i = 0; i < 10; ++i)
+    WriteFile(rig.folder.path / names[i], i == 2 ? std::vector<std::uint8_t>{'J', 'U', 'N', 'K'}
+                                                 : WavBytes({1, 2, 3, 4}));
+  rig.setup.keys[5].sampleIndex = 2;
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+  EXPECT_EQ(rig.engine.SampleCount(), 10);
+  EXPECT_FALSE(rig.engine.HasSample(2));
+  EXPECT_TRUE(rig.engine.HasSample(9));
+  EXPECT_FALSE(rig.engine.HasVoice(5));
+  EXPECT_TRUE(rig.engine.HasVoice(6));
+  rig.setup.selectedKey = 6;
+  rig.engine.AssignSample(2);  // an entry that failed gives no voice
+  EXPECT_FALSE(rig.engine.HasVoice(6));
+  EXPECT_EQ(rig.panel.numbers[6], 3);
+  rig.engine.KeyDown(6);
+  EXPECT_FALSE(rig.engine.IsFlaggedSounding(6));
+}
+
+TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
+  EngineRig rig(kNoSounds);
+  rig.device.createResult = ds::kErrBadFormat;
+  WriteFile(rig.folder.path / "odd.wav", WavBytes({1, 2}));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  const std::string path = rig.folder.path.string() + "/odd.wav";
+  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
+                                                       "Failed to load some sounds."}));
+}
+
+TEST(SampleBank, FailedDuplicationIsToldOnce) {
+  EngineRig rig(kNoSounds);
+  WriteFile(rig.folder.path / "a.wav", WavBytes({1, 2}));
+  rig.device.duplicateFailures = 3;
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
+  EXPECT_FALSE(rig.engine.HasVoice(0));
+  EXPECT_FALSE(rig.engine.HasVoice(2));
+  EXPECT_TRUE(rig.engine.HasVoice(3));
+  EXPECT_EQ(rig.setup.keys[0].voiceReady, 0);
+  EXPECT_EQ(rig.setup.keys[3].voiceReady, 1);
+}
+
+TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
+  tessarine::Setup setup;
+  FakeNotes notes;
+  SoundNameList list;
+  SoundEngine engine;
+  SoundEngineWiring w;
+  w.setup = &setup;
+  w.notes = &notes;
+  w.soundList = &list;
+  engine.Init(w);
+  EXPECT_EQ(notes.shown, (std::vector<std::string>{"Failed to initialize DirectX."}));
+  TempFolder folder;
+  WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
+  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+  EXPECT_FALSE(engine.HasVoice(0));
+  engine.KeyDown(0);
+  engine.Tick();
+  EXPECT_FALSE(engine.AnyFlaggedSounding());
+}
+
+TEST(SampleBank, ReloadReleasesEveryVoiceEvenOfKeysPastTheOldList) {
+  EngineRig rig({"a.wav"});
+  rig.setup.selectedKey = 4;
+  rig.engine.AssignSample(3);  // past the list: the key keeps its old voice
+  ASSERT_TRUE(rig.engine.HasVoice(4));
+  FakeVoiceState& old = rig.Voice(4);
+  for (const char* name : {"b.wav", "c.wav"}) WriteFile(rig.folder.path / name, WavBytes({1, 2}));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_FALSE(old.alive);
+  EXPECT_FALSE(rig.engine.HasVoice(4));  // entry 3 does not exist in the new list either
+  EXPECT_EQ(rig.device.AliveCount(true), kKeyCount - 1);
+  EXPECT_EQ(rig.device.AliveCount(false), 3);
+}
+
+}  // namespace
+}  // namespace tessarine::test

@@ -1,0 +1,158 @@
+// A running output that dies: the program plays on silent, says so once, and
+// voices keep advancing on a null clock so passes still end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "audio/output/SoundSystem.h"
+#include "audio/mixer/TestVoice.h"
+
+namespace tessarine {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stands in for a sound server: pulls blocks in real time on its own thread,
+// then after `goodBlocks` fails in the chosen way.
+class FakeServerOutput final : public SoundOutput {
+ public:
+  enum class Failure { SaysSo, GoesQuiet, SaysSoButKeepsCalling };
+  FakeServerOutput(Failure f, int goodBlocks) : failure(f), goodBlocks(goodBlocks) {}
+  ~FakeServerOutput() override { Stop(); }
+  std::uint32_t SampleRate() const override { return 48000; }
+  bool Start(AudioSource& source) override {
+    running = true;
+    thread = std::thread([this, &source] { Run(source); });
+    return true;
+  }
+  void Stop() override {
+    running = false;
+    if (thread.joinable()) thread.join();
+  }
+  bool Failed() const override { return failed.load(); }
+  bool OwnClock() const override { return ownClock; }
+
+  bool ownClock = false;
+
+  std::atomic<bool> checkSilence{false};
+  std::atomic<int> loudBlocksAfterFailure{0};
+  std::atomic<int> blocksAfterFailure{0};
+
+ private:
+  void Run(AudioSource& source) {
+    std::vector<float> block(2 * 240);
+    for (int n = 0; running; ++n) {
+      if (n == goodBlocks) {
+        if (failure == Failure::GoesQuiet) return;
+        failed = true;
+        if (failure == Failure::SaysSo) return;
+      }
+      const bool checked = checkSilence.load();  // set once the failure is known
+      source.Render(block.data(), 240);
+      if (checked) {
+        ++blocksAfterFailure;
+        for (float s : block)
+          if (s != 0.0f) {
+            ++loudBlocksAfterFailure;
+            break;
+          }
+      }
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  const Failure failure;
+  const int goodBlocks;
+  std::atomic<bool> running{false};
+  std::atomic<bool> failed{false};
+  std::thread thread;
+};
+
+std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int frames) {
+  return test::MakeMonoVoice(device, sample, 48000, frames, test::HalfScaleDc);
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+bool Playing(SoundBuffer& v) {
+  std::uint32_t status = 0;
+  v.GetStatus(&status);
+  return (status & ds::kStatusPlaying) != 0;
+}
+
+TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {
+  const struct {
+    const char* name;
+    FakeServerOutput::Failure failure;
+  } cases[] = {{"the output reports the failure", FakeServerOutput::Failure::SaysSo},
+               {"the output's calls stop", FakeServerOutput::Failure::GoesQuiet},
+               {"the output fails but goes on calling", FakeServerOutput::Failure::SaysSoButKeepsCalling}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto fake = std::make_unique<FakeServerOutput>(c.failure, 10);
+    FakeServerOutput* output = fake.get();
+    testing::internal::CaptureStderr();
+    {
+      SoundSystem system(std::move(fake), 200ms);
+      ASSERT_TRUE(system.Start());
+      std::unique_ptr<SoundBuffer> sample;
+      auto looping = DcVoice(system.Device(), &sample, 4800);
+      looping->Play(ds::kPlayLooping);  // sounds through the failure
+      ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
+      output->checkSilence = true;
+
+      // A pass of 100 ms started after the failure still ends by itself.
+      auto once = DcVoice(system.Device(), &sample, 4800);
+      once->Play(0);
+      EXPECT_TRUE(Playing(*once));
+      EXPECT_TRUE(WaitUntil([&] { return !Playing(*once); }, 3s));
+      EXPECT_TRUE(Playing(*looping));
+      if (c.failure == FakeServerOutput::Failure::SaysSoButKeepsCalling) {
+        EXPECT_TRUE(WaitUntil([&] { return output->blocksAfterFailure.load() > 5; }, 3s));
+        EXPECT_EQ(output->loudBlocksAfterFailure.load(), 0) << "a failed output still got the mix";
+      }
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string message = output_watch::kFailedMessage;
+    ASSERT_NE(err.find(message), std::string::npos) << err;
+    EXPECT_EQ(err.find(message, err.find(message) + 1), std::string::npos) << "said more than once: " << err;
+  }
+}
+
+TEST(OutputFailover, WorkingOutputIsLeftAlone) {
+  auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSo, 1 << 30);
+  testing::internal::CaptureStderr();
+  {
+    SoundSystem system(std::move(fake), 200ms);
+    ASSERT_TRUE(system.Start());
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(system.FailedOver());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(OutputFailover, OutputOnTheProgramsOwnClockIsNotWatched) {
+  auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::GoesQuiet, 2);
+  fake->ownClock = true;
+  testing::internal::CaptureStderr();
+  {
+    SoundSystem system(std::move(fake), 100ms);
+    ASSERT_TRUE(system.Start());
+    std::this_thread::sleep_for(400ms);
+    EXPECT_FALSE(system.FailedOver());
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+}  // namespace
+}  // namespace tessarine

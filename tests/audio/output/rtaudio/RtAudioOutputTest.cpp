@@ -1,0 +1,364 @@
+// Plays a tone through a real JACK server (dummy driver, started here) and
+// records it back with jack_rec; likewise through a PulseAudio daemon of our
+// own with a null sink, recorded from its monitor with parec.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer/TestVoice.h"
+#include "audio/output/backends/AllBackends.h"
+#include "audio/wav/WavReader.h"
+
+extern char** environ;
+
+namespace tessarine {
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void Finish(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// Like Spawn, with the child's output and errors appended to `log`.
+pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+bool OnPath(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1"); }
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Sets an environment variable for the life of the object, then puts back
+// what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* n, const std::string& value) : name(n) {
+    if (const char* old = std::getenv(n)) previous = old;
+    hadPrevious = std::getenv(n) != nullptr;
+    setenv(n, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (hadPrevious)
+      setenv(name, previous.c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name;
+  std::string previous;
+  bool hadPrevious = false;
+};
+
+// A private PulseAudio daemon with one 48 kHz stereo null sink, reached
+// through a socket in a fresh directory, so no user session is touched.
+class PulseServer {
+ public:
+  static constexpr const char* kSink = "ci_null";
+
+  PulseServer() {
+    char pattern[] = "/tmp/tess-pulse-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir = pattern;
+    log = dir + "/pulse.log";
+    home.push_back(std::make_unique<ScopedEnv>("HOME", dir));
+    home.push_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", dir));
+    home.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", dir + "/config"));
+    home.push_back(std::make_unique<ScopedEnv>("PULSE_SERVER", "unix:" + dir + "/pulse.sock"));
+    daemon = SpawnLogged({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                          "--use-pid-file=no", "-L",
+                          std::string("module-null-sink sink_name=") + kSink + " rate=48000 channels=2", "-L",
+                          "module-native-protocol-unix socket=" + dir + "/pulse.sock auth-anonymous=1"},
+                         log);
+    if (!WaitFor([] { return Shell("pactl info >/dev/null 2>&1"); })) return;
+    // An idle null sink holds a new stream back for up to two seconds; a
+    // silent low-latency stream keeps it running.
+    keepAwake = SpawnLogged({"pacat", "--latency-msec=10", "-d", kSink, "--raw", "--format=s16le", "--rate=48000",
+                             "--channels=2", "/dev/zero"},
+                            log);
+    ready = WaitFor([] {
+      const long us = SinkLatencyUs();
+      return us >= 0 && us < 100000;
+    });
+  }
+
+  ~PulseServer() {
+    Finish(keepAwake);
+    Finish(daemon);
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+
+  std::string Log() const { return CommandOutput("cat '" + log + "' 2>/dev/null"); }
+
+  // The sink's current latency in microseconds, or -1 when it cannot be read.
+  static long SinkLatencyUs() {
+    const std::string sinks = CommandOutput("pactl list sinks 2>/dev/null");
+    const auto at = sinks.find("Latency: ");
+    if (at == std::string::npos) return -1;
+    return std::strtol(sinks.c_str() + at + 9, nullptr, 10);
+  }
+
+  std::string dir;
+  std::string log;
+  pid_t daemon = -1;
+  pid_t keepAwake = -1;
+  bool ready = false;
+
+ private:
+  template <typename Condition>
+  bool WaitFor(Condition condition) {
+    for (int i = 0; i < 100 && daemon > 0; ++i) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  std::vector<std::unique_ptr<ScopedEnv>> home;
+};
+
+// A 16-bit stereo WAV file's samples, interleaved; empty when it cannot be
+// read as one.
+std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
+  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFormat> format;
+  ChunkInfo riff, data;
+  std::vector<std::int16_t> samples;
+  if (OpenWave(path, &file, &format, &riff) != wav::kOk) return samples;
+  if (FindData(*file, &data, riff) == wav::kOk && format->bitsPerSample == 16 && format->channels == 2) {
+    samples.resize(data.size / 2);
+    std::uint32_t read = 0;
+    if (ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(samples.data()), &data, &read) != wav::kOk)
+      samples.clear();
+    samples.resize(read / 2);
+  }
+  CloseWave(&file, &format);
+  return samples;
+}
+
+struct ToneCount {
+  int windows = 0;
+  int toneWindows = 0;
+};
+
+// Counts the 10 ms windows of the left channel (48 kHz) that hold a 1 kHz
+// tone at about half scale and little else.
+ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
+  const std::size_t window = 480;
+  const std::size_t n = stereo.size() / 2;
+  ToneCount count;
+  for (std::size_t start = 0; start + window <= n; start += window) {
+    double re = 0, im = 0, energy = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double x = stereo[2 * (start + i)] / 32768.0;
+      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
+      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+      energy += x * x;
+    }
+    const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
+    ++count.windows;
+    if (std::abs(toneAmplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++count.toneWindows;
+  }
+  return count;
+}
+
+// A looping-ready voice of a 1 kHz tone at half scale, 48 periods at 48 kHz.
+std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
+  return test::MakeMonoVoice(device, sample, 48000, 48000 / 1000 * 48, [](int i) {
+    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  }, 1);
+}
+
+class JackServer {
+ public:
+  JackServer() {
+    name = "tess-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
+    for (int i = 0; i < 100 && pid > 0; ++i) {
+      if (Shell("jack_lsp >/dev/null 2>&1")) {
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ~JackServer() { Finish(pid); }
+  std::string name;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
+TEST(RtAudioOutput, PlaysAToneThroughJack) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  EXPECT_EQ(system->Device().OutputRate(), 48000u);
+
+  // A looping 1 kHz tone at half scale, 48 periods.
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+
+  const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
+  ASSERT_TRUE(Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1"));
+  system.reset();
+
+  const std::vector<std::int16_t> rec = ReadStereoWav(path);
+  std::remove(path.c_str());
+
+  // The recording holds the tone: strong at 1 kHz, at about half scale. A
+  // loaded machine may drop a block now and then (an xrun shifts the phase),
+  // so the tone is measured in 10 ms windows and most of them must hold it.
+  ASSERT_GT(rec.size(), 2u * 24000);
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone";
+}
+
+TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat", "parec"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  PulseServer server;
+  ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
+  AudioOptions options;
+  options.api = "pulse";
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  ASSERT_NE(system->Device().OutputRate(), 0u);
+
+  // A looping 1 kHz tone at half scale, 48 periods; Pulse resamples to the
+  // sink's 48 kHz whatever rate the stream took.
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  // Let the stream's first blocks reach the sink, so the recording holds
+  // the tone from its start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::string path = server.dir + "/rec.wav";
+  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor",
+                                      "--file-format=wav", "--format=s16le", "--rate=48000", "--channels=2", path},
+                                     server.log);
+  ASSERT_GT(recorder, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  // parec closes the file, writing the header's sizes, on SIGTERM.
+  Finish(recorder);
+  system.reset();
+
+  const std::vector<std::int16_t> rec = ReadStereoWav(path);
+  ASSERT_GT(rec.size(), 2u * 24000) << server.Log();
+  // As through JACK: a loaded machine may drop a block now and then, so most
+  // windows, not all, must hold the tone.
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone";
+}
+
+TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  testing::internal::CaptureStderr();
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  Finish(server.pid);
+  server.pid = -1;
+  // A pass started after the server went still ends and reports so.
+  voice->Play(0);
+  std::uint32_t status = ds::kStatusPlaying;
+  for (int i = 0; i < 200 && (status & ds::kStatusPlaying) != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    voice->GetStatus(&status);
+  }
+  EXPECT_EQ(status & ds::kStatusPlaying, 0u);
+  EXPECT_TRUE(system->FailedOver());
+  system.reset();  // closing after the server died must not hang
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string message = output_watch::kFailedMessage;
+  ASSERT_NE(err.find(message), std::string::npos) << err;
+  EXPECT_EQ(err.find(message, err.find(message) + 1), std::string::npos) << err;
+}
+
+TEST(RtAudioOutput, NoServerReportsFailure) {
+  setenv("JACK_DEFAULT_SERVER", "tess-no-such-server", 1);
+  setenv("JACK_NO_START_SERVER", "1", 1);
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+  EXPECT_FALSE(error.empty());
+  options.api = "no-such-api";
+  EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+}
+
+}  // namespace
+}  // namespace tessarine

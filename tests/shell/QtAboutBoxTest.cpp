@@ -1,0 +1,102 @@
+#include "shell/QtAboutBox.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "fakes/PlatformFakes.h"
+#include "fakes/QtTestApp.h"
+
+namespace tessarine {
+namespace {
+
+class QtAboutBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fakes::EnsureQtApp();
+    box = std::make_unique<QtAboutBox>(nullptr, shell);
+    box->SetWarningHandler([this](const std::string& text) { warnings.push_back(text); });
+    box->show();
+  }
+  void Move(QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, box->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(box.get(), &move);
+  }
+  void Press(QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, box->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(box.get(), &press);
+  }
+  fakes::FakeShell shell;
+  std::unique_ptr<QtAboutBox> box;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(QtAboutBoxTest, ABorderlessModalPictureSizedBox) {
+  EXPECT_EQ(box->size(), QSize(501, 175));
+  EXPECT_TRUE(box->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_TRUE(box->isModal());
+  EXPECT_EQ(box->TooltipText().toStdString(), AboutBox::Homepage());
+  QImage shown = box->grab().toImage();
+  EXPECT_EQ(shown.size(), QSize(501, 175));
+  EXPECT_NE(shown.pixel(10, 10), shown.pixel(10, 170)) << "the picture or its placeholder is drawn";
+}
+
+TEST_F(QtAboutBoxTest, TheLinkOpensTheProductPageAndKeepsTheBoxOpen) {
+  Press(QPoint(20, 75));
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(shell.openedUrls, std::vector<std::string>{AboutBox::Homepage()});
+  EXPECT_TRUE(box->Logic().Link().visited);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(QtAboutBoxTest, ALinkThatCannotBeOpenedExplainsAndKeepsTheBoxOpen) {
+  shell.openUrlResult = 31;
+  Press(QPoint(200, 80));
+  EXPECT_TRUE(box->isVisible());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given "
+            "filename extension.");
+}
+
+TEST_F(QtAboutBoxTest, ClicksElsewhereAndKeysClose) {
+  struct Case {
+    bool key;
+    QPoint at;
+  };
+  for (const Case& c : {Case{false, {300, 100}}, Case{false, {20, 20}}, Case{false, {-50, 400}},
+                        Case{true, {}}}) {
+    box = std::make_unique<QtAboutBox>(nullptr, shell);
+    box->show();
+    if (c.key)
+      QTest::keyClick(box.get(), Qt::Key_A);
+    else
+      Press(c.at);
+    EXPECT_FALSE(box->isVisible()) << c.at.x() << "," << c.at.y();
+    EXPECT_EQ(box->result(), QDialog::Accepted);
+  }
+  EXPECT_TRUE(shell.openedUrls.empty());
+}
+
+TEST_F(QtAboutBoxTest, ThePointerOverTheLinkHoversItAndChangesTheCursor) {
+  Move(QPoint(300, 120));
+  const Qt::CursorShape elsewhere = box->cursor().shape();
+  const QPixmap elsewhereBitmap = box->cursor().pixmap();
+  EXPECT_FALSE(box->Logic().Link().hovering);
+  Move(QPoint(30, 80));
+  EXPECT_TRUE(box->Logic().Link().hovering);
+  EXPECT_EQ(box->Logic().Link().TextColor(), HyperlinkLabel::kHoverColor);
+  const bool changed = box->cursor().shape() != elsewhere ||
+                       box->cursor().pixmap().toImage() != elsewhereBitmap.toImage() ||
+                       box->cursor().bitmap().toImage() != QCursor(elsewhere).bitmap().toImage();
+  EXPECT_TRUE(changed);
+  Move(QPoint(30, 150));
+  QTest::qWait(150);  // the hover test runs on the link's 100 ms timer
+  EXPECT_FALSE(box->Logic().Link().hovering);
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/TimeSource.h"
+#include "timer/HighResTimer.h"
+
+namespace tessarine {
+namespace {
+
+// Scripted counters: the time-stamp counter returns queued readings (then
+// its last value again); the monotonic counter advances a fixed step a read.
+struct FakeTime : TimeSource {
+  bool hasTsc = true;
+  std::deque<std::int64_t> tscReads;
+  std::int64_t tsc = 0;
+  std::int64_t frequency = 1000000;  // microseconds
+  std::int64_t counter = 0;
+  std::int64_t counterStep = 1000;
+  std::vector<std::string> log;
+
+  bool HasTsc() override { return hasTsc; }
+  std::int64_t ReadTsc() override {
+    if (!tscReads.empty()) {
+      tsc = tscReads.front();
+      tscReads.pop_front();
+    }
+    return tsc;
+  }
+  std::int64_t CounterFrequency() override { return frequency; }
+  std::int64_t ReadCounter() override { return counter += counterStep; }
+  bool RaisePriority() override {
+    log.push_back("raise");
+    return false;
+  }
+  void RestorePriority() override { log.push_back("restore"); }
+};
+
+struct FakeTicks : TickSource {
+  TickCaps caps;
+  std::vector<std::string> log;
+  std::uint32_t startedPeriod = 0;
+  TickCaps Caps() const override { return caps; }
+  bool Start(std::uint32_t periodMs, TickSink&) override {
+    startedPeriod = periodMs;
+    log.push_back("start");
+    return true;
+  }
+  void Stop() override { log.push_back("stop"); }
+  void SetTicksNeeded(bool needed) override { log.push_back(needed ? "needed" : "idle"); }
+};
+
+struct NullSink : TickSink {
+  void OnTick() override {}
+};
+
+// Readings t0, t1 (around the busy wait) and t2, t3 (around the overhead
+// wait) that measure perMs cycles per millisecond after 500 cycles of overhead.
+FakeTime CalibratingTo(std::int64_t perMs) {
+  FakeTime time;
+  time.tscReads = {1000, 1000 + perMs * 100 + 500, 2000000000, 2000000500};
+  return time;
+}
+
+TEST(HighResTimerTest, RoundsCalibrationToThousandsInThreeSteps) {
+  struct Case {
+    std::int64_t perMs;
+    std::int32_t expected;
+  } cases[] = {
+      {2400123, 2400000},
+      {2400450, 2401000},  // 240045 -> 24005 (just over a half) -> 2401
+      {1499, 2000},        // 150 -> 15 -> 1.50000002: the float tenth is a bit over 0.1
+      {999, 1000},
+      {3000000, 3000000},
+      {0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoundCyclesToThousands(c.perMs), c.expected) << c.perMs;
+}
+
+TEST(HighResTimerTest, CalibratesUnderRaisedPriorityAndSubtractsOverhead) {
+  FakeTime time = CalibratingTo(2400123);
+  HighResTimer timer(time, nullptr);
+  EXPECT_TRUE(timer.hasTsc);
+  EXPECT_EQ(timer.cyclesPerMs, 2400000);
+  EXPECT_EQ(time.log, (std::vector<std::string>{"raise", "restore"}));
+}
+
+TEST(HighResTimerTest, BusyWaitReadsUntilTheTargetAndOverheadWaitReadsOnce) {
+  FakeTime time;
+  time.hasTsc = false;
+  HighResTimer timer(time, nullptr);
+  time.counter = 0;
+  timer.BusyWait(100);  // 100 ms at 1000 counts per ms, 1000 counts a read
+  EXPECT_EQ(time.counter, 101000);
+  time.counter = 0;
+  timer.OverheadWait(100);
+  EXPECT_EQ(time.counter, 2000);
+  time.frequency = 0;  // no counter: both return at once
+  time.counter = 0;
+  timer.BusyWait(100);
+  timer.OverheadWait(100);
+  EXPECT_EQ(time.counter, 0);
+}
+
+TEST(HighResTimerTest, NowFollowsTheChosenClock) {
+  FakeTime time = CalibratingTo(2000000);
+  HighResTimer timer(time, nullptr);
+  ASSERT_EQ(timer.cyclesPerMs, 2000000);
+  time.tsc = 2000000LL * 5000 + 1999999;  // 5000.99 ms
+  time.counterStep = 0;
+  time.counter = 123456789;  // 123456.789 ms at 1 MHz
+  EXPECT_EQ(timer.Now(), 5000);
+  timer.SetUseTsc(false);
+  EXPECT_EQ(timer.Now(), 123456);
+  timer.SetUseTsc(true);
+  EXPECT_EQ(timer.Now(), 5000);
+  // The quotient keeps its low 32 bits.
+  time.tsc = 2000000LL * ((1LL << 32) + 7);
+  EXPECT_EQ(timer.Now(), 7);
+}
+
+TEST(HighResTimerTest, FallsBackToTheCounterWithoutAUsableTsc) {
+  FakeTime noTsc;
+  noTsc.hasTsc = false;
+  HighResTimer a(noTsc, nullptr);
+  EXPECT_EQ(a.cyclesPerMs, 0);
+  EXPECT_TRUE(noTsc.log.empty());  // nothing to calibrate
+  noTsc.counterStep = 0;
+  noTsc.counter = 42000;
+  EXPECT_EQ(a.Now(), 42);
+
+  FakeTime zero = CalibratingTo(0);  // the calibration measured nothing
+  HighResTimer b(zero, nullptr);
+  EXPECT_EQ(b.cyclesPerMs, 0);
+  zero.counterStep = 0;
+  zero.counter = 77000;
+  zero.tsc = 999999999;
+  EXPECT_EQ(b.Now(), 77);
+
+  FakeTime nothing;
+  nothing.hasTsc = false;
+  nothing.frequency = 0;
+  HighResTimer c(nothing, nullptr);
+  EXPECT_EQ(c.Now(), 0);
+}
+
+TEST(HighResTimerTest, ClampsPeriodAndDelayToTheTickSource) {
+  struct Case {
+    TickCaps caps;
+    std::uint32_t requested;
+    std::uint32_t period;
+    std::uint32_t delay;
+  } cases[] = {
+      {{1, 1000000}, 1, 1, 1},
+      {{2, 1000000}, 1, 2, 2},
+      {{1, 10}, 50, 1, 10},
+      {{2, 10}, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    FakeTime time;
+    time.hasTsc = false;
+    FakeTicks ticks;
+    ticks.caps = c.caps;
+    NullSink sink;
+    HighResTimer timer(time, &ticks);
+    EXPECT_EQ(timer.period, c.period);
+    timer.Configure(c.requested, sink);
+    EXPECT_EQ(timer.delay, c.delay);
+    timer.StartTicks();
+    EXPECT_TRUE(timer.running);
+    EXPECT_EQ(ticks.startedPeriod, c.delay);
+  }
+}
+
+TEST(HighResTimerTest, StartRestartsAndDestructionStops) {
+  FakeTime time;
+  time.hasTsc = false;
+  FakeTicks ticks;
+  NullSink sink;
+  {
+    HighResTimer timer(time, &ticks);
+    timer.StartTicks();  // not configured: nothing to tick into
+    EXPECT_FALSE(timer.running);
+    timer.Configure(1, sink);
+    timer.StartTicks();
+    timer.StartTicks();
+    timer.SetTicksNeeded(true);
+    timer.StopTicks();
+    timer.StopTicks();
+    timer.StartTicks();
+  }
+  EXPECT_EQ(ticks.log, (std::vector<std::string>{"start", "stop", "start", "needed", "stop", "start", "stop"}));
+}
+
+}  // namespace
+}  // namespace tessarine

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "timer/TickThread.h"
+
+namespace tessarine {
+namespace {
+
+struct CountingSink : TickSink {
+  int ticks = 0;
+  void OnTick() override { ++ticks; }
+};
+
+// Stands for the GUI thread's wake-up: counts wakes and lets the test wait.
+struct TestWaker : TickWaker {
+  std::mutex mutex;
+  std::condition_variable cv;
+  int waiting = 0;     // wakes not yet answered
+  int maxWaiting = 0;  // must never exceed 1
+  int wakes = 0;
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(mutex);
+    ++wakes;
+    ++waiting;
+    if (waiting > maxWaiting) maxWaiting = waiting;
+    cv.notify_one();
+  }
+  bool WaitForWake() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!cv.wait_for(lock, std::chrono::seconds(10), [this] { return waiting > 0; })) return false;
+    --waiting;
+    return true;
+  }
+};
+
+TEST(TickThreadTest, PostsOnlyWhenNeededAndAfterThePreviousTickRan) {
+  TestWaker waker;
+  CountingSink sink;
+  TickThread ticks(waker);
+  ASSERT_TRUE(ticks.Start(1, sink));
+  EXPECT_FALSE(ticks.PostIfDue());  // nothing needs ticks
+  ticks.SetTicksNeeded(false);
+  EXPECT_FALSE(ticks.PostIfDue());
+  ticks.Stop();  // from here the decisions are taken by hand only
+  const int before = waker.wakes;
+
+  ticks.SetTicksNeeded(true);
+  EXPECT_TRUE(ticks.PostIfDue());
+  EXPECT_FALSE(ticks.PostIfDue());  // the previous tick is not handled yet
+  EXPECT_FALSE(ticks.PostIfDue());
+  EXPECT_EQ(waker.wakes, before + 1);
+  ticks.Deliver();  // stopped: a late wake is answered without a tick
+  EXPECT_EQ(sink.ticks, 0);
+  EXPECT_TRUE(ticks.PostIfDue());
+  ticks.SetTicksNeeded(false);
+  ticks.Deliver();
+  EXPECT_FALSE(ticks.PostIfDue());
+  EXPECT_EQ(waker.wakes, before + 2);
+}
+
+TEST(TickThreadTest, DeliversTicksFromItsThreadOneAtATime) {
+  TestWaker waker;
+  CountingSink sink;
+  TickThread ticks(waker);
+  ASSERT_TRUE(ticks.Start(1, sink));
+  ticks.SetTicksNeeded(true);
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_TRUE(waker.WaitForWake()) << "tick " << i;
+    // Answering late lets deadlines pass; none of them may queue up.
+    if (i % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ticks.Deliver();
+  }
+  EXPECT_EQ(sink.ticks, 30);
+  ticks.SetTicksNeeded(false);
+  ticks.SetTicksNeeded(true);  // waking up from idle works again
+  ASSERT_TRUE(waker.WaitForWake());
+  ticks.Deliver();
+  ticks.Stop();
+  std::lock_guard<std::mutex> lock(waker.mutex);
+  EXPECT_EQ(waker.maxWaiting, 1);
+  EXPECT_EQ(sink.ticks, 31);
+}
+
+}  // namespace
+}  // namespace tessarine
