@@ -43,8 +43,9 @@ int ReadNumber(const std::string& text);
 // A number edited with an up and a down arrow, a number field and a bar.
 // One class serves every such control of the panel, each with the parts its
 // DialLayout gives it: the dials (arrows, field and bar), the spin boxes
-// (arrows and field), the colour sliders and the pan bar (a bar alone). The parts are widgets of their own with ids baseId + 1 (up), + 2 (down),
-// + 3 (number field) and + 4 (bar); the dial itself is passive, keeps them
+// (arrows and field), the colour sliders and the pan bar (a bar alone). The
+// parts are widgets of their own with ids baseId + 1 (up), + 2 (down), + 3
+// (number field) and + 4 (bar); the dial itself is passive, keeps them
 // consistent and holds the value clamped to its range.
 class MDial : public MWnd, public EditControlOwner {
  public:
