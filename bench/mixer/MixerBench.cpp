@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/wav/WavReader.h"
 #include "audio/mixer/Interpolators.h"
 #include "audio/mixer/MixerDevice.h"
+#include "audio/wav/WavReader.h"
 
 using namespace tessarine;
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "platform/TickSource.h"
-#include "shell/QtTickPump.h"
 #include "platform/qt/QtTimerFdTicks.h"
+#include "shell/QtTickPump.h"
 #include "timer/HighResTimer.h"
 #include "timer/SystemTimeSource.h"
 #include "timer/TickThread.h"

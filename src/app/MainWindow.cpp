@@ -11,8 +11,8 @@
 #include "platform/Resources.h"
 #include "platform/SettingsStore.h"
 #include "platform/WidgetHost.h"
-#include "timer/SystemTimeSource.h"
 #include "setup/FileAssociation.h"
+#include "timer/SystemTimeSource.h"
 #include "widgets/MWnd.h"
 #include "widgets/WidgetRegistry.h"
 

@@ -11,15 +11,15 @@
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
 #include "audio/SoundEngine.h"
+#include "document/SetupCommands.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/TickSource.h"
-#include "timer/HighResTimer.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
 #include "setup/Setup.h"
-#include "document/SetupCommands.h"
+#include "timer/HighResTimer.h"
 
 namespace tessarine {
 

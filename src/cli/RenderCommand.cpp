@@ -15,12 +15,12 @@
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/WavStreamWriter.h"
 #include "cli/StreamNotes.h"
+#include "document/SoundFolder.h"
 #include "platform/Clock.h"
 #include "platform/Modifiers.h"
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "document/SoundFolder.h"
 
 namespace tessarine {
 

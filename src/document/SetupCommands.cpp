@@ -1,14 +1,14 @@
 #include "document/SetupCommands.h"
 
+#include "document/SoundFolder.h"
 #include "platform/FileDialog.h"
 #include "platform/MainWindowHost.h"
 #include "platform/Notes.h"
 #include "platform/QuestionDialog.h"
 #include "platform/Shell.h"
-#include "setup/Setup.h"
 #include "setup/FolderText.h"
+#include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "document/SoundFolder.h"
 
 namespace tessarine {
 

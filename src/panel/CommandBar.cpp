@@ -2,16 +2,16 @@
 
 #include "audio/SoundEngine.h"
 #include "colors/ColorScheme.h"
+#include "document/SetupCommands.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/AboutDialog.h"
 #include "platform/MainWindowHost.h"
-#include "timer/HighResTimer.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
 #include "setup/Setup.h"
-#include "document/SetupCommands.h"
+#include "timer/HighResTimer.h"
 
 namespace tessarine {
 

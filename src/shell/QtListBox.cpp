@@ -7,9 +7,9 @@
 #include "panel/SoundListBox.h"
 #include "platform/SystemColors.h"
 #include "platform/qt/QtCursors.h"
+#include "setup/FolderText.h"
 #include "shell/QtEditField.h"
 #include "shell/QtWindowClient.h"
-#include "setup/FolderText.h"
 #include "widgets/MWnd.h"
 
 namespace tessarine {

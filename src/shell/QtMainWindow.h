@@ -8,8 +8,8 @@ class QLineEdit;
 #include "panel/PanelHost.h"
 #include "platform/MainWindowHost.h"
 #include "platform/WidgetHost.h"
-#include "shell/QtKeyTranslator.h"
 #include "platform/qt/QtModifiers.h"
+#include "shell/QtKeyTranslator.h"
 #include "shell/QtWindowClient.h"
 
 namespace tessarine {

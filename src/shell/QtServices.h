@@ -2,7 +2,6 @@
 #include <QString>
 
 #include "app/MainWindow.h"
-#include "shell/QtAboutBox.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtColorDialog.h"
 #include "platform/qt/QtFileDialog.h"
@@ -12,6 +11,7 @@
 #include "platform/qt/QtQuestionDialog.h"
 #include "platform/qt/QtSettingsStore.h"
 #include "platform/qt/QtShell.h"
+#include "shell/QtAboutBox.h"
 #include "shell/QtTickPump.h"
 
 namespace tessarine {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/RecordingHyperlinkHost.h"
 #include "fakes/PlatformFakes.h"
+#include "fakes/RecordingHyperlinkHost.h"
 #include "platform/DialogUnits.h"
 
 namespace tessarine {

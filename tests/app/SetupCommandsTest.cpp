@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "app/WindowRig.h"
+#include "document/SetupCommands.h"
 #include "panel/CommandBar.h"
 #include "recorder/Performance.h"
-#include "document/SetupCommands.h"
 #include "setup/SetupFile.h"
 
 namespace tessarine::window_test {

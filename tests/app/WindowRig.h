@@ -17,7 +17,9 @@
 #include "app/MainWindow.h"
 #include "audio/wav/WavFixture.h"
 #include "fakes/EngineFakes.h"
+#include "fakes/FakeEditControl.h"
 #include "fakes/FakeListBoxControl.h"
+#include "fakes/FakeWidgetHost.h"
 #include "fakes/PlatformFakes.h"
 #include "panel/PanelHost.h"
 #include "platform/AboutDialog.h"
@@ -29,8 +31,6 @@
 #include "platform/PopupMenu.h"
 #include "platform/TickSource.h"
 #include "platform/TimeSource.h"
-#include "fakes/FakeEditControl.h"
-#include "fakes/FakeWidgetHost.h"
 
 namespace tessarine::window_test {
 

@@ -12,9 +12,9 @@
 
 #include "audio/SoundEngine.h"
 #include "audio/SoundList.h"
+#include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "setup/Setup.h"
-#include "document/SoundFolder.h"
 
 namespace tessarine::test {
 

@@ -6,9 +6,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "audio/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
-#include "audio/EngineRig.h"
 #include "recorder/Performance.h"
 #include "setup/SetupFile.h"
 

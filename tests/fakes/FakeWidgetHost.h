@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/FakeEditControl.h"
 #include "platform/Modifiers.h"
 #include "platform/PixelCanvas.h"
 #include "platform/WidgetHost.h"
-#include "fakes/FakeEditControl.h"
 #include "widgets/WidgetRegistry.h"
 
 namespace tessarine {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeListBoxControl.h"
+#include "fakes/FakeWidgetHost.h"
 #include "panel/ControllerHost.h"
 #include "panel/PanelHost.h"
-#include "fakes/FakeListBoxControl.h"
 #include "setup/Setup.h"
-#include "fakes/FakeWidgetHost.h"
 
 namespace tessarine::panel_test {
 

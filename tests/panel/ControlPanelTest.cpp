@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "colors/ColorScheme.h"
-#include "panel/ControlPanel.h"
 #include "fakes/PanelFakes.h"
+#include "panel/ControlPanel.h"
 #include "platform/SystemColors.h"
 #include "setup/Setup.h"
 #include "widgets/MBar.h"

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundEngine.h"
-#include "fakes/EngineFakes.h"
 #include "audio/EngineRig.h"
-#include "panel/ControlPanel.h"
+#include "audio/SoundEngine.h"
+#include "document/SoundFolder.h"
+#include "fakes/EngineFakes.h"
 #include "fakes/PanelFakes.h"
+#include "panel/ControlPanel.h"
 #include "panel/SetupController.h"
 #include "setup/Setup.h"
-#include "document/SoundFolder.h"
 #include "widgets/MBar.h"
 
 namespace tessarine::panel_test {

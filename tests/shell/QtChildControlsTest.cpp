@@ -12,13 +12,13 @@
 #include <QUrl>
 
 #include "fakes/QtTestApp.h"
+#include "platform/qt/QtModalGatedTicks.h"
+#include "platform/qt/QtPopupMenus.h"
 #include "shell/GuiEvents.h"
-#include "shell/RecordingClient.h"
 #include "shell/QtEditField.h"
 #include "shell/QtListBox.h"
 #include "shell/QtMainWindow.h"
-#include "platform/qt/QtModalGatedTicks.h"
-#include "platform/qt/QtPopupMenus.h"
+#include "shell/RecordingClient.h"
 #include "widgets/MWnd.h"
 
 namespace tessarine {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "audio/output/SoundSystem.h"
 #include "audio/mixer/TestVoice.h"
+#include "audio/output/SoundSystem.h"
 
 namespace tessarine {
 namespace {

@@ -7,11 +7,11 @@
 #include <thread>
 #include <vector>
 
-#include "audio/wav/WavReader.h"
+#include "audio/mixer/TestVoice.h"
 #include "audio/output/AudioOptions.h"
 #include "audio/output/ClockedOutput.h"
 #include "audio/output/SoundSystem.h"
-#include "audio/mixer/TestVoice.h"
+#include "audio/wav/WavReader.h"
 
 namespace tessarine {
 namespace {

@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "audio/wav/WavReader.h"
 #include "audio/mixer/MixerDevice.h"
+#include "audio/wav/WavReader.h"
 
 using namespace tessarine;
 
