@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-liberation2
   jackd2 jack-tools pulseaudio pulseaudio-utils
+  python3              # the layering check
   xvfb xauth xdotool x11-xkb-utils
   lintian desktop-file-utils appstream man-db   # the package checks
 )

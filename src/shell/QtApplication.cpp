@@ -13,6 +13,7 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/backends/AllBackends.h"
 #include "platform/qt/QtNotes.h"
+#include "setup/FileAssociation.h"
 #include "shell/QtKeyTranslator.h"
 #include "shell/QtMainWindow.h"
 #include "shell/QtServices.h"
@@ -33,7 +34,8 @@ std::vector<std::string> WindowArguments(const QStringList& arguments) {
 int RunGui(int argc, char** argv, const AudioOptions& audio) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
-  QApplication::setDesktopFileName(QStringLiteral("tessarine"));
+  // Wayland compositors find the icon and the entry by this name.
+  QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));
   QFont font(QStringLiteral("Liberation Sans"));
   font.setPointSize(9);
   QApplication::setFont(font);
