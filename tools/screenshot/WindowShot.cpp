@@ -4,10 +4,21 @@
 //   tess_window_shot [--out DIR] [--setup FILE]      window.png, window-colors.png
 //   tess_window_shot --measure-paint N               N full repaints, time per repaint
 //   tess_window_shot --measure-idle SECONDS          CPU used by the open, idle window
+//   tess_window_shot --measure-sounding SECONDS      CPU used while all 47 keys sound (latched loops)
+//   tess_window_shot --measure-start                 time from the process's start to the end of the
+//                                                    first paint of the whole window, then exits
+//   tess_window_shot --measure-start-bare            the same for a bare Qt window (the peer)
+//   tess_window_shot --measure-start-rounds N        N rounds of both, alternating, each a fresh
+//                                                    process; prints the medians
+//   tess_window_shot --measure-fade-phase N          N presses of a key after idle spells of varied
+//                                                    length: time from each press to its first fade step
 //   --sound off                                      no sound device (the mixer's clock is not counted)
+//   --audio-output=... --audio-api=... --audio-frames=N   the program's audio options (default: null output)
 //
 // Unless QT_QPA_PLATFORM says otherwise the offscreen platform is used.
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +37,7 @@
 
 #include "app/MainWindow.h"
 #include "audio/output/SoundSystem.h"
+#include "audio/output/backends/AllBackends.h"
 #include "platform/StderrNotes.h"
 #include "platform/qt/QtCanvas.h"
 #include "shell/QtMainWindow.h"
@@ -122,6 +134,161 @@ void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
     std::printf("  one paint: %-16s %5ld calls %8.1f us\n", what, cost.calls, cost.us);
 }
 
+// Milliseconds since the process was started, read at the end of the first
+// paint of `widget` (after the paint handler has run).
+class FirstPaintClock : public QObject {
+ public:
+  explicit FirstPaintClock(const char* what) : what_(what) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen_) {
+      seen_ = true;
+      QTimer::singleShot(0, [this] {
+        std::printf("%s: first paint done %.1f ms after the process started\n", what_, MsSinceProcessStart());
+        std::fflush(stdout);
+        QApplication::quit();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+  // The process's start time from /proc (in clock ticks since boot) is too
+  // coarse; the launcher passes its own monotonic start instead.
+  static double MsSinceProcessStart() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const double nowMs = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+    const char* start = std::getenv("TESS_LAUNCH_MONOTONIC_NS");
+    if (start == nullptr) return -1;
+    return nowMs - std::strtod(start, nullptr) * 1e-6;
+  }
+
+ private:
+  const char* what_;
+  bool seen_ = false;
+};
+
+int MeasureStartBare() {
+  QWidget bare;
+  bare.setFixedSize(QtMainWindow::kClientWidth, QtMainWindow::kClientHeight);
+  FirstPaintClock clock("bare Qt window");
+  bare.installEventFilter(&clock);
+  bare.show();
+  return QApplication::exec();
+}
+
+// Runs this program once with `mode`, the launch time in its environment,
+// and returns the milliseconds it reports (negative on failure).
+double LaunchOnce(const char* mode, const std::vector<std::string>& extra) {
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const std::string launch = std::to_string(static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    setenv("TESS_LAUNCH_MONOTONIC_NS", launch.c_str(), 1);
+    std::vector<std::string> argStrings = {"tess_window_shot", mode};
+    argStrings.insert(argStrings.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : argStrings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto at = out.find("first paint done ");
+  if (at == std::string::npos) return -1;
+  return std::strtod(out.c_str() + at + 17, nullptr);
+}
+
+int MeasureStartRounds(int rounds, const std::vector<std::string>& extra) {
+  std::vector<double> bare, window;
+  for (int r = 0; r < rounds; ++r) {
+    bare.push_back(LaunchOnce("--measure-start-bare", {}));
+    window.push_back(LaunchOnce("--measure-start", extra));
+  }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("start to first whole paint, median of %d: window %.1f ms, bare Qt window %.1f ms\n", rounds,
+              median(window), median(bare));
+  return median(window) < 0 || median(bare) < 0 ? 1 : 0;
+}
+
+// All 47 keys latched and looping, started as a played-back performance
+// would start them; then the process's CPU over `seconds`.
+void MeasureSounding(MainWindow& core, double seconds) {
+  Setup& setup = core.GetSetup();
+  Performance& performance = core.GetPerformance();
+  for (KeySlot& key : setup.keys) key.playMode = play_mode::kLoopToggle;
+  performance.count = kKeyCount;
+  performance.Reset();
+  for (int k = 0; k < kKeyCount; ++k)
+    performance.events[static_cast<std::size_t>(k)] = PerformanceEvent{0, static_cast<std::int16_t>(k), event_type::kKeyDown, 0};
+  core.GetCommandBar()->OnCommand(command_id::kPlayRecording);
+  // Input routing is what tells the heartbeat that playback wants ticks.
+  core.OnMouse(MouseMessage::Move, -1, -1);
+  // Let the presses and their fades run before measuring the steady state.
+  QTimer::singleShot(500, [] { QApplication::quit(); });
+  QApplication::exec();
+  int sounding = 0;
+  for (int k = 0; k < kKeyCount; ++k) sounding += core.GetEngine().IsSounding(k) ? 1 : 0;
+  const double cpu0 = ProcessCpuSeconds();
+  QElapsedTimer wall;
+  wall.start();
+  QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QApplication::quit(); });
+  QApplication::exec();
+  const double cpu = ProcessCpuSeconds() - cpu0;
+  const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
+  std::printf("%d keys sounding: %.3f s CPU over %.2f s = %.2f%% of one core\n", sounding, cpu, elapsed,
+              100.0 * cpu / elapsed);
+}
+
+// Presses key 26 (gate) after idle spells of 40..240 ms and times, on the GUI
+// thread's own loop, how long its first fade step takes to come.
+void MeasureFadePhase(MainWindow& core, int presses) {
+  constexpr int kKey = 26;
+  Setup& setup = core.GetSetup();
+  setup.keys[kKey].playMode = play_mode::kGate;
+  SoundEngine& engine = core.GetEngine();
+  std::vector<double> waits;
+  std::uint32_t x = 7;
+  auto spin = [](auto done, int limitMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < limitMs) QApplication::processEvents(QEventLoop::AllEvents, 1);
+  };
+  for (int i = 0; i < presses; ++i) {
+    x = x * 1103515245u + 12345u;
+    const int idleMs = 40 + static_cast<int>((x >> 16) % 200);
+    QElapsedTimer idle;
+    idle.start();
+    spin([&] { return idle.elapsed() >= idleMs; }, idleMs + 10);
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.KeyDown(kKey);
+    core.OnMouse(MouseMessage::Move, -1, -1);
+    spin([&] { return setup.keys[kKey].fadeInRemaining < 100; }, 1000);
+    waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    engine.KeyUp(kKey);
+    core.OnMouse(MouseMessage::Move, -1, -1);
+    spin([&] { return !engine.IsFlaggedSounding(kKey); }, 1000);
+  }
+  std::sort(waits.begin(), waits.end());
+  double sum = 0;
+  for (double w : waits) sum += w;
+  std::printf("press to first fade step over %d presses: mean %.1f ms, median %.1f ms, min %.1f ms, max %.1f ms\n",
+              presses, sum / static_cast<double>(waits.size()), waits[waits.size() / 2], waits.front(), waits.back());
+}
+
 void MeasureIdle(double seconds) {
   const double cpu0 = ProcessCpuSeconds();
   QElapsedTimer wall;
@@ -143,9 +310,33 @@ int main(int argc, char** argv) {
   int paintCount = 0;
   double idleSeconds = 0;
   bool withSound = true;
-  const QStringList args = QApplication::arguments();
+  double soundingSeconds = 0;
+  int fadePresses = 0;
+  bool measureStart = false;
+  AudioOptions audio;
+  audio.output = audio_option::kNull;
+  QStringList args = QApplication::arguments();
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == "--measure-start-bare") return MeasureStartBare();
+    if (args[i] == "--measure-start-rounds" && i + 1 < args.size()) {
+      std::vector<std::string> extra;
+      for (qsizetype j = 1; j < args.size(); ++j)
+        if (j != i && j != i + 1) extra.push_back(QFile::encodeName(args[j]).toStdString());
+      return MeasureStartRounds(std::max(1, args[i + 1].toInt()), extra);
+    }
+    if (args[i] == "--measure-start") {
+      measureStart = true;
+      args.removeAt(i--);
+      continue;
+    }
+    std::string error;
+    if (ParseAudioOption(QFile::encodeName(args[i]).toStdString(), &audio, &error) == AudioOptionResult::Taken)
+      args.removeAt(i--);
+  }
   for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
     if (args[i] == "--out") outDir = args[i + 1];
+    else if (args[i] == "--measure-fade-phase") fadePresses = std::max(1, args[i + 1].toInt());
+    else if (args[i] == "--measure-sounding") soundingSeconds = std::max(0.1, args[i + 1].toDouble());
     else if (args[i] == "--setup") setupFile = args[i + 1];
     else if (args[i] == "--measure-paint") paintCount = std::max(1, args[i + 1].toInt());
     else if (args[i] == "--measure-idle") idleSeconds = std::max(0.1, args[i + 1].toDouble());
@@ -161,9 +352,8 @@ int main(int argc, char** argv) {
   // The user's settings and desktop files stay untouched.
   QTemporaryDir scratch;
   std::string error;
-  AudioOptions audio;
-  audio.output = audio_option::kNull;
-  std::unique_ptr<SoundSystem> sound = withSound ? SoundSystem::Open(audio, nullptr, &error) : nullptr;
+  std::unique_ptr<SoundSystem> sound = withSound ? OpenSoundSystem(audio, &error) : nullptr;
+  if (withSound && !sound) std::fprintf(stderr, "no sound: %s\n", error.c_str());
   QtMainWindow window;
   QtServices qt(window, scratch.filePath(QStringLiteral("settings.ini")));
   StderrNotes notes;
@@ -178,9 +368,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the window could not be created\n");
     return 1;
   }
+  FirstPaintClock firstPaint("window");
+  if (measureStart) window.installEventFilter(&firstPaint);
   window.show();
   int result = 0;
-  if (paintCount > 0) {
+  if (measureStart) {
+    QApplication::exec();
+  } else if (fadePresses > 0) {
+    MeasureFadePhase(core, fadePresses);
+  } else if (soundingSeconds > 0) {
+    MeasureSounding(core, soundingSeconds);
+  } else if (paintCount > 0) {
     QApplication::processEvents();
     MeasurePaint(window, core, paintCount);
   } else if (idleSeconds > 0) {
