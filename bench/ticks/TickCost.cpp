@@ -145,17 +145,18 @@ int ReportClock() {
               timer.hasTsc ? "present" : "absent", timer.cyclesPerMs, calibrationMs,
               raised ? "granted" : "refused");
   timer.SetUseTsc(true);
-  const std::int32_t tsc0 = timer.Now();
+  const std::int64_t tsc0 = timer.Now();
   timer.SetUseTsc(false);
-  const std::int32_t mono0 = timer.Now();
+  const std::int64_t mono0 = timer.Now();
   const auto w0 = SteadyClock::now();
   while (SteadyClock::now() - w0 < std::chrono::seconds(1)) {
   }
   timer.SetUseTsc(true);
-  const std::int32_t tsc1 = timer.Now();
+  const std::int64_t tsc1 = timer.Now();
   timer.SetUseTsc(false);
-  const std::int32_t mono1 = timer.Now();
-  std::printf("over one second: time-stamp clock %d ms, monotonic clock %d ms\n", tsc1 - tsc0, mono1 - mono0);
+  const std::int64_t mono1 = timer.Now();
+  std::printf("over one second: time-stamp clock %lld ms, monotonic clock %lld ms\n", static_cast<long long>(tsc1 - tsc0),
+              static_cast<long long>(mono1 - mono0));
   return 0;
 }
 

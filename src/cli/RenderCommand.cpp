@@ -86,8 +86,8 @@ bool ParseArgs(int argc, char** argv, RenderArgs* args) {
 // Milliseconds of the render, set by the loop.
 class VirtualClock : public Clock {
  public:
-  std::int32_t Now() override { return now; }
-  std::int32_t now = 0;
+  std::int64_t Now() override { return now; }
+  std::int64_t now = 0;
 };
 
 // No key is held during a render.
@@ -213,7 +213,7 @@ int RunRender(int argc, char** argv) {
   std::uint64_t framesDone = 0;
   std::int64_t playbackEndedAt = -1;
   for (std::int64_t ms = 1; written; ++ms) {
-    clock.now = static_cast<std::int32_t>(ms);
+    clock.now = ms;
     engine.Tick();
     if (performance.playing) performance.PlayStep();
     const std::uint64_t target = static_cast<std::uint64_t>(ms) * args.rate / 1000;

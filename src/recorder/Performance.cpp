@@ -32,9 +32,9 @@ void Performance::Grow(double newCapacity) {
   capacity = newCapacity;
 }
 
-std::int32_t Performance::PerformanceTime() const {
+std::int64_t Performance::PerformanceTime() const {
   if (!ports_.clock) return 0;
-  return static_cast<std::int32_t>(static_cast<double>(ports_.clock->Now()) * 0.06);
+  return static_cast<std::int64_t>(static_cast<double>(ports_.clock->Now()) * 0.06);
 }
 
 void Performance::StartRecording() {
@@ -70,7 +70,7 @@ void Performance::Record(std::int16_t key, std::uint8_t type, std::int32_t value
   lastIndex = static_cast<std::int16_t>(index);
   if (!(capacity - 1 > lastIndex)) Grow(capacity + kGrowStep);
   events[static_cast<std::size_t>(lastIndex)] =
-      PerformanceEvent{PerformanceTime() - recordStart, key, type, value};
+      PerformanceEvent{static_cast<std::int32_t>(PerformanceTime() - recordStart), key, type, value};
 }
 
 void Performance::StartPlaying() {
@@ -150,7 +150,7 @@ void Performance::Replay(const PerformanceEvent& e) {
 void Performance::Blink(bool restart) {
   if (restart) blinkOn = true;
   const std::string_view text = recording ? kRecordingText : kPlayingText;
-  const std::int32_t t = PerformanceTime();
+  const std::int64_t t = PerformanceTime();
   if (t > lastBlink + kBlinkInterval) {
     if (ports_.infoField) ports_.infoField->SetInfoText(std::string(blinkOn ? text : kBlinkBlankText));
     lastBlink = t;

@@ -57,12 +57,14 @@ class Performance : public EventRecorder {
   void Blink(bool restart);
 
   // Integer part of the clock's milliseconds x 0.06: units of 1/60 s.
-  std::int32_t PerformanceTime() const;
+  std::int64_t PerformanceTime() const;
 
   bool recording = false;
   bool playing = false;
-  std::int32_t recordStart = 0;
-  std::int32_t playStart = 0;
+  // Performance times are as wide as the clock; only the differences stored
+  // in events are 32 bits.
+  std::int64_t recordStart = 0;
+  std::int64_t playStart = 0;
   std::int16_t lastIndex = -1;
   std::int16_t playCursor = 0;
   std::int16_t count = 0;
@@ -70,7 +72,7 @@ class Performance : public EventRecorder {
   double capacity = 0;
 
   // One blink state for recording and playback alike.
-  std::int32_t lastBlink = 0;
+  std::int64_t lastBlink = 0;
   bool blinkOn = false;
 
  private:

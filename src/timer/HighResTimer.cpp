@@ -59,7 +59,7 @@ void HighResTimer::SetTicksNeeded(bool needed) {
   if (ticks_) ticks_->SetTicksNeeded(needed);
 }
 
-std::int32_t HighResTimer::Now() {
+std::int64_t HighResTimer::Now() {
   std::int64_t quotient = 0;
   if (hasTsc && useTsc && cyclesPerMs > 0) {
     quotient = time_.ReadTsc() / cyclesPerMs;
@@ -68,7 +68,7 @@ std::int32_t HighResTimer::Now() {
     if (perMs == 0) return 0;
     quotient = time_.ReadCounter() / perMs;
   }
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(quotient));
+  return quotient;
 }
 
 std::int32_t HighResTimer::Calibrate() {

@@ -30,7 +30,7 @@ class HighResTimer : public Clock {
   // Forwarded to the tick source: no ticks are delivered while false.
   void SetTicksNeeded(bool needed);
 
-  std::int32_t Now() override;
+  std::int64_t Now() override;
   void SetUseTsc(bool flag) { useTsc = flag; }
 
   // Cycles of the time-stamp counter per millisecond, measured over 100 ms.

@@ -16,8 +16,8 @@ namespace {
 using namespace event_type;
 
 struct ManualClock : Clock {
-  std::int32_t ms = 0;
-  std::int32_t Now() override { return ms; }
+  std::int64_t ms = 0;
+  std::int64_t Now() override { return ms; }
 };
 
 struct FakePanel : InfoField, MasterDial, MasterVolumeSource {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/TimeSource.h"
+#include "recorder/Performance.h"
+#include "recorder/ReplayTarget.h"
 #include "timer/HighResTimer.h"
 
 namespace tessarine {
@@ -116,9 +118,9 @@ TEST(HighResTimerTest, NowFollowsTheChosenClock) {
   EXPECT_EQ(timer.Now(), 123456);
   timer.SetUseTsc(true);
   EXPECT_EQ(timer.Now(), 5000);
-  // The quotient keeps its low 32 bits.
+  // All 64 bits of the quotient: the clock never wraps.
   time.tsc = 2000000LL * ((1LL << 32) + 7);
-  EXPECT_EQ(timer.Now(), 7);
+  EXPECT_EQ(timer.Now(), (1LL << 32) + 7);
 }
 
 TEST(HighResTimerTest, FallsBackToTheCounterWithoutAUsableTsc) {
@@ -192,6 +194,75 @@ TEST(HighResTimerTest, StartRestartsAndDestructionStops) {
     timer.StartTicks();
   }
   EXPECT_EQ(ticks.log, (std::vector<std::string>{"start", "stop", "start", "needed", "stop", "start", "stop"}));
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// Counts what playback replays.
+struct CountingReplay : ReplayTarget {
+  std::vector<int> downs;
+  void KeyUp(int) override {}
+  void KeyDown(int k) override { downs.push_back(k); }
+  void Mute(int) override {}
+  void Unmute(int) override {}
+  void PitchBend(int, std::int32_t) override {}
+  void HoldPitch(int, bool) override {}
+  void SetKeyPan(int, int) override {}
+  void SetKeyLevel(int, int) override {}
+  void SetMasterVolume(int) override {}
+  void KillAllSounds() override {}
+  void StopKey(int) override {}
+};
+
+// Playback started shortly before the clock passes 2^31 ms (24.8 days of
+// uptime), or 2^32 ms, replays every event at its time and then stops, with
+// either clock source.
+TEST(HighResTimerTest, PlaybackRunsOnAcrossTheWidthOf32BitMilliseconds) {
+  struct Case {
+    bool tsc;
+    std::int64_t startMs;
+  };
+  for (const Case c : {Case{false, (1LL << 31) - 500}, Case{true, (1LL << 31) - 500}, Case{false, (1LL << 32) - 20},
+                       Case{true, (1LL << 32) - 1}}) {
+    SCOPED_TRACE(c.startMs);
+    FakeTime time = CalibratingTo(1000000);
+    time.hasTsc = c.tsc;
+    HighResTimer timer(time, nullptr);
+    time.counterStep = 0;
+    auto setMs = [&](std::int64_t ms) {
+      time.counter = ms * 1000;  // the counter runs at 1 MHz
+      time.tsc = ms * 1000000;   // 1000000 cycles per ms
+    };
+    setMs(c.startMs);
+    CountingReplay replay;
+    Performance performance;
+    PerformancePorts ports;
+    ports.clock = &timer;
+    ports.replay = &replay;
+    performance.Attach(ports);
+    performance.count = 3;
+    performance.events[0] = {0, 1, event_type::kKeyDown, 0};
+    performance.events[1] = {60, 2, event_type::kKeyDown, 0};   // one second later
+    performance.events[2] = {120, 3, event_type::kKeyDown, 0};  // two seconds later
+    performance.StartPlaying();
+    std::vector<std::int64_t> replayedAt;
+    for (std::int64_t ms = c.startMs + 1; ms < c.startMs + 5000 && performance.playing; ++ms) {
+      setMs(ms);
+      const std::size_t before = replay.downs.size();
+      performance.PlayStep();
+      if (replay.downs.size() != before) replayedAt.push_back(ms - c.startMs);
+    }
+    EXPECT_EQ(replay.downs, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(replayedAt.size(), 3u);
+    EXPECT_LE(replayedAt[0], 17);
+    EXPECT_NEAR(static_cast<double>(replayedAt[1]), 1000, 17);
+    EXPECT_NEAR(static_cast<double>(replayedAt[2]), 2000, 17);
+    EXPECT_FALSE(performance.playing);
+  }
 }
 
 }  // namespace
