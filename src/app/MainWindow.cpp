@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -47,10 +48,14 @@ unsigned TickCount() {
 
 MainWindow::MainWindow(const MainWindowServices& given)
     : services(given),
-      timer(TimeOf(services, ownTimeSource), services.ticks),
+      timer(TimeOf(services, ownTimeSource), services.ticks, Calibration::InBackground),
+      heartbeat(soundEngine, performance, timer),
       preferences(SettingsOrNone(services.settings)) {}
 
-MainWindow::~MainWindow() { timer.StopTicks(); }
+MainWindow::~MainWindow() {
+  if (services.device != nullptr) services.device->SetPassEndListener(nullptr);
+  timer.StopTicks();
+}
 
 CommandBar* MainWindow::GetCommandBar() { return panel ? &panel->GetCommandBar() : nullptr; }
 
@@ -162,22 +167,55 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   services.windowHost->SetFocusToWindow();
   timer.Configure(1, *this);
   timer.StartTicks();
-  UpdateTicksNeeded();
+  heartbeat.HoldTo(timer.TickNow());
+  if (services.device != nullptr) services.device->SetPassEndListener(this);
+  EndInput();
   return true;
 }
 
 void MainWindow::UpdateTicksNeeded() {
   ticksNeeded = soundEngine.AnyFlaggedSounding() || performance.playing || performance.recording;
+  const std::int64_t now = timer.TickNow();
+  if (now >= 0) timer.ScheduleTick(ticksNeeded ? heartbeat.NextDue(now) : kNoTick);
   timer.SetTicksNeeded(ticksNeeded);
 }
+
+void MainWindow::BeginInput() {
+  const std::int64_t now = timer.TickNow();
+  if (now >= 0) heartbeat.AdvanceTo(now);
+}
+
+void MainWindow::EndInput() {
+  heartbeat.NoteChange();
+  UpdateTicksNeeded();
+}
+
+void MainWindow::OnPassEnded() noexcept { timer.Nudge(); }
 
 void MainWindow::Paint(Canvas& canvas) { WidgetRegistry::PaintWidgets(canvas, services.widgetHost); }
 
 void MainWindow::OnTick() {
-  soundEngine.Tick();
-  if (performance.playing) performance.PlayStep();
-  if (performance.recording) performance.Blink(false);
+  const std::int64_t now = timer.TickNow();
+  if (now < 0)
+    heartbeat.RunTick();
+  else
+    heartbeat.AdvanceTo(now);
   UpdateTicksNeeded();
+}
+
+void MainWindow::OnTicksHeld() {
+  const std::int64_t now = timer.TickNow();
+  if (now >= 0) {
+    // The ticks before the one held back still count; from it on they pause.
+    heartbeat.AdvanceTo(std::min(now, heartbeat.NextDue(now) - 1));
+    heartbeat.HoldTo(now);
+  }
+  UpdateTicksNeeded();
+}
+
+void MainWindow::OnNudge() {
+  BeginInput();
+  EndInput();
 }
 
 bool MainWindow::OnClose() { return commands.PromptSaveChanges(); }
@@ -207,6 +245,7 @@ void MainWindow::OnMouse(MouseMessage message, int x, int y) {
 
 void MainWindow::RouteMouse(int code, int x, int y, int id) {
   if (!panel) return;
+  BeginInput();
   WidgetHost* host = services.widgetHost;
   CommandBar& bar = panel->GetCommandBar();
   bar.DeferMenuCommands();
@@ -231,10 +270,11 @@ void MainWindow::RouteMouse(int code, int x, int y, int id) {
   // A command chosen from a menu that a button opened runs only now, after
   // the button's handling, as a command message of its own would.
   bar.RunDeferredCommand();
-  UpdateTicksNeeded();
+  EndInput();
 }
 
 bool MainWindow::PreTranslateKey(const KeyMessage& key) {
+  BeginInput();
   bool consumed = false;
   const int command = accelerators != nullptr && panel ? accelerators->Translate(key) : 0;
   if (command != 0) {
@@ -255,7 +295,7 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
         break;
     }
   }
-  UpdateTicksNeeded();
+  EndInput();
   return consumed;
 }
 
@@ -270,13 +310,15 @@ void MainWindow::RouteKeyUp(int virtualKey) {
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {
+  BeginInput();
   if (!paths.empty()) commands.OpenPath(paths.front());
-  UpdateTicksNeeded();
+  EndInput();
 }
 
 void MainWindow::OnSoundListSelectionChanged() {
+  BeginInput();
   controller.OnSoundListSelection();
-  UpdateTicksNeeded();
+  EndInput();
 }
 
 void MainWindow::ToggleColorEditor() {

@@ -11,6 +11,7 @@
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
 #include "audio/SoundEngine.h"
+#include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
@@ -75,7 +76,7 @@ enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 // menus, about, colorDialog, ticks and device may be null (no clipboard, no
 // stored preferences, no menus, no About box, no picker, no heartbeat, no
 // sound); without a timeSource the system's counters are used.
-class MainWindow : public TickSink, public ControllerHost {
+class MainWindow : public TickSink, public ControllerHost, private PassEndListener {
  public:
   explicit MainWindow(const MainWindowServices& services);
   ~MainWindow() override;
@@ -89,6 +90,8 @@ class MainWindow : public TickSink, public ControllerHost {
   void OnMouse(MouseMessage message, int x, int y);  // client coordinates
   bool PreTranslateKey(const KeyMessage& key);       // true = consumed
   void OnTick() override;
+  void OnTicksHeld() override;
+  void OnNudge() override;
   bool OnClose();    // true: the window may be destroyed now
   void OnDestroy();  // stops the ticks
   void OnDropFiles(const std::vector<std::string>& paths);
@@ -126,8 +129,14 @@ class MainWindow : public TickSink, public ControllerHost {
   bool TicksNeeded() const { return ticksNeeded; }
 
  private:
-  // Tells the tick source whether anything needs ticks now.
+  // Tells the tick source whether anything needs ticks now, and which one.
   void UpdateTicksNeeded();
+  // Around the handling of input (or anything else that changes the engine
+  // outside a tick): the ticks that passed are counted first, so the fade
+  // clock keeps its phase with wall time, and the next tick runs afterwards.
+  void BeginInput();
+  void EndInput();
+  void OnPassEnded() noexcept override;  // audio thread
 
   MainWindowServices services;
   std::unique_ptr<TimeSource> ownTimeSource;  // when none was given; before timer
@@ -136,6 +145,7 @@ class MainWindow : public TickSink, public ControllerHost {
   SoundEngine soundEngine;
   Performance performance;
   HighResTimer timer;
+  Heartbeat heartbeat;
   std::unique_ptr<ControlPanel> panel;
   std::uint32_t baseColor = 0;
   const CursorImage* noHitCursor = nullptr;

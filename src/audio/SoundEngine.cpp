@@ -555,6 +555,25 @@ void SoundEngine::FadeInStep(int key) {
   SetKeyLevel(key, std::max(0, slot.volume - slot.fadeInRemaining));
 }
 
+int SoundEngine::TicksUntilDue() const {
+  if (setup == nullptr) return -1;
+  bool fading = false;
+  for (int k = 0; k < kKeyCount; ++k) {
+    if (sounding[k] == 0) continue;
+    if (voices[k] == nullptr) return 1;  // the next tick clears its flag
+    const KeySlot& slot = setup->keys[k];
+    fading = fading || slot.fadeOutLevel != 0 || slot.fadeInRemaining != 0;
+  }
+  if (!fading) return -1;
+  const int toStep = kFadeClockPeriod - 1 - fadeClock;
+  return toStep > 0 ? toStep : toStep + kFadeClockPeriod;
+}
+
+void SoundEngine::CountTicks(std::int64_t count) {
+  if (setup == nullptr || count <= 0) return;
+  fadeClock = static_cast<int>((fadeClock + count % kFadeClockPeriod) % kFadeClockPeriod);
+}
+
 void SoundEngine::Tick() {
   if (setup == nullptr) return;
   if (++fadeClock > kFadeClockPeriod - 1) fadeClock = 0;

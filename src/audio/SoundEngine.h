@@ -94,6 +94,11 @@ class SoundEngine : public ReplayTarget {
   void StartFadeIn(int key);
   // Every timer tick: fade steps on one tick in eleven, ended voices.  // GUI thread
   void Tick();
+  // Ticks from the last one to the next at which Tick does more than move
+  // the fade clock, if no voice stops meanwhile except by Tick; -1: none.
+  int TicksUntilDue() const;
+  // What `count` ticks with nothing due do: move the fade clock.
+  void CountTicks(std::int64_t count);
 
   // Read access for the window and tests.
   int SampleCount() const { return sampleCount; }

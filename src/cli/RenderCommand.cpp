@@ -15,6 +15,7 @@
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/WavStreamWriter.h"
 #include "cli/StreamNotes.h"
+#include "document/Heartbeat.h"
 #include "document/SoundFolder.h"
 #include "platform/Clock.h"
 #include "platform/Modifiers.h"
@@ -210,18 +211,25 @@ int RunRender(int argc, char** argv) {
     written = written && writer.Write(block.data(), filled);
     filled = 0;
   };
+  // Tick n at n ms, as the window would tick: the due ones run, the others
+  // are counted; a pass that ends by itself makes the next tick run.
+  Heartbeat heartbeat(engine, performance, clock);
+  std::uint64_t passEnds = device.PassEnds();
   std::uint64_t framesDone = 0;
   std::int64_t playbackEndedAt = -1;
   for (std::int64_t ms = 1; written; ++ms) {
     clock.now = ms;
-    engine.Tick();
-    if (performance.playing) performance.PlayStep();
+    heartbeat.AdvanceTo(ms);
     const std::uint64_t target = static_cast<std::uint64_t>(ms) * args.rate / 1000;
     const auto n = static_cast<std::uint32_t>(target - framesDone);
     if (filled + n > kBlockFrames) flush();
     device.RenderInt16(block.data() + 2 * static_cast<std::size_t>(filled), n);
     filled += n;
     framesDone = target;
+    if (device.PassEnds() != passEnds) {
+      passEnds = device.PassEnds();
+      heartbeat.NoteChange();
+    }
     if (performance.playing) continue;
     if (playbackEndedAt < 0) playbackEndedAt = ms;
     if (!engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;

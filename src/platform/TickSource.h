@@ -1,13 +1,24 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 
 namespace tessarine {
+
+// No tick is wanted until told otherwise.
+inline constexpr std::int64_t kNoTick = std::numeric_limits<std::int64_t>::max();
 
 // Receives the periodic tick on the GUI thread.
 class TickSink {
  public:
   virtual ~TickSink() = default;
+  // A tick is due. From a counting source (TickNow() >= 0) it stands for all
+  // the ticks up to TickNow().
   virtual void OnTick() = 0;
+  // A due tick was held back (a dialog runs its own loop): the ticks up to
+  // now pass without counting, so what they would have advanced pauses.
+  virtual void OnTicksHeld() {}
+  // Something outside the GUI thread changed (a sound ended by itself).
+  virtual void OnNudge() {}
 };
 
 // Shortest and longest period a tick source can keep, in milliseconds.
@@ -30,6 +41,18 @@ class TickSource {
   // Whether anything needs ticks now (a key sounding, playing, recording).
   // Cheap when the value does not change; call it as often as convenient.
   virtual void SetTicksNeeded(bool needed) = 0;
+
+  // A counting source numbers its deadlines from Start, one per period, and
+  // wakes the sink only for the tick it was last told is due; -1: this source
+  // does not count, and every OnTick is one tick.
+  virtual std::int64_t TickNow() const { return -1; }
+  // While ticks are needed, the next OnTick comes at deadline `tick` (or at
+  // once when that has passed); kNoTick: none until told again. Until the
+  // first call every deadline is due.
+  virtual void ScheduleTick(std::int64_t tick) { (void)tick; }
+  // Any thread, also the audio thread: never blocks, locks or allocates.
+  // The sink's OnNudge follows soon on the GUI thread.
+  virtual void Nudge() {}
 };
 
 // Wakes the GUI thread from the tick thread; the GUI side answers by calling

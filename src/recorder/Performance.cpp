@@ -32,9 +32,36 @@ void Performance::Grow(double newCapacity) {
   capacity = newCapacity;
 }
 
+std::int64_t Performance::PerformanceTimeAt(std::int64_t ms) {
+  return static_cast<std::int64_t>(static_cast<double>(ms) * 0.06);
+}
+
 std::int64_t Performance::PerformanceTime() const {
   if (!ports_.clock) return 0;
-  return static_cast<std::int64_t>(static_cast<double>(ports_.clock->Now()) * 0.06);
+  return PerformanceTimeAt(ports_.clock->Now());
+}
+
+namespace {
+
+// The first millisecond whose performance time reaches `units`.
+std::int64_t FirstMsReaching(std::int64_t units) {
+  std::int64_t ms = units / 3 * 50 + (units % 3) * 50 / 3;
+  while (Performance::PerformanceTimeAt(ms - 1) >= units) --ms;
+  while (Performance::PerformanceTimeAt(ms) < units) ++ms;
+  return ms;
+}
+
+}  // namespace
+
+std::int64_t Performance::MsUntilNextAction() const {
+  if ((!playing && !recording) || !ports_.clock) return -1;
+  const std::int64_t now = ports_.clock->Now();
+  std::int64_t due = FirstMsReaching(lastBlink + kBlinkInterval + 1);
+  if (playing) {
+    if (playCursor < 0 || playCursor >= Available()) return 0;  // the next step stops playback
+    due = std::min(due, FirstMsReaching(playStart + PlaySource()[static_cast<std::size_t>(playCursor)].time));
+  }
+  return std::max<std::int64_t>(0, due - now);
 }
 
 void Performance::StartRecording() {
@@ -103,12 +130,15 @@ const std::vector<PerformanceEvent>& Performance::PlaySource() const {
   return playFromSnapshot_ ? playSnapshot_ : events;
 }
 
+int Performance::Available() const {
+  // A count read from a file never reaches past the storage it was read into.
+  const int stored = static_cast<int>(PlaySource().size());
+  return playFromSnapshot_ ? stored : std::min<int>(count, stored);
+}
+
 void Performance::PlayStep() {
   const std::vector<PerformanceEvent>& source = PlaySource();
-  // A count read from a file never reaches past the storage it was read into.
-  const int available = playFromSnapshot_ ? static_cast<int>(source.size())
-                                          : std::min<int>(count, static_cast<int>(source.size()));
-  if (playCursor >= 0 && playCursor < available) {
+  if (playCursor >= 0 && playCursor < Available()) {
     // A copy: replaying may record, which can grow (move) the list.
     const PerformanceEvent e = source[static_cast<std::size_t>(playCursor)];
     if (PerformanceTime() - playStart >= e.time) {

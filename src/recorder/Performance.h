@@ -58,6 +58,12 @@ class Performance : public EventRecorder {
 
   // Integer part of the clock's milliseconds x 0.06: units of 1/60 s.
   std::int64_t PerformanceTime() const;
+  static std::int64_t PerformanceTimeAt(std::int64_t ms);
+  // Milliseconds of the clock from now until the first tick at which
+  // PlayStep or the recording's Blink(false) would do anything: 0 when the
+  // next tick would; -1 when none will (neither playing nor recording, or no
+  // clock).
+  std::int64_t MsUntilNextAction() const;
 
   bool recording = false;
   bool playing = false;
@@ -78,6 +84,8 @@ class Performance : public EventRecorder {
  private:
   void Replay(const PerformanceEvent& e);
   const std::vector<PerformanceEvent>& PlaySource() const;
+  // Events playback may replay.
+  int Available() const;
   void TakePlaySnapshot();
 
   PerformancePorts ports_;

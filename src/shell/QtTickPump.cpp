@@ -24,6 +24,7 @@ QtTickPump::~QtTickPump() {
 
 bool QtTickPump::Start(std::uint32_t periodMs, TickSink& sink) {
   if (fd_ < 0) return false;
+  sink_ = &sink;
   return thread_.Start(periodMs, sink);
 }
 
@@ -35,10 +36,18 @@ void QtTickPump::Wake() {
   [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
 }
 
+void QtTickPump::Nudge() {
+  nudged_.store(true);
+  const std::uint64_t one = 1;
+  // A full counter (2^64 - 2 unread) cannot happen.
+  [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+}
+
 void QtTickPump::OnReadable() {
   std::uint64_t value = 0;
   if (read(fd_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return;
-  thread_.Deliver();
+  if (nudged_.exchange(false) && sink_) sink_->OnNudge();
+  if (thread_.Pending()) thread_.Deliver();
 }
 
 }  // namespace tessarine

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "platform/TickSource.h"
@@ -10,7 +11,8 @@ namespace tessarine {
 
 // Tick source for the Qt event loop: the tick thread keeps the deadlines and
 // signals an eventfd; a socket notifier on the GUI thread's loop reads it and
-// runs the tick. No QEvent is allocated or queued per tick.
+// runs the tick. No QEvent is allocated or queued per tick. A nudge (from
+// any thread) signals the same eventfd.
 class QtTickPump : public TickSource, private TickWaker {
  public:
   QtTickPump();  // on the GUI thread, with the application object alive
@@ -20,12 +22,17 @@ class QtTickPump : public TickSource, private TickWaker {
   bool Start(std::uint32_t periodMs, TickSink& sink) override;
   void Stop() override;
   void SetTicksNeeded(bool needed) override { thread_.SetTicksNeeded(needed); }
+  std::int64_t TickNow() const override { return thread_.TickNow(); }
+  void ScheduleTick(std::int64_t tick) override { thread_.ScheduleTick(tick); }
+  void Nudge() override;
 
  private:
   void Wake() override;
   void OnReadable();
 
   int fd_ = -1;
+  TickSink* sink_ = nullptr;
+  std::atomic<bool> nudged_{false};
   std::unique_ptr<QSocketNotifier> notifier_;
   TickThread thread_;
 };

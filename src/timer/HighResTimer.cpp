@@ -27,16 +27,35 @@ std::int32_t RoundCyclesToThousands(std::int64_t perMs) {
   return static_cast<std::int32_t>(x3 * 1000);
 }
 
-HighResTimer::HighResTimer(TimeSource& time, TickSource* ticks) : time_(time), ticks_(ticks) {
+HighResTimer::HighResTimer(TimeSource& time, TickSource* ticks, Calibration calibration)
+    : time_(time), ticks_(ticks) {
   hasTsc = time_.HasTsc();
   counterFrequency = time_.CounterFrequency();
-  cyclesPerMs = hasTsc ? Calibrate() : 0;
+  if (hasTsc && calibration == Calibration::InBackground) {
+    // The calibration's 100 ms busy wait would otherwise delay the window.
+    try {
+      calibration_ = std::thread([this] { calibrated_ = Calibrate(); });
+    } catch (...) {
+      cyclesPerMs = Calibrate();
+    }
+  } else {
+    cyclesPerMs = hasTsc ? Calibrate() : 0;
+  }
   if (ticks_) caps = ticks_->Caps();
   if (period < caps.minPeriod) period = caps.minPeriod;
   // Linux timers keep their own precision: there is no system resolution to begin or end.
 }
 
-HighResTimer::~HighResTimer() { StopTicks(); }
+HighResTimer::~HighResTimer() {
+  FinishCalibration();
+  StopTicks();
+}
+
+void HighResTimer::FinishCalibration() {
+  if (!calibration_.joinable()) return;
+  calibration_.join();
+  cyclesPerMs = calibrated_;
+}
 
 void HighResTimer::Configure(std::uint32_t delayMs, TickSink& tickSink) {
   delay = std::clamp(delayMs, caps.minPeriod, std::max(caps.minPeriod, caps.maxPeriod));
@@ -59,7 +78,18 @@ void HighResTimer::SetTicksNeeded(bool needed) {
   if (ticks_) ticks_->SetTicksNeeded(needed);
 }
 
+std::int64_t HighResTimer::TickNow() const { return ticks_ ? ticks_->TickNow() : -1; }
+
+void HighResTimer::ScheduleTick(std::int64_t tick) {
+  if (ticks_) ticks_->ScheduleTick(tick);
+}
+
+void HighResTimer::Nudge() {
+  if (ticks_) ticks_->Nudge();
+}
+
 std::int64_t HighResTimer::Now() {
+  FinishCalibration();
   std::int64_t quotient = 0;
   if (hasTsc && useTsc && cyclesPerMs > 0) {
     quotient = time_.ReadTsc() / cyclesPerMs;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <thread>
 
 #include "platform/Clock.h"
 #include "platform/TickSource.h"
@@ -12,6 +13,11 @@ class TimeSource;
 // steps, each rounding an exact half down. 2400123 -> 2400000.
 std::int32_t RoundCyclesToThousands(std::int64_t perMs);
 
+// When the time-stamp counter is calibrated: during construction, or on a
+// thread of its own while the program goes on (the first reading of the
+// clock waits for it).
+enum class Calibration { AtOnce, InBackground };
+
 // The program's heartbeat and clock. Now() counts milliseconds from the
 // time-stamp counter (calibrated at construction) or, when that is off,
 // missing or calibrated to 0 (or less), from the monotonic counter. The two have
@@ -19,7 +25,7 @@ std::int32_t RoundCyclesToThousands(std::int64_t perMs);
 class HighResTimer : public Clock {
  public:
   // ticks may be null (no heartbeat, e.g. when the caller ticks by hand).
-  HighResTimer(TimeSource& time, TickSource* ticks);
+  HighResTimer(TimeSource& time, TickSource* ticks, Calibration calibration = Calibration::AtOnce);
   ~HighResTimer() override;
   HighResTimer(const HighResTimer&) = delete;
   HighResTimer& operator=(const HighResTimer&) = delete;
@@ -29,6 +35,13 @@ class HighResTimer : public Clock {
   void StopTicks();
   // Forwarded to the tick source: no ticks are delivered while false.
   void SetTicksNeeded(bool needed);
+  // Forwarded to the tick source (see TickSource); -1 and nothing without one.
+  std::int64_t TickNow() const;
+  void ScheduleTick(std::int64_t tick);
+  void Nudge();  // any thread
+  // Waits for a calibration running in the background; cyclesPerMs is final
+  // afterwards.
+  void FinishCalibration();
 
   std::int64_t Now() override;
   void SetUseTsc(bool flag) { useTsc = flag; }
@@ -52,6 +65,8 @@ class HighResTimer : public Clock {
  private:
   TimeSource& time_;
   TickSource* ticks_;
+  std::thread calibration_;
+  std::int32_t calibrated_ = 0;  // written by the calibration thread before it ends
 };
 
 }  // namespace tessarine

@@ -1,35 +1,25 @@
 #include "timer/TickThread.h"
 
-#include <time.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <chrono>
 
 namespace tessarine {
 
 namespace {
 
 constexpr std::int64_t kNsPerMs = 1000000;
-// After a stall (suspend, debugger) longer than this, the deadlines restart
-// from now instead of firing a burst to catch up.
-constexpr std::int64_t kMaxLagNs = 50 * kNsPerMs;
+// A tick scheduled further ahead than this is slept towards in steps.
+constexpr std::int64_t kLongestSleepNs = 3600LL * 1000 * kNsPerMs;
 
 std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void SleepUntilNs(std::int64_t deadline) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(deadline / 1000000000);
-  ts.tv_nsec = static_cast<long>(deadline % 1000000000);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
+  // steady_clock is CLOCK_MONOTONIC, the clock the condition variable waits on.
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 }  // namespace
 
-TickThread::TickThread(TickWaker& waker) : waker_(waker) {}
+TickThread::TickThread(TickWaker& waker) : waker_(waker), epochNs_(MonotonicNs()) {}
 
 TickThread::~TickThread() { Stop(); }
 
@@ -38,8 +28,11 @@ bool TickThread::Start(std::uint32_t periodMs, TickSink& sink) {
   sink_ = &sink;
   stopping_ = false;
   pending_ = false;
+  stepNs_ = static_cast<std::int64_t>(periodMs == 0 ? 1 : periodMs) * kNsPerMs;
+  epochNs_ = MonotonicNs();
+  dueTick_ = 0;
   try {
-    thread_ = std::thread([this, periodMs] { Run(periodMs == 0 ? 1 : periodMs); });
+    thread_ = std::thread([this] { Run(); });
   } catch (...) {
     return false;
   }
@@ -58,16 +51,28 @@ void TickThread::Stop() {
   started_ = false;
 }
 
-void TickThread::SetTicksNeeded(bool needed) {
-  if (needed_.exchange(needed) == needed || !needed) return;
+void TickThread::Notify() {
   // Taking the lock after the store means the thread either sees the new
   // value before it waits or is already waiting and gets the notification.
   { std::lock_guard<std::mutex> lock(mutex_); }
   wake_.notify_one();
 }
 
+void TickThread::SetTicksNeeded(bool needed) {
+  if (needed_.exchange(needed) == needed || !needed) return;
+  Notify();
+}
+
+std::int64_t TickThread::TickNow() const { return (MonotonicNs() - epochNs_) / stepNs_; }
+
+void TickThread::ScheduleTick(std::int64_t tick) {
+  // A later tick needs no wake: the thread finds it when its sleep ends.
+  if (dueTick_.exchange(tick) > tick) Notify();
+}
+
 bool TickThread::PostIfDue() {
   if (!needed_.load()) return false;
+  if (TickNow() < dueTick_.load()) return false;
   if (pending_.exchange(true)) return false;
   waker_.Wake();
   return true;
@@ -78,23 +83,27 @@ void TickThread::Deliver() {
   // Cleared only after the tick ran: a slow tick makes the thread skip
   // deadlines instead of queueing them.
   pending_.store(false);
+  Notify();
 }
 
-void TickThread::Run(std::uint32_t periodMs) {
-  const std::int64_t step = static_cast<std::int64_t>(periodMs) * kNsPerMs;
-  std::int64_t deadline = MonotonicNs();
+void TickThread::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_.load()) {
-    if (!needed_.load()) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_.load() || needed_.load(); });
-      deadline = MonotonicNs();
+    const std::int64_t due = dueTick_.load();
+    if (!needed_.load() || pending_.load() || due == kNoTick) {
+      wake_.wait(lock);
       continue;
     }
-    deadline += step;
-    SleepUntilNs(deadline);
     const std::int64_t now = MonotonicNs();
-    if (now - deadline > kMaxLagNs) deadline = now;
+    const std::int64_t deadline =
+        due > (now - epochNs_) / stepNs_ + kLongestSleepNs / stepNs_ ? now + kLongestSleepNs : epochNs_ + due * stepNs_;
+    if (now < deadline) {
+      wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+      continue;
+    }
+    lock.unlock();
     PostIfDue();
+    lock.lock();
   }
 }
 

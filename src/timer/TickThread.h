@@ -9,10 +9,11 @@
 
 namespace tessarine {
 
-// A tick source built on a thread of its own: it sleeps to absolute 1 ms
-// deadlines, and at each one wakes the GUI thread through the waker, but only
-// when the previous tick has been delivered (so ticks never pile up) and only
-// while ticks are needed. While they are not, the thread sleeps on a condition
+// A counting tick source built on a thread of its own: deadlines fall every
+// period from Start, and the thread sleeps until the one the GUI last
+// scheduled, then wakes the GUI thread through the waker, but only when the
+// previous tick has been delivered (so ticks never pile up) and only while
+// ticks are needed. While nothing is due the thread sleeps on a condition
 // variable and costs nothing.
 class TickThread : public TickSource {
  public:
@@ -25,24 +26,33 @@ class TickThread : public TickSource {
   bool Start(std::uint32_t periodMs, TickSink& sink) override;  // GUI thread
   void Stop() override;                                          // GUI thread
   void SetTicksNeeded(bool needed) override;                     // GUI thread
+  std::int64_t TickNow() const override;                         // any thread
+  void ScheduleTick(std::int64_t tick) override;                 // GUI thread
 
   // GUI thread, in answer to a Wake: runs one tick and lets the next one through.
   void Deliver();
+  // Whether a wake has been sent and not yet delivered.
+  bool Pending() const { return pending_.load(); }
 
-  // The decision taken at every deadline (tick thread; tests call it
-  // directly). True when it woke the GUI thread.
+  // The decision taken at a deadline (tick thread; tests call it directly).
+  // True when it woke the GUI thread.
   bool PostIfDue();
 
  private:
-  void Run(std::uint32_t periodMs);
+  void Run();
+  void Notify();
 
   TickWaker& waker_;
   TickSink* sink_ = nullptr;  // GUI thread only
   bool started_ = false;      // GUI thread only
+  // Set before the thread starts; read by both.
+  std::int64_t epochNs_ = 0;
+  std::int64_t stepNs_ = 1000000;
   std::atomic<bool> pending_{false};
   std::atomic<bool> needed_{false};
   std::atomic<bool> stopping_{false};
-  std::mutex mutex_;  // only for sleeping while no ticks are needed
+  std::atomic<std::int64_t> dueTick_{0};
+  std::mutex mutex_;  // only for sleeping between deadlines
   std::condition_variable wake_;
   std::thread thread_;
 };

@@ -357,6 +357,61 @@ TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {
   EXPECT_FALSE(rig.ticks.needed);
 }
 
+// The fade clock runs on through idle spells: a press after any idle time
+// takes its first fade step at the clock's next step in wall time (every 11
+// ticks from the start), not a whole period after the press; the window is
+// woken for that step and the tick after the press only.
+TEST(MainWindowTicks, AFreshPressStepsWithTheFadeClockOfWallTime) {
+  for (const std::int64_t idle : {0LL, 3LL, 9LL, 10LL, 11LL, 57LL, 1000LL, 123457LL}) {
+    SCOPED_TRACE(idle);
+    KeyRig rig;
+    rig.ticks.now = 0;
+    rig.ticks.now = idle;
+    rig.Key(KeyMessageKind::KeyDown, 'Q');
+    const KeySlot& key = rig.setup().keys[13];
+    ASSERT_EQ(key.fadeInRemaining, 100);
+    std::int64_t firstStep = 11 * (idle / 11) + 10;
+    if (firstStep <= idle) firstStep += 11;
+    EXPECT_LE(rig.ticks.DeliverUpTo(firstStep - 1), 1);
+    EXPECT_EQ(key.fadeInRemaining, 100);
+    EXPECT_EQ(rig.ticks.DeliverUpTo(firstStep), 1);
+    EXPECT_EQ(key.fadeInRemaining, 80);
+    // The rest of the fade: one wake per step, 11 ticks apart.
+    EXPECT_EQ(rig.ticks.DeliverUpTo(firstStep + 44), 4);
+    EXPECT_EQ(key.fadeInRemaining, 0);
+  }
+}
+
+TEST(MainWindowTicks, AHeldSoundWakesNothingUntilAPassEndsOrInputComes) {
+  KeyRig rig;
+  rig.ticks.now = 0;
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  rig.ticks.DeliverUpTo(100);  // the fade-in is over
+  EXPECT_TRUE(rig.ticks.needed);
+  EXPECT_EQ(rig.ticks.scheduled, kNoTick);
+  EXPECT_EQ(rig.ticks.DeliverUpTo(100000), 0);
+  // A voice that ended by itself: the next tick notices and resets the key.
+  static_cast<test::FakeBuffer*>(rig.setup().keys[13].voiceBuffer)->state->playing = false;
+  rig.main->OnNudge();
+  EXPECT_EQ(rig.ticks.scheduled, 100001);
+  EXPECT_EQ(rig.ticks.DeliverUpTo(100001), 1);
+  EXPECT_FALSE(rig.main->GetEngine().IsFlaggedSounding(13));
+  EXPECT_FALSE(rig.ticks.needed);
+}
+
+TEST(MainWindowTicks, TicksHeldByADialogPauseTheFades) {
+  KeyRig rig;
+  rig.ticks.now = 0;
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  rig.ticks.DeliverUpTo(9);  // the first step is due at tick 10
+  rig.ticks.now = 500;       // a dialog held the ticks until now
+  rig.main->OnTicksHeld();
+  EXPECT_EQ(rig.setup().keys[13].fadeInRemaining, 100);
+  EXPECT_EQ(rig.ticks.scheduled, 501);  // the step that was due comes next
+  rig.ticks.DeliverUpTo(501);
+  EXPECT_EQ(rig.setup().keys[13].fadeInRemaining, 80);
+}
+
 TEST(MainWindowClosing, CancelKeepsTheWindowAndTheTicks) {
   WindowRig rig;
   ASSERT_TRUE(rig.Start());

@@ -189,11 +189,27 @@ class FakeTicks : public TickSource {
   }
   void Stop() override { ++stops; }
   void SetTicksNeeded(bool n) override { needed = n; }
+  std::int64_t TickNow() const override { return now; }
+  void ScheduleTick(std::int64_t tick) override { scheduled = tick; }
+  // Counting (now set to 0 or more): delivers the ticks the window asks for
+  // up to `limit`, as the tick thread would; returns how many it delivered.
+  int DeliverUpTo(std::int64_t limit) {
+    int delivered = 0;
+    while (needed && sink != nullptr && scheduled != kNoTick && std::max(scheduled, now + 1) <= limit) {
+      now = std::max(scheduled, now + 1);
+      sink->OnTick();
+      ++delivered;
+    }
+    if (now < limit) now = limit;
+    return delivered;
+  }
   std::uint32_t period = 0;
   TickSink* sink = nullptr;
   int starts = 0;
   int stops = 0;
   bool needed = false;
+  std::int64_t now = -1;      // -1: a source that does not count
+  std::int64_t scheduled = 0;  // every tick until told otherwise
 };
 
 // No time-stamp counter; a microsecond counter the test moves.

@@ -85,5 +85,40 @@ TEST(TickThreadTest, DeliversTicksFromItsThreadOneAtATime) {
   EXPECT_EQ(sink.ticks, 31);
 }
 
+TEST(TickThreadTest, WakesOnlyForTheScheduledTick) {
+  TestWaker waker;
+  CountingSink sink;
+  TickThread ticks(waker);
+  ASSERT_TRUE(ticks.Start(1, sink));
+  ticks.ScheduleTick(kNoTick);
+  ticks.SetTicksNeeded(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  {
+    std::lock_guard<std::mutex> lock(waker.mutex);
+    EXPECT_EQ(waker.wakes, 0);  // needed, but nothing due
+  }
+  for (const std::int64_t ahead : {25, 3, 1}) {
+    const std::int64_t due = ticks.TickNow() + ahead;
+    ticks.ScheduleTick(due);
+    ASSERT_TRUE(waker.WaitForWake());
+    EXPECT_GE(ticks.TickNow(), due);  // never before its deadline
+    ticks.ScheduleTick(kNoTick);
+    ticks.Deliver();
+  }
+  // A far tick, then an earlier one: the earlier one wakes the sleeping thread.
+  ticks.ScheduleTick(ticks.TickNow() + 3600 * 1000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::int64_t soon = ticks.TickNow() + 2;
+  ticks.ScheduleTick(soon);
+  ASSERT_TRUE(waker.WaitForWake());
+  EXPECT_GE(ticks.TickNow(), soon);
+  ticks.ScheduleTick(kNoTick);
+  ticks.Deliver();
+  ticks.Stop();
+  EXPECT_EQ(sink.ticks, 4);
+  std::lock_guard<std::mutex> lock(waker.mutex);
+  EXPECT_EQ(waker.wakes, 4);
+}
+
 }  // namespace
 }  // namespace tessarine

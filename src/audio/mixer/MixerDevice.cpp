@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "audio/mixer/Config.h"
@@ -101,11 +102,20 @@ class MixerCore {
     std::memset(out, 0, sizeof(float) * 2 * frames);
     const std::uint32_t count = slotCount.load(std::memory_order_acquire);
     bool sounding = false;
+    bool ended = false;
     for (std::uint32_t i = 0; i < count; ++i) {
       MixerVoice* v = slots[i].load(std::memory_order_acquire);
       if (v == nullptr) continue;
+      // Only this thread writes endedSerial.
+      const std::uint32_t endedBefore = v->endedSerial.load(std::memory_order_relaxed);
       v->Mix(out, frames);
       sounding = sounding || v->Sounding();
+      ended = ended || v->endedSerial.load(std::memory_order_relaxed) != endedBefore;
+    }
+    if (ended) {
+      passEnds.fetch_add(1, std::memory_order_release);
+      // Inside the odd render cycle, so that SetListener can wait it out.
+      if (PassEndListener* l = listener.load(std::memory_order_seq_cst)) l->OnPassEnded();
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
     for (std::uint32_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
@@ -128,6 +138,17 @@ class MixerCore {
     }
   }
 
+  // GUI thread. Waits (briefly, bounded) for a render that may still be
+  // calling the previous listener.
+  void SetListener(PassEndListener* l) {
+    listener.store(l, std::memory_order_seq_cst);
+    const std::uint64_t cycle = renderCycle.load(std::memory_order_seq_cst);
+    if ((cycle & 1u) == 0) return;
+    for (int i = 0; i < 20000 && renderCycle.load(std::memory_order_seq_cst) == cycle; ++i)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+  }
+  std::uint64_t PassEnds() const { return passEnds.load(std::memory_order_acquire); }
+
   const std::uint32_t outputRate;
 
  private:
@@ -149,6 +170,8 @@ class MixerCore {
   // last render after which nothing sounded (written by the audio thread).
   // Equal, they mean silence until the next change.
   std::atomic<std::uint64_t> changes{0};
+  std::atomic<std::uint64_t> passEnds{0};
+  std::atomic<PassEndListener*> listener{nullptr};
   std::atomic<std::uint64_t> idleAt{0};
   std::atomic<int> waiters{0};
   std::mutex waitMutex;  // never taken by the audio thread
@@ -366,6 +389,10 @@ bool MixerDevice::Idle() const noexcept { return core->Idle(); }
 void MixerDevice::WaitWhileIdle(std::chrono::milliseconds limit) { core->WaitWhileIdle(limit); }
 
 void MixerDevice::Wake() { core->Kick(); }
+
+void MixerDevice::SetPassEndListener(PassEndListener* listener) { core->SetListener(listener); }
+
+std::uint64_t MixerDevice::PassEnds() const { return core->PassEnds(); }
 
 std::uint32_t MixerDevice::PlayFrame(SoundBuffer& buffer) {
   auto* b = dynamic_cast<MixerBuffer*>(&buffer);

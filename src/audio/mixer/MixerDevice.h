@@ -32,6 +32,10 @@ class MixerDevice : public SoundDevice, public AudioSource {
   void WaitWhileIdle(std::chrono::milliseconds limit) override;
   void Wake() override;
 
+  void SetPassEndListener(PassEndListener* listener) override;  // GUI thread
+  // Renders so far in which a pass ended by itself.  // any thread
+  std::uint64_t PassEnds() const;
+
   std::uint32_t OutputRate() const { return outputRate; }
   // The audio thread's play frame of a buffer of this device (for tests and tools).  // GUI thread
   static std::uint32_t PlayFrame(SoundBuffer& buffer);

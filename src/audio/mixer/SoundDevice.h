@@ -60,12 +60,24 @@ class SoundBuffer {
   virtual DsResult Restore() = 0;
 };
 
+// Hears at once of every render in which a pass ended by itself (a voice
+// that was not looping reached its end).
+class PassEndListener {
+ public:
+  virtual ~PassEndListener() = default;
+  // Audio thread: must not block, lock, allocate or log.
+  virtual void OnPassEnded() noexcept = 0;
+};
+
 class SoundDevice {
  public:
   virtual ~SoundDevice() = default;
   virtual DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) = 0;
   // A voice sharing the original's data, with its own position, rate, volume and pan.
   virtual DsResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) = 0;
+  // Null: none. Returns only once no call to the previous listener is in
+  // progress, so that one may then be destroyed.  // GUI thread
+  virtual void SetPassEndListener(PassEndListener* listener) { (void)listener; }
 };
 
 }  // namespace tessarine

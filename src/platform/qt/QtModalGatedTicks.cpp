@@ -14,7 +14,11 @@ bool QtModalGatedTicks::TicksAllowed() {
 }
 
 void QtModalGatedTicks::OnTick() {
-  if (sink_ && TicksAllowed()) sink_->OnTick();
+  if (!sink_) return;
+  if (TicksAllowed())
+    sink_->OnTick();
+  else
+    sink_->OnTicksHeld();
 }
 
 }  // namespace tessarine
