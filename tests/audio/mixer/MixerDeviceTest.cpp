@@ -179,6 +179,41 @@ TEST_F(MixerTest, NonLoopingPassPlaysTheDataOnceAndEnds) {
   EXPECT_FLOAT_EQ(Render(1)[0], data[0] / 32768.0f);
 }
 
+// Renders in which a pass ended by itself are counted and told at once;
+// a looping voice, a stop and a render without an end tell nothing.
+TEST_F(MixerTest, APassThatEndsByItselfIsToldAtOnce) {
+  struct Listener : PassEndListener {
+    int heard = 0;
+    void OnPassEnded() noexcept override { ++heard; }
+  } listener;
+  device.SetPassEndListener(&listener);
+  auto sample = Buffer(Ramp(50));
+  auto once = Voice(*sample);
+  auto looping = Voice(*sample);
+  ASSERT_EQ(looping->Play(ds::kPlayLooping), ds::kOk);
+  ASSERT_EQ(once->Play(0), ds::kOk);
+  Render(40);
+  EXPECT_EQ(listener.heard, 0);
+  EXPECT_EQ(device.PassEnds(), 0u);
+  Render(20);  // the single pass ends in here
+  EXPECT_EQ(listener.heard, 1);
+  EXPECT_EQ(device.PassEnds(), 1u);
+  Render(500);
+  ASSERT_EQ(looping->Stop(), ds::kOk);
+  Render(500);
+  EXPECT_EQ(listener.heard, 1);
+  // Finishing the looping voice's pass ends it by itself too.
+  ASSERT_EQ(looping->Play(ds::kPlayLooping), ds::kOk);
+  ASSERT_EQ(looping->Play(0), ds::kOk);
+  Render(100);
+  EXPECT_EQ(listener.heard, 2);
+  device.SetPassEndListener(nullptr);
+  ASSERT_EQ(once->Play(0), ds::kOk);
+  Render(100);
+  EXPECT_EQ(listener.heard, 2);
+  EXPECT_EQ(device.PassEnds(), 3u);
+}
+
 TEST_F(MixerTest, LoopingRepeatsAndPlayWithoutLoopFinishesThePass) {
   const auto data = Ramp(10);
   auto sample = Buffer(data);

@@ -76,3 +76,56 @@ TEST(MixerStress, ConcurrentCallsAndReleasesWhilePlaying) {
 
 }  // namespace
 }  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// The output's thread tells of passes that end while the GUI side starts
+// them; once SetPassEndListener(nullptr) returns, the old listener is never
+// called again and may go.
+TEST(MixerStress, PassEndListenerChangesWhileTheOutputRuns) {
+  AudioOptions o;
+  o.output = audio_option::kNull;
+  o.frames = 32;
+  std::string error;
+  auto system = SoundSystem::Open(o, nullptr, &error);
+  ASSERT_NE(system, nullptr);
+  MixerDevice& device = system->Device();
+  WaveFormat f;
+  f.formatTag = 1;
+  f.channels = 1;
+  f.samplesPerSec = 48000;
+  f.bitsPerSample = 16;
+  f.blockAlign = 2;
+  BufferDesc desc;
+  desc.format = &f;
+  desc.bufferBytes = 1 + 2 * 40;
+  std::unique_ptr<SoundBuffer> sample, voice;
+  ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  struct Listener : PassEndListener {
+    std::atomic<int> heard{0};
+    void OnPassEnded() noexcept override { heard.fetch_add(1); }
+  };
+  int total = 0;
+  for (int round = 0; round < 20; ++round) {
+    auto listener = std::make_unique<Listener>();
+    device.SetPassEndListener(listener.get());
+    for (int i = 0; i < 200 && listener->heard.load() < 3; ++i) {
+      voice->Play(0);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    voice->Play(0);
+    device.SetPassEndListener(nullptr);
+    const int heard = listener->heard.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(listener->heard.load(), heard);
+    total += heard;
+    listener.reset();  // a render may still be running: it must not reach it
+  }
+  EXPECT_GT(total, 20);
+  EXPECT_GE(device.PassEnds(), static_cast<std::uint64_t>(total));
+}
+
+}  // namespace
+}  // namespace tessarine
