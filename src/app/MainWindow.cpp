@@ -301,12 +301,18 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
 
 void MainWindow::RouteKeyDown(int virtualKey) {
   const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
-  if (key >= 0) soundEngine.KeyDown(key);
+  if (key < 0) return;
+  BeginInput();
+  soundEngine.KeyDown(key);
+  EndInput();
 }
 
 void MainWindow::RouteKeyUp(int virtualKey) {
   const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
-  if (key >= 0) soundEngine.KeyUp(key);
+  if (key < 0) return;
+  BeginInput();
+  soundEngine.KeyUp(key);
+  EndInput();
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {

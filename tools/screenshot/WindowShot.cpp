@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyCodeTable.h"
 #include "app/MainWindow.h"
 #include "audio/output/SoundSystem.h"
 #include "audio/output/backends/AllBackends.h"
@@ -224,19 +225,22 @@ int MeasureStartRounds(int rounds, const std::vector<std::string>& extra) {
   return median(window) < 0 || median(bare) < 0 ? 1 : 0;
 }
 
-// All 47 keys latched and looping, started as a played-back performance
-// would start them; then the process's CPU over `seconds`.
+// The virtual-key code of key index `key`.
+int VirtualKeyOf(int key) {
+  for (int vk = 1; vk < 256; ++vk)
+    if (key_codes::KeyIndexFromVirtualKey(vk) == key) return vk;
+  return 0;
+}
+
+// All 47 keys latched and looping, pressed one after another as the
+// keyboard would; then the process's CPU over `seconds`.
 void MeasureSounding(MainWindow& core, double seconds) {
   Setup& setup = core.GetSetup();
-  Performance& performance = core.GetPerformance();
   for (KeySlot& key : setup.keys) key.playMode = play_mode::kLoopToggle;
-  performance.count = kKeyCount;
-  performance.Reset();
-  for (int k = 0; k < kKeyCount; ++k)
-    performance.events[static_cast<std::size_t>(k)] = PerformanceEvent{0, static_cast<std::int16_t>(k), event_type::kKeyDown, 0};
-  core.GetCommandBar()->OnCommand(command_id::kPlayRecording);
-  // Input routing is what tells the heartbeat that playback wants ticks.
-  core.OnMouse(MouseMessage::Move, -1, -1);
+  for (int k = 0; k < kKeyCount; ++k) {
+    core.RouteKeyDown(VirtualKeyOf(k));
+    core.RouteKeyUp(VirtualKeyOf(k));
+  }
   // Let the presses and their fades run before measuring the steady state.
   QTimer::singleShot(500, [] { QApplication::quit(); });
   QApplication::exec();
@@ -274,12 +278,10 @@ void MeasureFadePhase(MainWindow& core, int presses) {
     idle.start();
     spin([&] { return idle.elapsed() >= idleMs; }, idleMs + 10);
     const auto t0 = std::chrono::steady_clock::now();
-    engine.KeyDown(kKey);
-    core.OnMouse(MouseMessage::Move, -1, -1);
+    core.RouteKeyDown(VirtualKeyOf(kKey));
     spin([&] { return setup.keys[kKey].fadeInRemaining < 100; }, 1000);
     waits.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    engine.KeyUp(kKey);
-    core.OnMouse(MouseMessage::Move, -1, -1);
+    core.RouteKeyUp(VirtualKeyOf(kKey));
     spin([&] { return !engine.IsFlaggedSounding(kKey); }, 1000);
   }
   std::sort(waits.begin(), waits.end());
