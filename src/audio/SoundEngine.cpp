@@ -60,10 +60,7 @@ void Unlatch(KeySlot& slot) {
 SoundEngine::SoundEngine() { BuildRateTable(); }
 
 SoundEngine::~SoundEngine() {
-  for (int k = 0; k < kKeyCount; ++k) {
-    if (setup != nullptr) setup->keys[k].voiceBuffer = nullptr;
-    voices[k].reset();
-  }
+  for (int k = 0; k < kKeyCount; ++k) voices[k].reset();
   sampleBuffers.clear();
 }
 
@@ -121,7 +118,6 @@ bool SoundEngine::CtrlDown() const { return modifiers != nullptr && modifiers->I
 void SoundEngine::ReleaseVoice(int key) {
   KeySlot& slot = Slot(key);
   slot.voiceReady = 0;
-  slot.voiceBuffer = nullptr;
   voices[key].reset();
   // A flagged key always has a voice; the tick relies on it.
   sounding[key] = 0;
@@ -184,7 +180,6 @@ void SoundEngine::LoadSampleBank() {
       continue;
     }
     voices[k] = std::move(voice);
-    slot.voiceBuffer = voices[k].get();
     slot.voiceReady = 1;
   }
   if (duplicateFailed) Note(engine_message::kDuplicateFailed);
@@ -217,7 +212,6 @@ void SoundEngine::AssignSample(int index) {
     if (HasSample(index) && device->DuplicateSoundBuffer(*sampleBuffers[index], &voice) == ds::kOk &&
         voice != nullptr) {
       voices[k] = std::move(voice);
-      slot.voiceBuffer = voices[k].get();
       slot.voiceReady = 1;
     }
   }

@@ -104,6 +104,8 @@ class SoundEngine : public ReplayTarget {
   int SampleCount() const { return sampleCount; }
   bool HasSample(int index) const;
   bool HasVoice(int key) const;
+  // The key's voice, null while it has none; key in 0..kKeyCount-1.
+  SoundBuffer* Voice(int key) { return voices[key].get(); }
   bool IsFlaggedSounding(int key) const;
   bool AnyFlaggedSounding() const;
   int FadeClock() const { return fadeClock; }
@@ -113,7 +115,6 @@ class SoundEngine : public ReplayTarget {
   bool ValidKey(int key) const { return setup != nullptr && key >= 0 && key < kKeyCount; }
   static int ClampNote(int note);
   KeySlot& Slot(int key) { return setup->keys[key]; }
-  SoundBuffer* Voice(int key) { return voices[key].get(); }
   void Record(int key, std::uint8_t type, std::int32_t value);
   void Note(const std::string& text);
   bool AltDown() const;
@@ -135,7 +136,7 @@ class SoundEngine : public ReplayTarget {
 
   int sampleCount = 0;
   std::vector<std::unique_ptr<SoundBuffer>> sampleBuffers;
-  // The voices; each KeySlot's voiceBuffer mirrors its key's entry.
+  // The voices, one per key; a key's slot says by voiceReady whether it has one.
   std::array<std::unique_ptr<SoundBuffer>, kKeyCount> voices{};
   std::array<double, kNoteCount> rateTable{};
   std::array<std::uint8_t, kKeyCount> sounding{};

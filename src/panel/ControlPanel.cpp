@@ -194,26 +194,33 @@ void ControlPanel::ApplyColors(ColorRef c1, ColorRef c2, ColorRef c3, ColorRef c
   const ColorRef f6 = scheme.greyLight;
 
   backgroundPicture->SetColors(c3, c2);
-  masterVolumeDial->SetDialColors(c4, c1, c4, c2, c4, kNoPaint, c1);
-  masterPitchDial->SetDialColors(c4, c1, c4, c2, c4, c2, c1);
-  for (MDial* dial : {pitchDial.get(), fineTuneDial.get(), volumeDial.get()})
-    dial->SetDialColors(c4, c1, c4, c2, c4, kNoPaint, c1);
-  panBar->SetDialColors(c1, c4, c4, c1, c4, c4, c1);
-  for (MDial* spin : {bendShiftSpin.get(), bendRangeSpin.get()}) spin->SetDialColors(c4, c1, c4, c2, c4, c2, c1);
+  // The key dials leave their bar's empty part unpainted.
+  const DialColors dialColors{.arrowText = c4, .arrowBack = c1, .editText = c4, .editBack = c2,
+                              .barFill = c4, .barEmpty = kNoPaint, .barThumb = c1};
+  const DialColors spinColors{.arrowText = c4, .arrowBack = c1, .editText = c4, .editBack = c2,
+                              .barFill = c4, .barEmpty = c2, .barThumb = c1};
+  masterVolumeDial->SetDialColors(dialColors);
+  masterPitchDial->SetDialColors(spinColors);
+  for (MDial* dial : {pitchDial.get(), fineTuneDial.get(), volumeDial.get()}) dial->SetDialColors(dialColors);
+  panBar->SetDialColors({.arrowText = c1, .arrowBack = c4, .editText = c4, .editBack = c1,
+                         .barFill = c4, .barEmpty = c4, .barThumb = c1});
+  for (MDial* spin : {bendShiftSpin.get(), bendRangeSpin.get()}) spin->SetDialColors(spinColors);
   killButton->SetColors(c1, c3);
   muteButton->SetStateColors(c1, c4, f2, f1);
   commandBar->SetMenuButtonColors(c3, c1);
   playModeGroup->SetGroupColors(c1, c4, c2, c4, f1, f1, f1, f1, f1, f1);
   pitchBendBar->SetBarColors(c5, c4, c1);
-  for (int i = 0; i < kGridKeyCount; ++i)
-    keyGrid.GetKey(i).SetKeyColors(c5, c4, c1, c2, c2, c4, f2, f1, f4, f3, f6, f5);
+  const KeyColors keyColors{.text = c5, .back = c4, .pressedText = c1, .pressedBack = c2,
+                            .labelText = c2, .labelTextDown = c4, .latchedText = f2, .latchedBack = f1,
+                            .soundingText = f4, .soundingBack = f3, .mutedText = f6, .mutedBack = f5};
+  for (int i = 0; i < kGridKeyCount; ++i) keyGrid.GetKey(i).SetKeyColors(keyColors);
   soundList.SetColors(c2, c4, c3, c1);
   colorEditorBackground->SetColors(c2, c3);
   const ColorRef swatches[5][2] = {{c1, c2}, {c2, c3}, {c3, c4}, {c4, c5}, {c5, c3}};
   for (int i = 0; i < 5; ++i) swatchGroup->GetButton(i).SetSwatchColors(swatches[i][0], swatches[i][1]);
-  redSlider->SetDialColors(0, 0, 0, 0, kRedSliderFill, c2, c5);
-  greenSlider->SetDialColors(0, 0, 0, 0, kGreenSliderFill, c2, c5);
-  blueSlider->SetDialColors(0, 0, 0, 0, kBlueSliderFill, c2, c5);
+  redSlider->SetDialColors({.barFill = kRedSliderFill, .barEmpty = c2, .barThumb = c5});
+  greenSlider->SetDialColors({.barFill = kGreenSliderFill, .barEmpty = c2, .barThumb = c5});
+  blueSlider->SetDialColors({.barFill = kBlueSliderFill, .barEmpty = c2, .barThumb = c5});
   for (MBmpButton* button : {pickColorButton.get(), autoColorButton.get(), randomSchemeButton.get()})
     button->SetColors(c2, c5);
   infoField.SetColors(c2, c3);
@@ -228,26 +235,17 @@ void ControlPanel::ApplyBaseColor(ColorRef color) {
 
 void ControlPanel::SetInfoText(const std::string& text) { infoField.SetText(text); }
 
+std::array<MWnd*, 8> ControlPanel::ColorEditorParts() const {
+  return {colorEditorBackground.get(), swatchGroup.get(),     redSlider.get(),       greenSlider.get(),
+          blueSlider.get(),            pickColorButton.get(), autoColorButton.get(), randomSchemeButton.get()};
+}
+
 void ControlPanel::ShowColorEditor() {
-  colorEditorBackground->Show();
-  swatchGroup->Show();
-  redSlider->Show();
-  greenSlider->Show();
-  blueSlider->Show();
-  pickColorButton->Show();
-  autoColorButton->Show();
-  randomSchemeButton->Show();
+  for (MWnd* part : ColorEditorParts()) part->Show();
 }
 
 void ControlPanel::HideColorEditor() {
-  colorEditorBackground->Hide();
-  swatchGroup->Hide();
-  redSlider->Hide();
-  greenSlider->Hide();
-  blueSlider->Hide();
-  pickColorButton->Hide();
-  autoColorButton->Hide();
-  randomSchemeButton->Hide();
+  for (MWnd* part : ColorEditorParts()) part->Hide();
 }
 
 }  // namespace tessarine

@@ -105,6 +105,8 @@ class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
 
  private:
   void BuildControls();
+  // Every control of the colour editor, shown and hidden together.
+  std::array<MWnd*, 8> ColorEditorParts() const;
 
   std::unique_ptr<MDragBar> pitchBendBar;
   std::unique_ptr<MDial> bendShiftSpin;

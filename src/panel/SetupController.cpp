@@ -24,6 +24,25 @@ constexpr int kSwatchCount = 5;
 
 std::int16_t ToField(int v) { return static_cast<std::int16_t>(v); }
 
+// The key's dials, spin boxes and pan bar: each edits one field of the
+// selected key's slot; some pass a change on to the sounding voice.
+struct KeyDial {
+  int base;
+  MDial& (ControlPanel::*dial)();
+  std::int16_t KeySlot::*field;
+  int offset;                           // field = value + offset
+  void (SoundEngine::*apply)(int key);  // on a change of the field; null for none
+  bool silentWhileMuted;                // not applied while the key is muted
+};
+constexpr KeyDial kKeyDials[] = {
+    {control_id::kPitchDial, &ControlPanel::GetPitchDial, &KeySlot::note, kCentreNote, nullptr, false},
+    {control_id::kFineTuneDial, &ControlPanel::GetFineTuneDial, &KeySlot::fineTune, 0, nullptr, false},
+    {control_id::kVolumeDial, &ControlPanel::GetVolumeDial, &KeySlot::volume, 0, &SoundEngine::ApplyKeyVolume, true},
+    {control_id::kPanBar, &ControlPanel::GetPanBar, &KeySlot::pan, 0, &SoundEngine::ApplyKeyPan, false},
+    {control_id::kBendRangeSpin, &ControlPanel::GetBendRangeSpin, &KeySlot::bendRange, 0, nullptr, false},
+    {control_id::kBendShiftSpin, &ControlPanel::GetBendShiftSpin, &KeySlot::bendShift, 0, nullptr, false},
+};
+
 }  // namespace
 
 int SetupController::PlayModePosition(int playMode) {
@@ -204,44 +223,13 @@ void SetupController::OnControlChanged(int id) {
 
   if (keyOk) {
     KeySlot& slot = setup->SelectedSlot();
-    if (InControl(id, kPitchDial)) {
-      MDial& dial = panel->GetPitchDial();
+    for (const KeyDial& d : kKeyDials) {
+      if (!InControl(id, d.base)) continue;
+      MDial& dial = (panel->*d.dial)();
       dial.OnPartClicked(id);
-      slot.note = ToField(dial.GetValue() + kCentreNote);
-      MarkModified();
-    }
-    if (InControl(id, kFineTuneDial)) {
-      MDial& dial = panel->GetFineTuneDial();
-      dial.OnPartClicked(id);
-      slot.fineTune = ToField(dial.GetValue());
-      MarkModified();
-    }
-    if (InControl(id, kVolumeDial)) {
-      MDial& dial = panel->GetVolumeDial();
-      dial.OnPartClicked(id);
-      const int old = slot.volume;
-      slot.volume = ToField(dial.GetValue());
-      if (slot.volume != old && slot.muted == 0) engine->ApplyKeyVolume(k);
-      MarkModified();
-    }
-    if (InControl(id, kPanBar)) {
-      MDial& dial = panel->GetPanBar();
-      dial.OnPartClicked(id);
-      const int old = slot.pan;
-      slot.pan = ToField(dial.GetValue());
-      if (slot.pan != old) engine->ApplyKeyPan(k);
-      MarkModified();
-    }
-    if (InControl(id, kBendRangeSpin)) {
-      MDial& dial = panel->GetBendRangeSpin();
-      dial.OnPartClicked(id);
-      slot.bendRange = ToField(dial.GetValue());
-      MarkModified();
-    }
-    if (InControl(id, kBendShiftSpin)) {
-      MDial& dial = panel->GetBendShiftSpin();
-      dial.OnPartClicked(id);
-      slot.bendShift = ToField(dial.GetValue());
+      const int old = slot.*d.field;
+      slot.*d.field = ToField(dial.GetValue() + d.offset);
+      if (d.apply != nullptr && slot.*d.field != old && !(d.silentWhileMuted && slot.muted != 0)) (engine->*d.apply)(k);
       MarkModified();
     }
     if (InPlayModeGroup(id)) {

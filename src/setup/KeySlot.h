@@ -44,7 +44,6 @@ struct KeySlot {
   std::int16_t bendRange = 0;
   std::int16_t bendShift = 8;
   std::int16_t spare = 1;
-  SoundBuffer* voiceBuffer = nullptr;  // owned by the sound engine
   std::uint32_t heldFrequency = 0;
   std::int32_t startFrequency = 0;
   std::int32_t fadeOutLevel = 0;

@@ -110,15 +110,14 @@ void MDial::OnPartClicked(int childId) {
   }
 }
 
-void MDial::SetDialColors(ColorRef arrowText, ColorRef arrowBack, ColorRef editText, ColorRef editBack,
-                          ColorRef barFill, ColorRef barEmpty, ColorRef barThumb) {
+void MDial::SetDialColors(const DialColors& colors) {
   SetRedraw(false);
-  textColor = editBack;
-  backColor = editBack;
-  upArrow.SetColors(arrowText, arrowBack);
-  downArrow.SetColors(arrowText, arrowBack);
-  if (editField) editField->SetColors(editText, editBack);
-  bar.SetBarColors(barFill, barEmpty, barThumb);
+  textColor = colors.editBack;
+  backColor = colors.editBack;
+  upArrow.SetColors(colors.arrowText, colors.arrowBack);
+  downArrow.SetColors(colors.arrowText, colors.arrowBack);
+  if (editField) editField->SetColors(colors.editText, colors.editBack);
+  bar.SetBarColors(colors.barFill, colors.barEmpty, colors.barThumb);
   SetRedraw(true);
   if (visible) Show();
 }

@@ -47,6 +47,16 @@ int ReadNumber(const std::string& text);
 // parts are widgets of their own with ids baseId + 1 (up), + 2 (down), + 3
 // (number field) and + 4 (bar); the dial itself is passive, keeps them
 // consistent and holds the value clamped to its range.
+struct DialColors {
+  ColorRef arrowText = 0;
+  ColorRef arrowBack = 0;
+  ColorRef editText = 0;  // the number field
+  ColorRef editBack = 0;
+  ColorRef barFill = 0;
+  ColorRef barEmpty = 0;
+  ColorRef barThumb = 0;
+};
+
 class MDial : public MWnd, public EditControlOwner {
  public:
   MDial() = default;
@@ -70,15 +80,13 @@ class MDial : public MWnd, public EditControlOwner {
   int ReadEditValue();
   // What the controller calls with the id of the part that took a mouse event.
   void OnPartClicked(int childId);
-  void SetDialColors(ColorRef arrowText, ColorRef arrowBack, ColorRef editText, ColorRef editBack,
-                     ColorRef barFill, ColorRef barEmpty, ColorRef barThumb);
+  void SetDialColors(const DialColors& colors);
 
   int GetValue() const { return value; }
   int GetMinimum() const { return minimum; }
   int GetMaximum() const { return maximum; }
   int GetDefaultValue() const { return defaultValue; }
   int GetFastStep() const { return fastStep; }
-  int GetBaseId() const { return baseId; }
   bool HasArrows() const { return hasArrows; }
   bool HasBar() const { return hasBar; }
   bool HasEdit() const { return hasEdit; }

@@ -19,7 +19,6 @@ class MDragBar : public MButton {
   void SetLineWidth(int n) { lineWidth = n; }
   void SetValue(int v);
   int GetValue() const { return value; }
-  int GetAnchorX() const { return anchorX; }
   int GetCurrentX() const { return currentX; }
   ColorRef GetThumbColor() const { return thumbColor; }
 

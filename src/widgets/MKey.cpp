@@ -13,21 +13,18 @@ void MKey::CreateKey(int newId, const std::string& newText, int x, int y, Widget
   charLabel.Create(newId + 2, newText, x + 1, y + 12, 28, 17, newHost);
 }
 
-void MKey::SetKeyColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack,
-                        ColorRef labelText, ColorRef labelTextDown, ColorRef latchedTextColor,
-                        ColorRef latchedBackColor, ColorRef soundingTextColor, ColorRef soundingBackColor,
-                        ColorRef mutedTextColor, ColorRef mutedBackColor) {
-  labelTextColor = labelText;
-  labelTextColorDown = labelTextDown;
-  latchedText = latchedTextColor;
-  latchedBack = latchedBackColor;
-  soundingText = soundingTextColor;
-  soundingBack = soundingBackColor;
-  mutedText = mutedTextColor;
-  mutedBack = mutedBackColor;
-  SetStateColors(text, back, pressedText, pressedBack);
-  numberLabel.SetColors(labelText, back);
-  charLabel.SetColors(text, back);
+void MKey::SetKeyColors(const KeyColors& colors) {
+  labelTextColor = colors.labelText;
+  labelTextColorDown = colors.labelTextDown;
+  latchedText = colors.latchedText;
+  latchedBack = colors.latchedBack;
+  soundingText = colors.soundingText;
+  soundingBack = colors.soundingBack;
+  mutedText = colors.mutedText;
+  mutedBack = colors.mutedBack;
+  SetStateColors(colors.text, colors.back, colors.pressedText, colors.pressedBack);
+  numberLabel.SetColors(colors.labelText, colors.back);
+  charLabel.SetColors(colors.text, colors.back);
 }
 
 void MKey::SetNumber(int n) { numberLabel.SetText(std::to_string(n)); }

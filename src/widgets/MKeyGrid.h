@@ -23,7 +23,6 @@ class MKeyGrid {
   void SelectById(int id) { Select(id - firstId); }
   int GetSelected() const { return selectedIndex; }
   MKey& GetKey(int i) { return keys[i]; }
-  int GetFirstId() const { return firstId; }
 
  private:
   std::array<MKey, kGridKeyCount> keys;

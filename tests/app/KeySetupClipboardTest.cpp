@@ -121,7 +121,7 @@ TEST(KeySetupClipboard, KeyStillSoundsAfterUndoRedoOrPaste) {
     SoundEngine& engine = rig.main->GetEngine();
     rig.WindowRig::Key(KeyMessageKind::KeyDown, 'Q');
     for (int i = 0; i < 100; ++i) engine.Tick();
-    auto* voice = static_cast<test::FakeBuffer*>(rig.Key(13).voiceBuffer);
+    auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->state->playing);
     EXPECT_TRUE(engine.IsSounding(13));

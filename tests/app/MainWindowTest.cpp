@@ -345,7 +345,7 @@ TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {
   rig.Key(KeyMessageKind::KeyUp, 'Q');
   // The fade-out runs on ticks until the voice has stopped.
   for (int i = 0; i < 200 && rig.ticks.needed; ++i) {
-    if (i == 120) static_cast<test::FakeBuffer*>(rig.setup().keys[13].voiceBuffer)->state->playing = false;
+    if (i == 120) static_cast<test::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
     rig.main->OnTick();
   }
   EXPECT_FALSE(rig.ticks.needed);

@@ -318,6 +318,7 @@ struct WindowRig {
   }
 
   Setup& setup() { return main->GetSetup(); }
+  SoundEngine& engine() { return main->GetEngine(); }
   ControlPanel& panel() { return *main->GetPanel(); }
   CommandBar& bar() { return *main->GetCommandBar(); }
 
@@ -343,7 +344,7 @@ struct WindowRig {
 
   // Times the key's voice was started.
   int Plays(int key) {
-    auto* buffer = static_cast<test::FakeBuffer*>(setup().keys[key].voiceBuffer);
+    auto* buffer = static_cast<test::FakeBuffer*>(engine().Voice(key));
     return buffer ? buffer->state->plays : -1;
   }
 

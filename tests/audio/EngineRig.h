@@ -83,7 +83,7 @@ struct EngineRig {
   }
 
   FakeVoiceState& Voice(int key) {
-    auto* buffer = static_cast<FakeBuffer*>(setup.keys[key].voiceBuffer);
+    auto* buffer = static_cast<FakeBuffer*>(engine.Voice(key));
     EXPECT_NE(buffer, nullptr);
     return *buffer->state;
   }

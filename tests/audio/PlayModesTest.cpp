@@ -361,10 +361,10 @@ TEST_F(PlayModes, ReassigningASoundingKeySilencesAndUnlatchesIt) {
   EXPECT_EQ(two.Voice(kKey).data, two.device.all[1]->data);  // shares sample 1's data
 
   // An index past the list only changes the number; the old voice stays.
-  SoundBuffer* voice = slot.voiceBuffer;
+  SoundBuffer* voice = two.engine.Voice(kKey);
   two.engine.AssignSample(7);
   EXPECT_EQ(slot.sampleIndex, 7);
-  EXPECT_EQ(slot.voiceBuffer, voice);
+  EXPECT_EQ(two.engine.Voice(kKey), voice);
   EXPECT_EQ(two.panel.numbers[kKey], 8);
   two.engine.AssignSample(-1);
   EXPECT_EQ(slot.sampleIndex, 7);

@@ -69,7 +69,7 @@ class SetupControllerTest : public ::testing::Test {
   }
   KeySlot& Selected() { return setup.SelectedSlot(); }
   test::FakeVoiceState& Voice(int key) {
-    auto* buffer = static_cast<test::FakeBuffer*>(setup.keys[key].voiceBuffer);
+    auto* buffer = static_cast<test::FakeBuffer*>(engine.Voice(key));
     EXPECT_NE(buffer, nullptr);
     return *buffer->state;
   }

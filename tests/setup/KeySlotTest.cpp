@@ -24,7 +24,6 @@ KeySlot Sample() {
   s.bendRange = 12;
   s.bendShift = 3;
   s.spare = -32768;
-  s.voiceBuffer = reinterpret_cast<SoundBuffer*>(0x1234);
   s.heldFrequency = 0xFFFFFFFF;
   s.startFrequency = 44100;
   s.fadeOutLevel = 60;
@@ -59,7 +58,6 @@ TEST(KeySlotRecord, DecodeCopiesSettingsAndKeepsTheTargetsVoice) {
   const auto record = EncodeKeySlotRecord(source);
   KeySlot target;
   target.voiceReady = 1;
-  target.voiceBuffer = reinterpret_cast<SoundBuffer*>(0x9999);
   target.fadeOutLevel = 20;
   target.fadeInRemaining = 80;
   target.startFrequency = 22050;
@@ -76,7 +74,6 @@ TEST(KeySlotRecord, DecodeCopiesSettingsAndKeepsTheTargetsVoice) {
   EXPECT_EQ(target.bendShift, source.bendShift);
   EXPECT_EQ(target.spare, source.spare);
   EXPECT_EQ(target.voiceReady, 0);
-  EXPECT_EQ(target.voiceBuffer, reinterpret_cast<SoundBuffer*>(0x9999));
   EXPECT_EQ(target.fadeOutLevel, 20);
   EXPECT_EQ(target.fadeInRemaining, 80);
   EXPECT_EQ(target.startFrequency, 22050);
@@ -111,7 +108,6 @@ TEST(SetupModel, NewSetupHasTheDocumentedDefaults) {
     EXPECT_EQ(key.reserved, 0);
     EXPECT_EQ(key.muted, 0);
     EXPECT_EQ(key.voiceReady, 0);
-    EXPECT_EQ(key.voiceBuffer, nullptr);
   }
   EXPECT_EQ(s.fileTitle, "Untitled");
   EXPECT_EQ(s.filePath, "");
@@ -129,14 +125,12 @@ TEST(SetupModel, CopyKeySettingsLeavesTheTargetsVoiceButClearsVoiceReady) {
   KeySlot target;
   target.voiceReady = 1;
   target.pad = 3;
-  target.voiceBuffer = reinterpret_cast<SoundBuffer*>(0x42);
   target.fadeOutLevel = 40;
   target.heldFrequency = 5000;
   const KeySlot source = Sample();
   tessarine::Setup::CopyKeySettings(source, target);
   EXPECT_EQ(target.voiceReady, 0);
   EXPECT_EQ(target.pad, 0);
-  EXPECT_EQ(target.voiceBuffer, reinterpret_cast<SoundBuffer*>(0x42));
   EXPECT_EQ(target.fadeOutLevel, 40);
   EXPECT_EQ(target.heldFrequency, 5000u);
   EXPECT_EQ(target.spare, source.spare);

@@ -46,7 +46,6 @@ struct Document {
     setup.colors = {1, 2, 3, 4, 5};
     for (auto& k : setup.keys) {
       k.voiceReady = 1;
-      k.voiceBuffer = reinterpret_cast<SoundBuffer*>(0x77);
       k.heldFrequency = 123;
       k.startFrequency = 456;
       k.fadeOutLevel = 40;
@@ -79,7 +78,6 @@ void ExpectSameKey(const KeySlot& a, const KeySlot& b, int k) {
   EXPECT_EQ(a.bendRange, b.bendRange);
   EXPECT_EQ(a.bendShift, b.bendShift);
   EXPECT_EQ(a.spare, b.spare);
-  EXPECT_EQ(a.voiceBuffer, b.voiceBuffer);
   EXPECT_EQ(a.heldFrequency, b.heldFrequency);
   EXPECT_EQ(a.startFrequency, b.startFrequency);
   EXPECT_EQ(a.fadeOutLevel, b.fadeOutLevel);
@@ -181,7 +179,6 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
       EXPECT_EQ(key.spare, vc.spare ? 7 : 1);
       // The voice is the engine's business.
       EXPECT_EQ(key.voiceReady, 1);
-      EXPECT_EQ(key.voiceBuffer, reinterpret_cast<SoundBuffer*>(0x77));
       EXPECT_EQ(key.fadeOutLevel, 40);
     }
     EXPECT_EQ(s.keys[0].pan, 10);

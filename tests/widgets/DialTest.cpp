@@ -193,7 +193,8 @@ TEST_F(DialTest, AbsentPartsAreNeverShownOrHidden) {
 
 TEST_F(DialTest, DialColoursRepaintOnceAndReachEveryPart) {
   host.invalidations.clear();
-  dial.SetDialColors(1, 2, 3, 4, 5, kNoPaint, 7);
+  dial.SetDialColors({.arrowText = 1, .arrowBack = 2, .editText = 3, .editBack = 4,
+                      .barFill = 5, .barEmpty = kNoPaint, .barThumb = 7});
   EXPECT_EQ(dial.GetUpArrow().GetTextColor(), 1u);
   EXPECT_EQ(dial.GetDownArrow().GetBackColor(), 2u);
   EXPECT_EQ(edit->textColor, 3u);

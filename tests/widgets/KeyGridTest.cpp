@@ -99,10 +99,15 @@ TEST_F(KeyGridTest, ClickingSelectsAndTheSelectedKeyStaysSelected) {
   EXPECT_EQ(host.Route(EventDown, 33, 160), 0);  // the gap between two keys
 }
 
+// Each colour of a key numbered by its place, so a mix-up shows.
+constexpr KeyColors kNumbered{.text = 1, .back = 2, .pressedText = 3, .pressedBack = 4,
+                              .labelText = 5, .labelTextDown = 6, .latchedText = 7, .latchedBack = 8,
+                              .soundingText = 9, .soundingBack = 10, .mutedText = 11, .mutedBack = 12};
+
 TEST_F(KeyGridTest, SelectedSoundingKeyShowsDownColoursAndTheSoundingBand) {
   grid.CreateGrid(2000, 3, 155, &host);
   MKey& key = grid.GetKey(0);
-  key.SetKeyColors(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+  key.SetKeyColors(kNumbered);
   key.SetIndicator(1);
   host.Paint();  // the key passes its colours to its labels...
   EXPECT_EQ(key.GetCharLabel().GetTextColor(), 6u);
@@ -120,7 +125,7 @@ TEST_F(KeyGridTest, SelectedSoundingKeyShowsDownColoursAndTheSoundingBand) {
   host.Paint(Union(key.GetNumberLabel().GetRect(), key.GetCharLabel().GetRect()));
   EXPECT_TRUE(host.invalidations.empty());
 
-  grid.GetKey(1).SetKeyColors(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+  grid.GetKey(1).SetKeyColors(kNumbered);
   grid.GetKey(1).SetIndicator(3);
   host.Paint();
   EXPECT_EQ(grid.GetKey(1).GetCharLabel().GetBackColor(), 2u);  // up: the normal back colour

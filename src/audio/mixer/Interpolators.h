@@ -31,10 +31,6 @@ struct CubicWeights {
   }
 };
 
-inline float InterpolateCubic(float xm1, float x0, float x1, float x2, float t) noexcept {
-  return CubicWeights(t).Apply(xm1, x0, x1, x2);
-}
-
 inline float InterpolateLinear(float x0, float x1, float t) noexcept { return x0 + (x1 - x0) * t; }
 
 }  // namespace tessarine::mixer

@@ -56,12 +56,11 @@ inline void RenderRun(const float* __restrict x, std::uint64_t& pos, std::uint64
     const std::uint32_t low = static_cast<std::uint32_t>(p);
     for (std::uint32_t i = 0; i < count; ++i) {
       const float t = static_cast<float>(static_cast<std::int32_t>((low + i * incLow) >> 8)) * (1.0f / 16777216.0f);
-      const float t2 = t * t;
-      const float t3 = t2 * t;
-      wm1[i] = 0.5f * (-t3 + 2.0f * t2 - t);
-      w0[i] = 0.5f * (3.0f * t3 - 5.0f * t2) + 1.0f;
-      w1[i] = 0.5f * (-3.0f * t3 + 4.0f * t2 + t);
-      w2[i] = 0.5f * (t3 - t2);
+      const mixer::CubicWeights w(t);
+      wm1[i] = w.wm1;
+      w0[i] = w.w0;
+      w1[i] = w.w1;
+      w2[i] = w.w2;
     }
     float* o = out + 2 * start;
     std::uint32_t i = 0;
