@@ -63,32 +63,40 @@ std::string SetupCommands::TitleText(const std::string& fileTitle, const std::st
 }
 
 void SetupCommands::UpdateTitle() {
-  if (IsWired() && w.window) w.window->SetTitle(TitleText(w.setup->fileTitle, w.setup->soundFolderTitle));
+  // Names taken from the disk may be bytes of another code page: shown as a
+  // stored path is read, never as broken characters.
+  if (IsWired() && w.window)
+    w.window->SetTitle(FolderBytesToUtf8(TitleText(w.setup->fileTitle, w.setup->soundFolderTitle)));
 }
 
 void SetupCommands::OpenSetup(const std::string& requested) {
   if (!IsWired()) return;
-  Setup& s = *w.setup;
-  std::string path = requested;
-  if (path.empty()) {
-    const FileDialogResult r = w.fileDialogs->ChooseOpen(SetupRequest("Open Setup", "", false));
-    if (r.outcome != FileDialogResult::Outcome::Chosen) {
-      if (r.outcome == FileDialogResult::Outcome::Failed) Note(setup_message::kProblemOpening);
-      return;
-    }
-    s.filePath = r.path;
-    s.fileTitle = r.fileName;
-    path = r.path;
+  if (!requested.empty()) {
+    OpenSetupFile(requested, nullptr);
+    return;
   }
+  const FileDialogResult r = w.fileDialogs->ChooseOpen(SetupRequest("Open Setup", "", false));
+  if (r.outcome != FileDialogResult::Outcome::Chosen) {
+    if (r.outcome == FileDialogResult::Outcome::Failed) Note(setup_message::kProblemOpening);
+    return;
+  }
+  OpenSetupFile(r.path, &r.fileName);
+}
+
+void SetupCommands::OpenSetupFile(const std::string& path, const std::string* chosenName) {
+  Setup& s = *w.setup;
   // A file that cannot be read or is damaged has been told about and left
-  // everything as it was.
+  // everything as it was, the names too: the next Save must not write this
+  // setup over the file the user may be trying to recover.
   if (!ReadSetupFile(path, s, *w.performance, *w.notes, w.colors)) return;
+  s.filePath = path;
+  if (chosenName) s.fileTitle = *chosenName;
   const bool found = Busy([&] { return LocateSoundFolder(s, *w.engine, *w.soundList); });
   if (found) {
     UpdateTitle();
   } else {
-    const std::string question = std::string(setup_message::kLocateFolderStart) + s.soundFolder +
-                                 std::string(setup_message::kLocateFolderEnd);
+    const std::string question = std::string(setup_message::kLocateFolderStart) +
+                                 FolderBytesToUtf8(s.soundFolder) + std::string(setup_message::kLocateFolderEnd);
     if (w.questions->OkCancel(question) == QuestionDialog::kOk) {
       s.modified = true;
       ChooseSoundFolder();
@@ -204,8 +212,7 @@ void SetupCommands::OpenPath(const std::string& given) {
   if (!EndsWith(path, "tsn") && !EndsWith(path, "TSN")) return;
   std::string full;
   if (!CanonicalPath(path, full)) return;
-  w.setup->filePath = full;
-  OpenSetup(full);
+  OpenSetupFile(full, nullptr);
 }
 
 }  // namespace tessarine

@@ -82,6 +82,9 @@ class SetupCommands {
 
  private:
   void Note(std::string_view text);
+  // Reads path and, when it could be read, makes it the setup's file (named
+  // chosenName until the read, when given) and loads its sound folder.
+  void OpenSetupFile(const std::string& path, const std::string* chosenName);
   // Runs a sound-folder load under the busy cursor.
   bool Busy(const std::function<bool()>& load);
 

@@ -33,12 +33,48 @@ bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
   return LoadSoundFolder(setup, engine, list, folder);
 }
 
+std::vector<std::string> StoredFolderCandidates(const Setup& setup) {
+  std::vector<std::string> forms;
+  // The bytes themselves first: on Linux they are the folder's own name.
+  if (setup.soundFolder == setup.soundFolderStoredAs && !setup.soundFolderStored.empty())
+    forms.push_back(setup.soundFolderStored);
+  forms.push_back(setup.soundFolder);
+  const std::string setupFolder = FolderOfFile(setup.filePath);
+  std::vector<std::string> candidates;
+  auto add = [&](std::string path) {
+    if (path.empty()) return;
+    for (const auto& c : candidates)
+      if (c == path) return;
+    candidates.push_back(std::move(path));
+  };
+  for (const std::string& form : forms) {
+    // A relative path travels with the setup file it was saved in.
+    const bool relative = !form.empty() && form[0] != '/';
+    if (relative && !setupFolder.empty())
+      add(setupFolder == "/" ? "/" + form : setupFolder + "/" + form);
+    add(form);
+  }
+  return candidates;
+}
+
 bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
   setup.soundFolderTitle = FolderTitle(setup.soundFolder);
-  bool found = ReloadSoundFolder(setup, engine, list);
+  const bool storedUnchanged = setup.soundFolder == setup.soundFolderStoredAs;
+  const std::string storedTitle = FolderTitle(storedUnchanged ? setup.soundFolderStored : setup.soundFolder);
+  bool found = false;
+  for (const std::string& candidate : StoredFolderCandidates(setup)) {
+    if (!LoadSoundFolder(setup, engine, list, candidate)) continue;
+    // Still the stored folder: saving writes its bytes back as they came.
+    if (storedUnchanged) setup.soundFolderStoredAs = candidate;
+    found = true;
+    break;
+  }
   if (!found) {
+    // A folder of the same name holding the setup file: the names may differ
+    // in their bytes (Windows-1252 in the file, UTF-8 on disk) yet be one name.
     const std::string candidate = FolderOfFile(setup.filePath);
-    found = FolderTitle(candidate) == setup.soundFolderTitle &&
+    const std::string title = FolderTitle(candidate);
+    found = (FolderTitlesMatch(title, storedTitle) || FolderTitlesMatch(title, setup.soundFolderTitle)) &&
             LoadSoundFolder(setup, engine, list, candidate);
   }
   if (found) setup.modified = false;

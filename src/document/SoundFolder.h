@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace tessarine {
 
@@ -16,10 +17,14 @@ class SoundListPort;
 bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path);
 // LoadSoundFolder with the setup's own soundFolder.
 bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list);
+// The paths the stored sound folder is tried as, in order: its own bytes
+// before their Windows-1252 reading, and a relative path against the setup
+// file's folder before the working directory.
+std::vector<std::string> StoredFolderCandidates(const Setup& setup);
 // After a setup file was read: soundFolderTitle from soundFolder, then the
-// stored folder, else a folder of the same name holding the setup file.
-// True (and modified cleared) when one of them loaded; false leaves the
-// previous sounds, and the caller asks the user.
+// stored folder (StoredFolderCandidates), else a folder of the same name
+// holding the setup file. True (and modified cleared) when one of them
+// loaded; false leaves the previous sounds, and the caller asks the user.
 bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list);
 
 }  // namespace tessarine

@@ -65,6 +65,23 @@ std::size_t Utf8SequenceLength(std::string_view s, std::size_t i) {
   return length;
 }
 
+// The code point of the well-formed sequence of the given length at s[i].
+char32_t DecodeUtf8(std::string_view s, std::size_t i, std::size_t length) {
+  const auto b0 = static_cast<std::uint8_t>(s[i]);
+  if (length == 1) return b0;
+  char32_t cp = b0 & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (static_cast<std::uint8_t>(s[i + k]) & 0x3F);
+  return cp;
+}
+
+// The Windows-1252 byte of a code point, or -1 when the page has none.
+int Windows1252Byte(char32_t cp) {
+  if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
+  for (int i = 0; i < 32; ++i)
+    if (kHighControls[i] == cp) return 0x80 + i;
+  return -1;
+}
+
 }  // namespace
 
 std::string FolderTitle(std::string_view folder) {
@@ -105,6 +122,24 @@ std::string FolderBytesToUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string FolderBytesForFile(std::string_view folder) {
+  std::string out;
+  out.reserve(folder.size());
+  std::size_t i = 0;
+  while (i < folder.size()) {
+    const std::size_t length = Utf8SequenceLength(folder, i);
+    const int byte = length == 0 ? -1 : Windows1252Byte(DecodeUtf8(folder, i, length));
+    if (byte < 0) return std::string(folder);
+    out += static_cast<char>(byte);
+    i += length;
+  }
+  return out;
+}
+
+bool FolderTitlesMatch(std::string_view a, std::string_view b) {
+  return a == b || FolderBytesToUtf8(a) == FolderBytesToUtf8(b);
 }
 
 }  // namespace tessarine

@@ -23,4 +23,14 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // every other byte is taken as Windows-1252 and converted.
 std::string FolderBytesToUtf8(std::string_view bytes);
 
+// The bytes a folder path is stored as in a setup file: Windows-1252 when the
+// path is UTF-8 and every character of it has a Windows-1252 byte (so the
+// setup reads the same on Windows), else the path's own bytes.
+std::string FolderBytesForFile(std::string_view folder);
+
+// Whether two folder titles name the same folder: equal bytes, or equal once
+// each is read as a stored path (FolderBytesToUtf8), so a title kept in
+// Windows-1252 meets the same name in UTF-8 on disk and the other way round.
+bool FolderTitlesMatch(std::string_view a, std::string_view b);
+
 }  // namespace tessarine

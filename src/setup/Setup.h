@@ -39,6 +39,12 @@ class Setup {
   std::string filePath;
   std::string soundFolderTitle = "none";
   std::string soundFolder = "none";
+  // The sound folder's own bytes as the last setup file read held them, and
+  // the path they were taken for (the decoded text, or the folder they were
+  // found as). While soundFolder is still that path, saving writes the stored
+  // bytes back exactly as they came.
+  std::string soundFolderStored;
+  std::string soundFolderStoredAs;
   float version = 0;
   std::int16_t masterVolume = 80;
   std::int16_t masterPitch = 0;

@@ -108,6 +108,7 @@ struct SetupImage {
   std::array<KeySettings, kKeyCount> keys{};
   std::optional<std::int16_t> masterVolume;
   std::optional<std::string> soundFolder;
+  std::string soundFolderBytes;  // as the file holds them
   std::optional<std::vector<PerformanceEvent>> events;
   std::optional<std::array<std::uint32_t, 5>> colors;
   std::int16_t quickFade = 1;
@@ -150,6 +151,7 @@ bool ReadSoundFolder(BigEndianReader& in, SetupImage& image) {
   if (length > 0 && !in.Bytes(length - 1u, raw)) return false;
   raw = raw.substr(0, raw.find('\0'));
   image.soundFolder = FolderBytesToUtf8(raw);
+  image.soundFolderBytes = std::move(raw);
   return true;
 }
 
@@ -241,7 +243,11 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
     to.spare = from.spare;
   }
   if (image.masterVolume) setup.masterVolume = *image.masterVolume;
-  if (image.soundFolder) setup.soundFolder = *image.soundFolder;
+  if (image.soundFolder) {
+    setup.soundFolder = *image.soundFolder;
+    setup.soundFolderStored = image.soundFolderBytes;
+    setup.soundFolderStoredAs = *image.soundFolder;
+  }
   if (image.events) {
     const auto& events = *image.events;
     performance.count = static_cast<std::int16_t>(events.size());
@@ -279,13 +285,19 @@ bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performan
   return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors);
 }
 
+std::string SoundFolderBytes(const Setup& setup) {
+  if (setup.soundFolder == setup.soundFolderStoredAs) return setup.soundFolderStored;
+  return FolderBytesForFile(setup.soundFolder);
+}
+
 bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::vector<std::uint8_t>& bytes) {
-  if (setup.soundFolder.size() > kMaxSoundFolderBytes) return false;
+  const std::string folder = SoundFolderBytes(setup);
+  if (folder.size() > kMaxSoundFolderBytes) return false;
   const std::size_t stored = std::min(performance.events.size(), static_cast<std::size_t>(kMaxPerformanceEvents));
   const std::size_t n = std::clamp<std::size_t>(performance.count < 0 ? 0 : performance.count, 0, stored);
 
   std::vector<std::uint8_t> out;
-  out.reserve(1063 + setup.soundFolder.size() + 11 * n);
+  out.reserve(1063 + folder.size() + 11 * n);
   BigEndianWriter w(out);
   w.U16(static_cast<std::uint16_t>(kCurrentSetupVersion));
   for (const auto& key : setup.keys) {
@@ -305,8 +317,8 @@ bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::ve
     w.S16(key.bendShift);
     w.S16(key.bendRange);
   }
-  w.U8(static_cast<std::uint8_t>(setup.soundFolder.size() + 1));
-  w.Text(setup.soundFolder);
+  w.U8(static_cast<std::uint8_t>(folder.size() + 1));
+  w.Text(folder);
   for (const auto& key : setup.keys) w.S16(key.spare);
   w.S16(static_cast<std::int16_t>(n));
   for (std::size_t i = 0; i < n; ++i) {

@@ -44,9 +44,13 @@ bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performanc
 bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,
                    ColorApplier* colors = nullptr);
 
+// The bytes the sound folder is saved as: those the setup file held while the
+// folder is unchanged, else FolderBytesForFile of the path.
+std::string SoundFolderBytes(const Setup& setup);
+
 // The current-version bytes of setup and performance: 1063 + n + 11N bytes for
-// a folder of n bytes and N events. False, bytes untouched, when the folder
-// path is longer than kMaxSoundFolderBytes.
+// a folder saved as n bytes and N events. False, bytes untouched, when those
+// are more than kMaxSoundFolderBytes.
 bool EncodeSetupFile(const Setup& setup, const Performance& performance,
                      std::vector<std::uint8_t>& bytes);
 

@@ -230,7 +230,12 @@ TEST(CommandModes, ConvertUpgradesAnOldFile) {
   EXPECT_EQ(s.soundFolder, "C:\\Kl\xC3\xA4nge");
   ASSERT_EQ(p.count, 1);
   EXPECT_EQ(p.events[0].key, 4);
-  EXPECT_EQ(std::filesystem::file_size(dir.File("new.tsn")), 1063u + 10 + 11);
+  // The folder goes back in the nine Windows-1252 bytes it came in, not as
+  // ten bytes of UTF-8 that the setup's Windows home would show as "KlÃ¤nge".
+  EXPECT_EQ(std::filesystem::file_size(dir.File("new.tsn")), 1063u + 9 + 11);
+  std::ifstream saved(dir.File("new.tsn"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.substr(944, 10), "\x0A" "C:\\Kl\xE4nge");
 }
 
 TEST(CommandModes, ConvertThatCannotWriteExitsOne) {
