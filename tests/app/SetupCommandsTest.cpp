@@ -3,6 +3,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "fakes/SpecialFiles.h"
+#include "setup/FolderText.h"
+#include "setup/SetupFileBytes.h"
 
 #include "app/WindowRig.h"
 #include "document/SetupCommands.h"
@@ -15,6 +21,8 @@ namespace {
 
 using namespace command_id;
 namespace fs = std::filesystem;
+using fixtures::BuildSetupFile;
+using fixtures::FileContents;
 
 struct CommandRig : WindowRig {
   CommandRig() { EXPECT_TRUE(Start()); }
@@ -291,6 +299,153 @@ TEST(DroppedFiles, AModifiedSetupAsksFirstEvenForAFileThatIsIgnored) {
 
 TEST(SetupTitle, FormatHasTwoSpacesAroundUsing) {
   EXPECT_EQ(SetupCommands::TitleText("a", "b"), "a  using:  b");
+}
+
+}  // namespace
+}  // namespace tessarine::window_test
+
+namespace tessarine::window_test {
+namespace {
+
+std::vector<std::uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The stored folder of a saved setup file, as its bytes.
+std::string StoredFolder(const std::string& path) {
+  const auto bytes = FileBytes(path);
+  if (bytes.size() < 945) return "<short file>";
+  const std::size_t n = bytes[944] > 0 ? bytes[944] - 1u : 0;
+  return std::string(bytes.begin() + 945, bytes.begin() + 945 + static_cast<std::ptrdiff_t>(n));
+}
+
+// Open A, then a file B that cannot be read: the setup is still A's, and so
+// is the file a Save writes to, whichever way B was asked for.
+TEST(SetupFiles, AFailedOpenKeepsTheFileItWillSaveTo) {
+  struct Case {
+    const char* name;
+    std::function<void(CommandRig&, const std::string&)> open;
+  };
+  const Case cases[] = {
+      {"open dialog", [](CommandRig& rig, const std::string& b) {
+         rig.files.ScriptChosen(b, fs::path(b).filename());
+         rig.Command(kOpenSetup);
+       }},
+      {"command line or drop", [](CommandRig& rig, const std::string& b) { rig.commands().OpenPath(b); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRig rig;
+    rig.MakeKit("Kit", 1);
+    const std::string a = rig.WriteSetup("Kit/A.tsn", rig.scratch.Sub("Kit"), 40);
+    const std::vector<std::uint8_t> damaged = {0x22, 0xC7, 0x00, 0x3C};  // ends inside the keys
+    rig.scratch.WriteBytes("B.tsn", damaged);
+    const std::string b = rig.scratch.Sub("B.tsn");
+    rig.commands().OpenPath(a);
+    ASSERT_EQ(rig.setup().filePath, a);
+    rig.setup().keys[5].volume = 41;
+    rig.setup().modified = true;
+
+    rig.notes.notes.clear();
+    rig.questions.Script(QuestionDialog::kDontSave);  // not now: the user is trying to recover B
+    c.open(rig, b);
+    EXPECT_EQ(rig.notes.notes, std::vector<std::string>{"Error reading file."});
+    EXPECT_EQ(rig.setup().filePath, a);
+    EXPECT_EQ(rig.setup().fileTitle, "A");
+    EXPECT_TRUE(rig.setup().modified);  // quitting still offers to save A
+
+    rig.Command(kSaveSetup);
+    EXPECT_EQ(FileBytes(b), damaged);  // the file being recovered is untouched
+    tessarine::Setup back;
+    Performance p;
+    fakes::RecordingNotes n;
+    ASSERT_TRUE(ReadSetupFile(a, back, p, n));
+    EXPECT_EQ(back.keys[5].volume, 41);
+  }
+}
+
+TEST(SetupFiles, AFifoOpensAsAnUnreadableFileWithoutWaiting) {
+  CommandRig rig;
+  const std::string fifo = rig.scratch.Sub("song.tsn");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  rig.setup().keys[3].volume = 12;
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "typed in the open dialog" : "command line");
+    rig.notes.notes.clear();
+    EXPECT_TRUE(fakes::ReturnsWithoutAWriter(fifo, [&] {
+      if (way == 0) {
+        rig.files.ScriptChosen(fifo, "song.tsn");
+        rig.Command(kOpenSetup);
+      } else {
+        rig.commands().OpenPath(fifo);
+      }
+    }));
+    EXPECT_EQ(rig.notes.notes, std::vector<std::string>{"Error reading file."});
+    EXPECT_EQ(rig.setup().keys[3].volume, 12);
+    EXPECT_EQ(rig.setup().filePath, "");
+  }
+}
+
+// Runs in another working directory and comes back.
+struct InFolder {
+  explicit InFolder(const std::string& folder) : before(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before); }
+  fs::path before;
+};
+
+// The stored folder is found however its bytes came: Latin-1 names on a
+// Linux disk, a Windows-1252 setup meeting a UTF-8 folder, a relative path
+// that travelled with its setup. Saving afterwards writes back the bytes the
+// file held.
+TEST(SetupFiles, StoredFolderBytesFindTheirFolderAndAreSavedBack) {
+  struct Case {
+    const char* name;
+    std::string kit;       // made below the scratch folder
+    std::string setup;     // where the setup file lies, below the scratch folder
+    std::string stored;    // the folder bytes it holds; "@" stands for the scratch folder
+    std::string workDir;   // where the program runs, below the scratch folder
+  };
+  const Case cases[] = {
+      {"Latin-1 name on disk", "caf\xE9", "songs/a.tsn", "@/caf\xE9", "songs"},
+      {"Windows-1252 bytes, UTF-8 on disk", "caf\xC3\xA9", "songs/a.tsn", "@/caf\xE9", "songs"},
+      {"moved, Latin-1 name beside the setup", "moved/Kl\xE4nge", "moved/Kl\xE4nge/a.tsn", "/gone/Kl\xE4nge",
+       "moved"},
+      {"moved, Windows path, UTF-8 name beside it", "moved/Kl\xC3\xA4nge", "moved/Kl\xC3\xA4nge/a.tsn",
+       "C:\\Kl\xE4nge", "moved"},
+      {"relative to the setup file", "set/kit", "set/a/b/a.tsn", "../../kit", "elsewhere"},
+      {"relative to the working folder only", "work/kit", "set/a.tsn", "kit", "work"},
+      {"long Windows-1252 path", std::string(100, '\x80'), "a.tsn", std::string(100, '\x80'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandRig rig;
+    const std::string kit = rig.MakeKit(c.kit, 2);
+    rig.scratch.MakeFolder(fs::path(c.setup).parent_path().string());
+    rig.scratch.MakeFolder(c.workDir.empty() ? "." : c.workDir);
+    std::string stored = c.stored;
+    if (stored[0] == '@') stored = rig.scratch.path + stored.substr(1);
+    FileContents contents;
+    contents.folder = stored;
+    contents.keys[0].sampleIndex = 1;
+    const std::string file = rig.scratch.Sub(c.setup);
+    rig.scratch.WriteBytes(c.setup, BuildSetupFile(contents));
+    {
+      InFolder in(rig.scratch.Sub(c.workDir));
+      rig.commands().OpenPath(file);
+    }
+    EXPECT_TRUE(rig.questions.asked.empty());
+    EXPECT_EQ(rig.main->GetEngine().SampleCount(), 2);
+    EXPECT_TRUE(rig.main->GetEngine().HasVoice(0));
+    EXPECT_FALSE(rig.setup().modified);
+
+    rig.setup().modified = true;
+    rig.Command(kSaveSetup);
+    EXPECT_FALSE(rig.setup().modified);
+    const bool moved = std::string(c.name).rfind("moved", 0) == 0;
+    // A moved folder is a new folder: saved as its new path, in Windows-1252.
+    EXPECT_EQ(StoredFolder(file), moved ? FolderBytesForFile(kit) : stored);
+  }
 }
 
 }  // namespace

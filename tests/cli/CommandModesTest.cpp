@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fakes/SpecialFiles.h"
 #include "platform/LocalPaths.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
@@ -196,7 +197,9 @@ TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
   };
   for (const auto& c : cases) {
     for (const Args& args : {Args{"--dump", c.path}, Args{"--convert", c.path, dir.File("out.tsn")}}) {
-      const ModeRun r = RunMode(args);
+      // A FIFO is refused, not waited on for a writer.
+      ModeRun r;
+      EXPECT_TRUE(fakes::ReturnsWithoutAWriter(dir.File("pipe.tsn"), [&] { r = RunMode(args); }));
       EXPECT_EQ(r.exitCode, 1) << args[0] << " " << c.path;
       EXPECT_EQ(r.err.rfind("tessarine: " + c.path + ": " + c.reason, 0), 0u) << r.err;
       EXPECT_EQ(Occurrences(r.err, "\n"), 1u) << r.err;

@@ -10,6 +10,7 @@
 
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
+#include "setup/FolderText.h"
 #include "setup/NoteLog.h"
 #include "setup/Setup.h"
 #include "setup/SetupFileBytes.h"
@@ -529,6 +530,42 @@ TEST(SetupFileWrite, ExactByteLayout) {
   at(1041 + n + 11 * N, {0x00, 0x33, 0x22, 0x11});
   at(1041 + n + 11 * N + 16, {0x00, 0xCC, 0xBB, 0xAA});
   at(1061 + n + 11 * N, {0x00, 0x00});
+}
+
+// The folder goes back in the bytes it came in while it is unchanged, so a
+// Windows setup keeps its code page and a path never grows on a round trip.
+TEST(SetupFileWrite, AnUnchangedFolderKeepsTheBytesItWasReadAs) {
+  const struct {
+    const char* name;
+    std::string stored;
+  } cases[] = {
+      {"Windows-1252", "C:\\Kl\xE4nge"},
+      {"UTF-8 from a Linux setup", "/home/k\xC3\xA4"},
+      {"UTF-8 that Windows-1252 could hold too", "/home/caf\xC3\xA9"},
+      {"254 bytes of 0x80, three times as long read", std::string(254, '\x80')},
+      {"relative", "../../kit"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    FileContents c;
+    c.folder = tc.stored;
+    tessarine::Setup s;
+    Performance p;
+    NoteLog notes;
+    ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
+    EXPECT_EQ(s.soundFolder, FolderBytesToUtf8(tc.stored));
+    Bytes saved;
+    ASSERT_TRUE(EncodeSetupFile(s, p, saved));
+    ASSERT_EQ(saved.size(), 1063 + tc.stored.size());
+    EXPECT_EQ(saved[944], tc.stored.size() + 1);
+    EXPECT_EQ(std::string(saved.begin() + 945, saved.begin() + 945 + static_cast<std::ptrdiff_t>(tc.stored.size())),
+              tc.stored);
+
+    // Once another folder is chosen, its path is saved by the code-page rule.
+    s.soundFolder = "/home/Kl\xC3\xA4nge";
+    ASSERT_TRUE(EncodeSetupFile(s, p, saved));
+    EXPECT_EQ(std::string(saved.begin() + 945, saved.begin() + 945 + saved[944] - 1), "/home/Kl\xE4nge");
+  }
 }
 
 TEST(SetupFileWrite, EmptyFolderAndEmptyPerformance) {

@@ -190,7 +190,9 @@ class MixerBuffer final : public SoundBuffer {
  public:
   MixerBuffer(std::shared_ptr<MixerCore> c, const WaveFormat& f, const SampleLayout& l, std::uint32_t bytes)
       : core(std::move(c)), format(f), layout(l), frequency(f.samplesPerSec) {
-    raw.resize(bytes);
+    // The byte past the data is played too: it must be the format's silence,
+    // which for unsigned 8-bit is 0x80, not 0 (a full-scale click per pass).
+    raw.assign(bytes, layout.kind == SampleLayout::Kind::Unsigned8 ? 0x80 : 0);
     voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), 0, 0);
   }
 

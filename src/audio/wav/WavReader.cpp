@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <new>
 
+#include <unistd.h>
+
+#include "platform/RegularFile.h"
+
 namespace tessarine {
 
 namespace {
@@ -121,8 +125,14 @@ std::uint32_t OpenWave(const std::string& path, std::unique_ptr<WaveFile>* handl
                        std::unique_ptr<WaveFormat>* format, ChunkInfo* riffChunk) {
   format->reset();
   handle->reset();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return wav::kCannotOpen;
+  // A FIFO or device swapped in for a sound is refused, never waited on.
+  const int fd = OpenRegularFileForReading(path);
+  if (fd < 0) return wav::kCannotOpen;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    ::close(fd);
+    return wav::kCannotOpen;
+  }
   auto file = std::make_unique<WaveFile>(f);
 
   std::uint8_t header[12];

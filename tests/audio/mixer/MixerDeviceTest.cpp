@@ -159,6 +159,48 @@ TEST_F(MixerTest, SampleWidthsDecodeToTheSameLevel) {
   }
 }
 
+// The engine makes each buffer one byte longer than the file's data and
+// fills only the data; the byte left over must play as silence in every
+// format, and for unsigned 8-bit mono it is a whole frame of its own.
+TEST_F(MixerTest, TheByteBeyondTheDataIsSilentInEveryFormat) {
+  struct Case {
+    WaveFormat format;
+    std::vector<std::uint8_t> silentFrame;
+  };
+  const Case cases[] = {
+      {Format(1, 1, 8), {0x80}},
+      {Format(1, 2, 8), {0x80, 0x80}},
+      {Format(1, 1, 16), {0x00, 0x00}},
+      {Format(1, 1, 24), {0x00, 0x00, 0x00}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.format.channels) + " x " + std::to_string(c.format.bitsPerSample));
+    const std::uint32_t frames = 10;
+    const std::uint32_t dataBytes = frames * static_cast<std::uint32_t>(c.silentFrame.size());
+    BufferDesc desc;
+    desc.format = &c.format;
+    desc.bufferBytes = dataBytes + 1;
+    std::unique_ptr<SoundBuffer> b;
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    void* mem;
+    std::uint32_t bytes;
+    ASSERT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    ASSERT_EQ(bytes, dataBytes + 1);
+    for (std::uint32_t i = 0; i < frames; ++i)
+      std::memcpy(static_cast<std::uint8_t*>(mem) + i * c.silentFrame.size(), c.silentFrame.data(),
+                  c.silentFrame.size());
+    ASSERT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    auto v = Voice(*b);
+    ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    const auto out = Render(5 * (frames + 1));  // several passes and their seams
+    const float loudest = std::abs(*std::max_element(out.begin(), out.end(), [](float x, float y) {
+      return std::abs(x) < std::abs(y);
+    }));
+    EXPECT_EQ(loudest, 0.0f);
+  }
+}
+
 TEST_F(MixerTest, NonLoopingPassPlaysTheDataOnceAndEnds) {
   const auto data = Ramp(50);
   auto sample = Buffer(data);

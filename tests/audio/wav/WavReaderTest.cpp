@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "audio/wav/WavFixture.h"
+#include "fakes/SpecialFiles.h"
 
 namespace tessarine {
 namespace {
@@ -41,6 +45,28 @@ TEST(WavReader, MissingFileCannotBeOpened) {
 }
 
 // Files that OpenWave refuses, with the code it must give.
+// A sound swapped for a FIFO (or a link to one) after the folder was listed
+// is a file that cannot be opened, told at once rather than waited on.
+TEST(WavReader, AFifoCannotBeOpenedAndIsNotWaitedOn) {
+  char folder[] = "/tmp/tess-wav-fifo-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string fifo = std::string(folder) + "/kick.wav";
+  const std::string link = std::string(folder) + "/link.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+  for (const std::string& path : {fifo, link}) {
+    SCOPED_TRACE(path);
+    Opened o;
+    EXPECT_TRUE(fakes::ReturnsWithoutAWriter(fifo, [&] { o.result = OpenWave(path, &o.file, &o.format, &o.riff); }));
+    EXPECT_EQ(o.result, wav::kCannotOpen);
+    EXPECT_EQ(o.file, nullptr);
+    EXPECT_EQ(o.format, nullptr);
+  }
+  unlink(link.c_str());
+  unlink(fifo.c_str());
+  rmdir(folder);
+}
+
 TEST(WavReader, OpenRefusesBrokenFilesWithTheirCode) {
   const auto fmt16 = FmtBody(1, 2, 44100, 16);
   std::vector<std::uint8_t> shortFmt(fmt16.begin(), fmt16.begin() + 14);

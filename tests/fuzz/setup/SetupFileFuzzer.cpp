@@ -81,14 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(static_cast<std::size_t>(performance.count) <= performance.events.size());
   Require(colors.calls == (setup.version >= kFirstVersionWithColors ? 1 : 0));
 
-  // A folder converted from Windows-1252 may outgrow the length byte; saving
-  // then refuses, which the writer tests cover.
+  // The folder is saved in the bytes it was read as, so whatever was read
+  // can be saved again, however long its Windows-1252 reading grew.
   std::vector<std::uint8_t> saved;
-  if (!EncodeSetupFile(setup, performance, saved)) {
-    Require(setup.soundFolder.size() > kMaxSoundFolderBytes);
-    return 0;
-  }
-  Require(saved.size() == 1063 + setup.soundFolder.size() + 11 * static_cast<std::size_t>(performance.count));
+  Require(EncodeSetupFile(setup, performance, saved));
+  Require(SoundFolderBytes(setup).size() <= kMaxSoundFolderBytes);
+  Require(saved.size() ==
+          1063 + SoundFolderBytes(setup).size() + 11 * static_cast<std::size_t>(performance.count));
   Setup again;
   Performance againPerformance;
   Require(ReadSetupFile(std::span<const std::uint8_t>(saved), again, againPerformance, notes));

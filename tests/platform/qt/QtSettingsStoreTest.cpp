@@ -1,10 +1,15 @@
 #include "platform/qt/QtSettingsStore.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+
+#include "fakes/SpecialFiles.h"
 
 #include "fakes/QtTestApp.h"
 
@@ -32,6 +37,25 @@ TEST_F(QtSettingsStoreTest, TextsSurviveARestartByteForByte) {
     QtSettingsStore(path).WriteSetting(key, "colors", text);
     EXPECT_EQ(QtSettingsStore(path).ReadSetting(key, "colors"), text);
   }
+}
+
+// A FIFO in place of the settings file would hang the window at start:
+// the store is then unusable, reads give the defaults and writes forget.
+TEST_F(QtSettingsStoreTest, AFifoInPlaceOfTheFileIsIgnoredWithoutWaiting) {
+  ASSERT_TRUE(QDir().mkpath(dir.filePath("Tessarine")));
+  const std::string fifo = QFile::encodeName(path).toStdString();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::string read = "not asked";
+  EXPECT_TRUE(fakes::ReturnsWithoutAWriter(fifo, [&] {
+    read = QtSettingsStore(path).ReadSetting("Pellucidor\\data\\8", "highResTimer");
+  }));
+  EXPECT_EQ(read, "");
+  EXPECT_TRUE(fakes::ReturnsWithoutAWriter(fifo, [&] {
+    QtSettingsStore(path).WriteSetting("Pellucidor\\data\\8", "highResTimer", "off");
+  }));
+  struct stat info {};
+  ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 TEST_F(QtSettingsStoreTest, KeysAndValueNamesAreKeptApart) {
