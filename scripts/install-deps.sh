@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb-xkb-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xkb-dev
   librtaudio-dev
   libsamplerate0-dev   # only the mixer benchmark's reference resampler
   libgtest-dev libgmock-dev libbenchmark-dev

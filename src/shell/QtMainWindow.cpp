@@ -20,6 +20,7 @@
 
 #include "platform/Resources.h"
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtCursors.h"
 #include "shell/QtEditField.h"
 #include "shell/QtKeyTranslator.h"
@@ -233,7 +234,8 @@ bool QtMainWindow::CopyFromFocusedField() {
 bool QtMainWindow::PasteIntoFocusedField() {
   QLineEdit* field = FocusedField();
   if (!field) return false;
-  field->paste();
+  // The field would ask the clipboard itself, waiting on a silent owner.
+  if (QtClipboard::OwnerAnswers()) field->paste();
   return true;
 }
 
