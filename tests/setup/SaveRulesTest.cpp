@@ -70,26 +70,26 @@ TEST(SaveRules, RefusesWhatItMustNotReplace) {
   const Case cases[] = {
       {"read-only file", [](const Folder& f) {
          Spit(f.File("target"), kOld);
-         chmod(f.File("target").c_str(), 0444);
+         ASSERT_EQ(chmod(f.File("target").c_str(), 0444), 0);
        }, false},
-      {"FIFO", [](const Folder& f) { mkfifo(f.File("target").c_str(), 0666); }, false},
+      {"FIFO", [](const Folder& f) { ASSERT_EQ(mkfifo(f.File("target").c_str(), 0666), 0); }, false},
       {"link to a FIFO", [](const Folder& f) {
-         mkfifo(f.File("fifo").c_str(), 0666);
-         symlink(f.File("fifo").c_str(), f.File("target").c_str());
+         ASSERT_EQ(mkfifo(f.File("fifo").c_str(), 0666), 0);
+         ASSERT_EQ(symlink(f.File("fifo").c_str(), f.File("target").c_str()), 0);
        }, false},
       {"character device", [](const Folder& f) {
          // A node of the null device of its own, so nothing real is at stake.
-         mknod(f.File("target").c_str(), S_IFCHR | 0666, makedev(1, 3));
+         ASSERT_EQ(mknod(f.File("target").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
        }, true},
       {"link to a character device", [](const Folder& f) {
-         mknod(f.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3));
-         symlink(f.File("null").c_str(), f.File("target").c_str());
+         ASSERT_EQ(mknod(f.File("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+         ASSERT_EQ(symlink(f.File("null").c_str(), f.File("target").c_str()), 0);
        }, true},
-      {"dangling link", [](const Folder& f) { symlink(f.File("nowhere").c_str(), f.File("target").c_str()); },
+      {"dangling link", [](const Folder& f) { ASSERT_EQ(symlink(f.File("nowhere").c_str(), f.File("target").c_str()), 0); },
        false},
       {"looping link", [](const Folder& f) {
-         symlink(f.File("b").c_str(), f.File("target").c_str());
-         symlink(f.File("target").c_str(), f.File("b").c_str());
+         ASSERT_EQ(symlink(f.File("b").c_str(), f.File("target").c_str()), 0);
+         ASSERT_EQ(symlink(f.File("target").c_str(), f.File("b").c_str()), 0);
        }, false},
       {"folder", [](const Folder& f) { fs::create_directory(f.File("target")); }, false},
   };
@@ -105,7 +105,9 @@ TEST(SaveRules, RefusesWhatItMustNotReplace) {
     EXPECT_EQ(now.st_ino, was.st_ino);
     EXPECT_EQ(now.st_mode, was.st_mode);
     EXPECT_EQ(f.Names(), before);
-    if (S_ISREG(was.st_mode)) EXPECT_EQ(Slurp(f.File("target")), kOld);
+    if (S_ISREG(was.st_mode)) {
+      EXPECT_EQ(Slurp(f.File("target")), kOld);
+    }
   }
 }
 
@@ -151,19 +153,19 @@ TEST(SaveRules, WritesInPlaceWhereANewFileWouldNotDo) {
       {"writable file in a read-only folder", true, [](const Folder& f, const std::string& t) {
          fs::create_directory(f.File("ro"));
          Spit(t, kOld);
-         chmod(t.c_str(), 0666);
-         chmod(f.File("ro").c_str(), 0555);
+         ASSERT_EQ(chmod(t.c_str(), 0666), 0);
+         ASSERT_EQ(chmod(f.File("ro").c_str(), 0555), 0);
        }},
       {"someone else's writable file", true, [](const Folder& f, const std::string& t) {
          fs::create_directory(f.File("ro"));
-         chown(f.File("ro").c_str(), fakes::kNobody, fakes::kNoGroup);
+         ASSERT_EQ(chown(f.File("ro").c_str(), fakes::kNobody, fakes::kNoGroup), 0);
          Spit(t, kOld);
-         chmod(t.c_str(), 0666);  // root's
+         ASSERT_EQ(chmod(t.c_str(), 0666), 0);  // root's
        }},
       {"file with a second hard link", false, [](const Folder& f, const std::string& t) {
          fs::create_directory(f.File("ro"));
          Spit(t, kOld);
-         link(t.c_str(), f.File("other-name").c_str());
+         ASSERT_EQ(link(t.c_str(), f.File("other-name").c_str()), 0);
        }},
   };
   for (const Case& c : cases) {
@@ -174,10 +176,9 @@ TEST(SaveRules, WritesInPlaceWhereANewFileWouldNotDo) {
     c.make(f, target);
     const struct stat was = Lstat(target);
     const std::vector<std::string> names = f.Names();
-    if (c.asNobody)
-      EXPECT_TRUE(fakes::RunAsNobody([&] { return WriteFileAtomically(target, kNew); }));
-    else
-      EXPECT_TRUE(WriteFileAtomically(target, kNew));
+    const bool written = c.asNobody ? fakes::RunAsNobody([&] { return WriteFileAtomically(target, kNew); })
+                                    : WriteFileAtomically(target, kNew);
+    EXPECT_TRUE(written);
     EXPECT_EQ(Slurp(target), kNew);  // cut to the new length
     const struct stat now = Lstat(target);
     EXPECT_EQ(now.st_ino, was.st_ino);
