@@ -9,6 +9,7 @@
 #include "audio/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
+#include "fakes/SpecialFiles.h"
 #include "recorder/Performance.h"
 #include "setup/SetupFile.h"
 
@@ -262,6 +263,33 @@ TEST_F(Render, SoundsOptionAndTheFolderBesideTheSetup) {
   const auto wa = ReadAll(a);
   EXPECT_GT(Rms(Channel(wa, 1), 100, 450), 1000);
   EXPECT_EQ(wa, ReadAll(b));
+}
+
+// A setup that keeps its sounds at a path relative to itself renders from
+// any working folder; a FIFO given as the setup is refused, not waited on.
+TEST_F(Render, RelativeFolderFromTheSetupAndAFifoRefused) {
+  tessarine::Setup setup;
+  Performance performance;
+  std::ostringstream sink;
+  StreamNotes notes(sink);
+  ASSERT_TRUE(ReadSetupFile(setupPath().string(), setup, performance, notes));
+  setup.soundFolder = "../../Sine";
+  std::filesystem::create_directories(dir.path / "songs" / "live");
+  const auto moved = dir.path / "songs" / "live" / "song.tsn";
+  ASSERT_TRUE(WriteSetupFile(moved.string(), setup, performance, notes));
+  const auto out = dir.path / "out.wav";
+  ASSERT_NE(std::filesystem::current_path(), dir.path / "songs" / "live");
+  ASSERT_EQ(Run({moved.string(), out.string()}), 0);
+  EXPECT_GT(Rms(Channel(ReadAll(out), 1), 100, 450), 1000);
+
+  const auto fifo = dir.path / "pipe.tsn";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int code = 0;
+  EXPECT_TRUE(fakes::ReturnsWithoutAWriter(fifo.string(), [&] {
+    code = Run({fifo.string(), (dir.path / "pipe.wav").string()});
+  }));
+  EXPECT_NE(code, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.path / "pipe.wav"));
 }
 
 }  // namespace
