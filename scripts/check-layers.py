@@ -29,7 +29,7 @@ LAYERS = {
     "setup": ["recorder", "keyboard", "platform"],
     # Sound: the software mixer, the WAV reader, the outputs, then the engine.
     "audio/mixer": ["platform"],
-    "audio/wav": ["audio/mixer"],
+    "audio/wav": ["audio/mixer", "platform"],
     "audio/output": ["audio/mixer", "platform"],
     "audio/output/rtaudio": ["audio/output", "audio/mixer", "platform"],
     # The table of every output back end this build has.
