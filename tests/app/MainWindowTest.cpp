@@ -391,7 +391,7 @@ TEST(MainWindowTicks, AHeldSoundWakesNothingUntilAPassEndsOrInputComes) {
   EXPECT_EQ(rig.ticks.scheduled, kNoTick);
   EXPECT_EQ(rig.ticks.DeliverUpTo(100000), 0);
   // A voice that ended by itself: the next tick notices and resets the key.
-  static_cast<test::FakeBuffer*>(rig.setup().keys[13].voiceBuffer)->state->playing = false;
+  static_cast<test::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
   rig.main->OnNudge();
   EXPECT_EQ(rig.ticks.scheduled, 100001);
   EXPECT_EQ(rig.ticks.DeliverUpTo(100001), 1);
