@@ -13,6 +13,13 @@ packages=(
   python3              # the layering check
   xvfb xauth xdotool x11-xkb-utils
   lintian desktop-file-utils appstream man-db   # the package checks
+  libpipewire-0.3-dev
+  # the latency command: key presses through XTest, recorders on JACK and Pulse
+  libx11-dev libxtst-dev libjack-jackd2-dev libpulse-dev
+  # PipeWire as a desktop runs it, beside PulseAudio: the Pulse service runs
+  # from the pipewire packages' own module (pipewire-pulse would only add its
+  # configuration and session units)
+  pipewire pipewire-bin wireplumber pipewire-jack dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

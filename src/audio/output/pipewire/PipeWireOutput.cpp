@@ -1,0 +1,190 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/output/pipewire/PipeWireOutput.h"
+
+#include <pipewire/pipewire.h>
+#include <spa/param/audio/format-utils.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace tessarine {
+
+namespace {
+
+// The graph's usual rate; another one is resampled by PipeWire.
+constexpr std::uint32_t kRate = 48000;
+constexpr std::uint32_t kChannels = 2;
+constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
+
+void InitLibrary() {
+  static const bool done = [] {
+    pw_init(nullptr, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+class PipeWireOutput final : public SoundOutput {
+ public:
+  explicit PipeWireOutput(std::uint32_t frames) : quantum(frames) {}
+  ~PipeWireOutput() override {
+    Stop();
+    if (loop != nullptr) pw_thread_loop_stop(loop);
+    if (stream != nullptr) pw_stream_destroy(stream);
+    if (core != nullptr) pw_core_disconnect(core);
+    if (context != nullptr) pw_context_destroy(context);
+    if (loop != nullptr) pw_thread_loop_destroy(loop);
+  }
+
+  bool Open(const AudioOptions& options, std::string* error) {
+    InitLibrary();
+    loop = pw_thread_loop_new("tessarine-pipewire", nullptr);
+    if (loop == nullptr) return Fail("PipeWire's loop cannot be made", error);
+    context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
+    if (context == nullptr) return Fail("PipeWire cannot be set up", error);
+    if (pw_thread_loop_start(loop) < 0) return Fail("PipeWire's loop does not start", error);
+    pw_thread_loop_lock(loop);
+    const bool ok = Connect(options, error);
+    pw_thread_loop_unlock(loop);
+    return ok;
+  }
+
+  std::uint32_t SampleRate() const override { return kRate; }
+  bool Failed() const override { return failed.load(std::memory_order_acquire); }
+
+  // The stream runs from Open on; starting only hands it the source.
+  bool Start(AudioSource& s) override {
+    source.store(&s, std::memory_order_release);
+    return !Failed();
+  }
+
+  void Stop() override {
+    source.store(nullptr, std::memory_order_seq_cst);
+    while (rendering.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  }
+
+ private:
+  bool Fail(const char* why, std::string* error) {
+    *error = why;
+    return false;
+  }
+
+  bool Connect(const AudioOptions& options, std::string* error) {
+    core = pw_context_connect(context, nullptr, 0);
+    if (core == nullptr) return Fail("no PipeWire server is running", error);
+    static const pw_core_events coreEvents = [] {
+      pw_core_events e{};
+      e.version = PW_VERSION_CORE_EVENTS;
+      e.error = &OnCoreError;
+      return e;
+    }();
+    pw_core_add_listener(core, &coreListener, &coreEvents, this);
+
+    const std::string latency = std::to_string(quantum) + "/" + std::to_string(kRate);
+    pw_properties* props =
+        pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
+                          PW_KEY_APP_NAME, "Tessarine", PW_KEY_NODE_NAME, "Tessarine", PW_KEY_NODE_LATENCY,
+                          latency.c_str(), nullptr);
+    if (!options.device.empty()) pw_properties_set(props, PW_KEY_TARGET_OBJECT, options.device.c_str());
+    static const pw_stream_events streamEvents = [] {
+      pw_stream_events e{};
+      e.version = PW_VERSION_STREAM_EVENTS;
+      e.state_changed = &OnStateChanged;
+      e.process = &OnProcess;
+      return e;
+    }();
+    stream = pw_stream_new(core, "Tessarine", props);
+    if (stream == nullptr) return Fail("PipeWire refused the stream", error);
+    pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+
+    std::uint8_t buffer[1024];
+    spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
+    spa_audio_info_raw info{};
+    info.format = SPA_AUDIO_FORMAT_F32;
+    info.rate = kRate;
+    info.channels = kChannels;
+    info.position[0] = SPA_AUDIO_CHANNEL_FL;
+    info.position[1] = SPA_AUDIO_CHANNEL_FR;
+    const spa_pod* params[1] = {spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &info)};
+    const auto flags =
+        static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0)
+      return Fail("PipeWire refused to connect the stream", error);
+    // Wait until the graph has taken the stream (or turned it down).
+    for (int i = 0; i < 50; ++i) {
+      const pw_stream_state state = pw_stream_get_state(stream, nullptr);
+      if (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING) return true;
+      if (state == PW_STREAM_STATE_ERROR || Failed()) break;
+      timespec wait{};
+      clock_gettime(CLOCK_REALTIME, &wait);
+      wait.tv_nsec += 40'000'000;
+      if (wait.tv_nsec >= 1'000'000'000) {
+        wait.tv_nsec -= 1'000'000'000;
+        ++wait.tv_sec;
+      }
+      pw_thread_loop_timed_wait_full(loop, &wait);
+    }
+    return Fail("PipeWire did not take the stream", error);
+  }
+
+  // The server went away or refused us.  // PipeWire's loop thread
+  static void OnCoreError(void* data, std::uint32_t id, int, int res, const char*) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    if (id == PW_ID_CORE || res == -EPIPE) self->failed.store(true, std::memory_order_release);
+    pw_thread_loop_signal(self->loop, false);
+  }
+
+  static void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
+    auto* self = static_cast<PipeWireOutput*>(data);
+    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
+      self->failed.store(true, std::memory_order_release);
+    pw_thread_loop_signal(self->loop, false);
+  }
+
+  static void OnProcess(void* data) {  // audio thread
+    auto* self = static_cast<PipeWireOutput*>(data);
+    pw_buffer* b = pw_stream_dequeue_buffer(self->stream);
+    if (b == nullptr) return;
+    spa_data& d = b->buffer->datas[0];
+    if (d.data != nullptr) {
+      std::uint32_t frames = d.maxsize / kFrameBytes;
+      if (b->requested != 0) frames = std::min<std::uint32_t>(frames, static_cast<std::uint32_t>(b->requested));
+      auto* out = static_cast<float*>(d.data);
+      self->rendering.store(true, std::memory_order_seq_cst);
+      AudioSource* s = self->source.load(std::memory_order_seq_cst);
+      if (s != nullptr)
+        s->Render(out, frames);
+      else
+        std::fill(out, out + frames * kChannels, 0.0f);
+      self->rendering.store(false, std::memory_order_release);
+      d.chunk->offset = 0;
+      d.chunk->stride = kFrameBytes;
+      d.chunk->size = frames * kFrameBytes;
+    }
+    pw_stream_queue_buffer(self->stream, b);
+  }
+
+  const std::uint32_t quantum;
+  pw_thread_loop* loop = nullptr;
+  pw_context* context = nullptr;
+  pw_core* core = nullptr;
+  pw_stream* stream = nullptr;
+  spa_hook coreListener{};
+  spa_hook streamListener{};
+  std::atomic<AudioSource*> source{nullptr};
+  std::atomic<bool> rendering{false};
+  std::atomic<bool> failed{false};
+};
+
+}  // namespace
+
+std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std::string* error) {
+  auto out = std::make_unique<PipeWireOutput>(options.frames);
+  if (!out->Open(options, error)) return nullptr;
+  return out;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+#include <memory>
+#include <string>
+
+#include "audio/output/AudioOptions.h"
+#include "audio/output/SoundOutput.h"
+
+namespace tessarine {
+
+// A playback stream of its own in the PipeWire graph, asking for a quantum of
+// `options.frames` (a request: the graph may run another). Null when no
+// PipeWire server answers; the reason is in `error`.  // GUI thread
+std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std::string* error);
+
+}  // namespace tessarine
