@@ -113,6 +113,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.windowHost = services.windowHost;
   barWiring.menus = services.menus;
   barWiring.about = services.about;
+  barWiring.soundInfo = services.soundInfo;
+  barWiring.soundDialog = services.soundDialog;
   barWiring.clipboard = services.clipboard;
   barWiring.notes = services.notes;
   CommandBar& bar = panel->GetCommandBar();

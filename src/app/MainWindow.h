@@ -39,6 +39,8 @@ class QuestionDialog;
 class SettingsStore;
 class Shell;
 class SoundDevice;
+class SoundOutputDialog;
+class SoundOutputInfo;
 class TickSource;
 class TimeSource;
 class WidgetHost;
@@ -57,6 +59,8 @@ struct MainWindowServices {
   Shell* shell = nullptr;
   PopupMenus* menus = nullptr;
   AboutDialog* about = nullptr;
+  SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
+  SoundOutputDialog* soundDialog = nullptr;
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened

@@ -6,6 +6,7 @@
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
+#include "panel/SoundOutputCommand.h"
 #include "platform/AboutDialog.h"
 #include "platform/MainWindowHost.h"
 #include "recorder/Performance.h"
@@ -53,7 +54,8 @@ std::vector<MenuItem> MenuResource(int menu) {
       std::vector<MenuItem> items = {Item(kRecord, "Record\tCtrl+R"), Item(kPlayRecording, "Play Recording\tCtrl+P"),
                                      Item(kUseHighResTimer, "Use High-Res Timer"), Separator(),
                                      Item(kQuickFade, "Quick Fade In/Out"), Separator(),
-                                     Item(kKillAllSounds, "Kill All Sounds\tCtrl+K")};
+                                     Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
+                                     Item(kSoundOutput, "Sound Output...")};
       SetChecked(items, kQuickFade, true);
       return items;
     }
@@ -278,6 +280,9 @@ void CommandBar::OnCommand(int id) {
       break;
     case kKillAllSounds:
       w.controller->KillAll();
+      break;
+    case kSoundOutput:
+      if (w.soundInfo && w.soundDialog) RunSoundOutputCommand(*w.soundInfo, *w.soundDialog, *w.preferences);
       break;
     case kCopyColors:
       w.panel->GetScheme().CopyColors();

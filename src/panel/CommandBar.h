@@ -23,6 +23,8 @@ class Setup;
 class SetupCommands;
 class SetupController;
 class SoundEngine;
+class SoundOutputDialog;
+class SoundOutputInfo;
 class WidgetHost;
 
 // Control ids of the three menu buttons.
@@ -52,6 +54,7 @@ inline constexpr int kCopyColors = 32777;
 inline constexpr int kPasteColors = 32778;
 inline constexpr int kSetAsDefault = 32779;
 inline constexpr int kUseHighResTimer = 32780;
+inline constexpr int kSoundOutput = 32781;
 }  // namespace command_id
 
 // The four popup menus.
@@ -82,6 +85,8 @@ struct CommandBarWiring {
   AboutDialog* about = nullptr;
   Clipboard* clipboard = nullptr;
   Notes* notes = nullptr;
+  SoundOutputInfo* soundInfo = nullptr;      // may be null with soundDialog: no choice of output
+  SoundOutputDialog* soundDialog = nullptr;
 };
 
 // The three menu buttons in the window's top-left corner and the object that

@@ -1,11 +1,16 @@
 #include "setup/Preferences.h"
 
+#include <charconv>
+
 #include "setup/Setup.h"
 
 namespace tessarine {
 
 namespace {
 std::string Str(std::string_view s) { return std::string(s); }
+// The bounds --audio-frames accepts.
+constexpr std::uint32_t kMinFrames = 16;
+constexpr std::uint32_t kMaxFrames = 8192;
 }  // namespace
 
 void Preferences::SetAsDefault(const std::string& schemeText) {
@@ -27,6 +32,28 @@ void Preferences::ToggleHighResTimer(Setup& setup, const std::function<void(bool
   setup.highResTimer = !setup.highResTimer;
   setUseTsc(setup.highResTimer);
   store_.WriteSetting(Str(kTimerKey), Str(kTimerValue), Str(setup.highResTimer ? kOn : kOff));
+}
+
+}  // namespace tessarine
+
+namespace tessarine {
+
+SoundOutputChoice Preferences::LoadSoundOutput() {
+  SoundOutputChoice choice;
+  choice.api = store_.ReadSetting(Str(kColorsKey), Str(kAudioApiValue));
+  choice.device = store_.ReadSetting(Str(kColorsKey), Str(kAudioDeviceValue));
+  const std::string frames = store_.ReadSetting(Str(kColorsKey), Str(kAudioFramesValue));
+  std::uint32_t n = 0;
+  const auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
+  if (ec == std::errc() && end == frames.data() + frames.size() && n >= kMinFrames && n <= kMaxFrames)
+    choice.frames = n;
+  return choice;
+}
+
+void Preferences::StoreSoundOutput(const SoundOutputChoice& choice) {
+  store_.WriteSetting(Str(kColorsKey), Str(kAudioApiValue), choice.api);
+  store_.WriteSetting(Str(kColorsKey), Str(kAudioDeviceValue), choice.device);
+  store_.WriteSetting(Str(kColorsKey), Str(kAudioFramesValue), choice.frames == 0 ? "" : std::to_string(choice.frames));
 }
 
 }  // namespace tessarine

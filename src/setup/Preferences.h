@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/SettingsStore.h"
+#include "platform/SoundOutputDialog.h"
 
 namespace tessarine {
 
@@ -20,6 +21,10 @@ class Preferences {
   static constexpr std::string_view kTimerValue = "highResTimer";
   static constexpr std::string_view kOn = "on";
   static constexpr std::string_view kOff = "off";
+  // The chosen sound output sits beside the colours.
+  static constexpr std::string_view kAudioApiValue = "audioApi";
+  static constexpr std::string_view kAudioDeviceValue = "audioDevice";
+  static constexpr std::string_view kAudioFramesValue = "audioFrames";
 
   explicit Preferences(SettingsStore& store) : store_(store) {}
 
@@ -35,6 +40,10 @@ class Preferences {
   // "Use High-Res Timer": flips setup.highResTimer, hands it to setUseTsc and
   // stores "on" or "off".
   void ToggleHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc);
+  // The stored sound output; a block size that is not a number from 16 to
+  // 8192 reads as none (0).
+  SoundOutputChoice LoadSoundOutput();
+  void StoreSoundOutput(const SoundOutputChoice& choice);
 
  private:
   SettingsStore& store_;

@@ -36,7 +36,8 @@ TEST(Menus, ResourceTextsIdsAndSeparatorsInOrder) {
       {menu_id::kEditMenu, {{kUndo, "&Undo\tCtrl+Z"}, {0, ""}, {kCopy, "&Copy\tCtrl+C"}, {kPaste, "&Paste\tCtrl+V"}}},
       {menu_id::kFunctionMenu,
        {{kRecord, "Record\tCtrl+R"}, {kPlayRecording, "Play Recording\tCtrl+P"}, {kUseHighResTimer, "Use High-Res Timer"},
-        {0, ""}, {kQuickFade, "Quick Fade In/Out"}, {0, ""}, {kKillAllSounds, "Kill All Sounds\tCtrl+K"}}},
+        {0, ""}, {kQuickFade, "Quick Fade In/Out"}, {0, ""}, {kKillAllSounds, "Kill All Sounds\tCtrl+K"},
+        {0, ""}, {kSoundOutput, "Sound Output..."}}},
       {menu_id::kColorMenu,
        {{kCopyColors, "Copy Colors\tCtrl+C"}, {command_id::kPasteColors, "Paste Colors\tCtrl+V"}, {0, ""},
         {kSetAsDefault, "Set As Default"}}},
@@ -279,6 +280,34 @@ TEST(Commands, ColoursCopyPasteAndDefaultSurvivesARestart) {
   ASSERT_TRUE(rig.Start());
   EXPECT_EQ(rig.setup().colors[0], 0x030201u);
   EXPECT_EQ(rig.main->GetBaseColor(), 0x090807u);
+}
+
+TEST(Commands, SoundOutputStoresTheTidiedChoiceForTheNextStart) {
+  MenuRig rig;
+  rig.soundOutput.answer = {"pulse", "Null Output", 128};
+  rig.Command(kSoundOutput);
+  ASSERT_EQ(rig.soundOutput.asked, 1);
+  // The dialog shows every offered API and the running output's figures,
+  // starting from nothing stored.
+  EXPECT_EQ(rig.soundOutput.shownCount, 2u);
+  EXPECT_EQ(rig.soundOutput.shownStatus.xruns, 3);
+  EXPECT_EQ(rig.soundOutput.shownStatus.latencyFrames, 256);
+  EXPECT_EQ(rig.soundOutput.shownChoice, SoundOutputChoice{});
+  EXPECT_FALSE(rig.setup().modified);
+
+  // After a restart the dialog opens at what was stored; JACK sets its own
+  // block size, so a size chosen with it is not kept.
+  ASSERT_TRUE(rig.Start());
+  rig.soundOutput.answer = {"jack", "system", 512};
+  rig.Command(kSoundOutput);
+  EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"pulse", "Null Output", 128}));
+  rig.soundOutput.accept = false;
+  rig.soundOutput.answer = {"pulse", "", 64};
+  rig.Command(kSoundOutput);
+  EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"jack", "system", 0}));
+  ASSERT_TRUE(rig.Start());
+  rig.Command(kSoundOutput);
+  EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"jack", "system", 0}));  // a cancel stores nothing
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "fakes/PlatformFakes.h"
 #include "panel/PanelHost.h"
 #include "platform/AboutDialog.h"
+#include "platform/SoundOutputDialog.h"
 #include "platform/Clipboard.h"
 #include "platform/ColorDialog.h"
 #include "platform/ListBoxControl.h"
@@ -178,6 +179,32 @@ class FakeAbout : public AboutDialog {
   int shown = 0;
 };
 
+// Offers two APIs and answers with `answer` (or cancels), remembering what it was shown.
+class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
+ public:
+  std::vector<SoundApiEntry> Apis() override { return apis; }
+  SoundOutputStatus Status() override { return status; }
+  bool Ask(const std::vector<SoundApiEntry>& shownApis, const SoundOutputStatus& now,
+           SoundOutputChoice& choice) override {
+    ++asked;
+    shownCount = shownApis.size();
+    shownStatus = now;
+    shownChoice = choice;
+    if (!accept) return false;
+    choice = answer;
+    return true;
+  }
+  std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false},
+                                  {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true}};
+  SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false};
+  bool accept = true;
+  SoundOutputChoice answer;
+  int asked = 0;
+  std::size_t shownCount = 0;
+  SoundOutputStatus shownStatus;
+  SoundOutputChoice shownChoice;
+};
+
 class FakeTicks : public TickSource {
  public:
   TickCaps Caps() const override { return {}; }
@@ -275,6 +302,7 @@ struct WindowRig {
   LocalShell shell;
   FakeMenus menus;
   FakeAbout about;
+  FakeSoundOutput soundOutput;
   FakeTicks ticks;
   FakeTime time;
   test::FakeSoundDevice device;
@@ -295,6 +323,8 @@ struct WindowRig {
     s.shell = &shell;
     s.menus = &menus;
     s.about = &about;
+    s.soundInfo = &soundOutput;
+    s.soundDialog = &soundOutput;
     s.ticks = &ticks;
     s.timeSource = &time;
     s.device = withDevice ? &device : nullptr;

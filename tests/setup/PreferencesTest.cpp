@@ -57,6 +57,37 @@ TEST(Preferences, ToggleFlipsHandsOnAndStoresTheChoice) {
   EXPECT_FALSE(next.highResTimer);
 }
 
+TEST(Preferences, SoundOutputBlockSizeReadsOnlyAsANumberInRange) {
+  struct Case {
+    const char* stored;
+    std::uint32_t expected;
+  };
+  for (const Case& c : {Case{"256", 256}, Case{"16", 16}, Case{"8192", 8192}, Case{"15", 0}, Case{"8193", 0},
+                        Case{"", 0}, Case{"-64", 0}, Case{"64 ", 0}, Case{"0x40", 0}, Case{"abc", 0},
+                        Case{"99999999999999999999", 0}}) {
+    fakes::MapSettingsStore store;
+    store.values[{"Tessarine\\data\\8", "audioFrames"}] = c.stored;
+    store.values[{"Tessarine\\data\\8", "audioApi"}] = "alsa";
+    const SoundOutputChoice read = Preferences(store).LoadSoundOutput();
+    EXPECT_EQ(read.frames, c.expected) << c.stored;
+    EXPECT_EQ(read.api, "alsa");
+  }
+}
+
+TEST(Preferences, StoredSoundOutputReadsBackAsStored) {
+  for (const SoundOutputChoice& choice : {SoundOutputChoice{"jack", "", 0}, SoundOutputChoice{"pulse", "Null Output", 64},
+                                          SoundOutputChoice{}, SoundOutputChoice{"alsa", "hw:1,0", 8192}}) {
+    fakes::MapSettingsStore store;
+    Preferences(store).StoreSoundOutput({"pipewire", "old", 512});  // overwritten, not merged
+    Preferences(store).StoreSoundOutput(choice);
+    EXPECT_EQ(Preferences(store).LoadSoundOutput(), choice) << choice.api << "/" << choice.device;
+    EXPECT_EQ(store.values.size(), 3u);
+    EXPECT_FALSE(store.values.count(kTimerSlot));
+  }
+  fakes::MapSettingsStore empty;
+  EXPECT_EQ(Preferences(empty).LoadSoundOutput(), SoundOutputChoice{});
+}
+
 TEST(Preferences, AStoreThatCannotBeWrittenOnlyForgets) {
   fakes::MapSettingsStore store;
   store.writable = false;

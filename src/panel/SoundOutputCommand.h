@@ -1,0 +1,21 @@
+#pragma once
+#include <vector>
+
+#include "platform/SoundOutputDialog.h"
+
+namespace tessarine {
+
+class Preferences;
+
+// A choice made fit to store: an API that is not offered becomes the
+// program's own choice (with its default device), a device the API does not
+// list becomes its default, and a block size is kept only where the API
+// honours one.
+SoundOutputChoice TidySoundOutputChoice(SoundOutputChoice choice, const std::vector<SoundApiEntry>& apis);
+
+// "Sound Output...": the dialog opens at the stored choice beside the
+// running output's figures; an accepted choice is tidied and stored for the
+// next start. True when a choice was stored.  // GUI thread
+bool RunSoundOutputCommand(SoundOutputInfo& info, SoundOutputDialog& dialog, Preferences& preferences);
+
+}  // namespace tessarine

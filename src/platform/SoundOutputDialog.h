@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+// The user's choice of sound output, kept in the settings and used from the
+// next start; the command line overrides it for one run. Empty fields mean
+// the program's own choice.
+struct SoundOutputChoice {
+  std::string api;          // as --audio-api takes it; empty: the best one there
+  std::string device;       // a device's name as the API lists it; empty: its default
+  std::uint32_t frames = 0;  // block size asked for; 0: the program's default
+  bool operator==(const SoundOutputChoice&) const = default;
+};
+
+// One way of playing that the dialog offers.
+struct SoundApiEntry {
+  std::string name;                  // as --audio-api takes it
+  std::string caption;               // what the user reads
+  std::vector<std::string> devices;  // output devices' names, as --list-audio-devices lists them
+  bool honoursFrames = false;        // false where the server sets the block size itself
+};
+
+// How the running output plays, as it reports it.
+struct SoundOutputStatus {
+  std::string description;         // which output, e.g. "JACK"; "no sound" when none
+  std::uint32_t rate = 0;          // frames per second; 0 unknown
+  std::uint32_t frames = 0;        // frames per block; 0 unknown
+  std::int64_t latencyFrames = -1;  // the back end's own latency figure; -1 when it has none
+  std::int64_t xruns = -1;          // underruns counted so far; -1 when not counted
+  bool failed = false;              // the output went away and the program plays on silently
+};
+
+// Where the dialog's lists and figures come from.  // GUI thread
+class SoundOutputInfo {
+ public:
+  virtual ~SoundOutputInfo() = default;
+  virtual std::vector<SoundApiEntry> Apis() = 0;
+  virtual SoundOutputStatus Status() = 0;
+};
+
+// The "Sound Output..." dialog: shows the offered outputs with `choice`
+// selected and the running output's figures; true with the new choice in
+// `choice` when the user accepts.  // GUI thread
+class SoundOutputDialog {
+ public:
+  virtual ~SoundOutputDialog() = default;
+  virtual bool Ask(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
+                   SoundOutputChoice& choice) = 0;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,114 @@
+#include "platform/qt/QtSoundOutputDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace tessarine {
+
+namespace {
+
+const std::uint32_t kBlockSizes[] = {64, 128, 256, 512, 1024, 2048};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+QString SoundOutputStatusText(const SoundOutputStatus& now) {
+  QStringList lines;
+  QString playing = "Now: " + Q(now.description);
+  if (now.rate != 0) playing += QString(", %1 Hz").arg(now.rate);
+  if (now.frames != 0) playing += QString(", %1 frames a block").arg(now.frames);
+  lines << playing;
+  if (now.failed) lines << "The sound output has stopped; the program plays on silently and tries again.";
+  if (now.latencyFrames >= 0 && now.rate != 0)
+    lines << QString("Latency the output reports: %1 ms (%2 frames)")
+                 .arg(1000.0 * double(now.latencyFrames) / now.rate, 0, 'f', 1)
+                 .arg(now.latencyFrames);
+  else
+    lines << "Latency the output reports: not known";
+  lines << (now.xruns >= 0 ? QString("Underruns so far: %1").arg(now.xruns) : QString("Underruns so far: not counted"));
+  return lines.join('\n');
+}
+
+QtSoundOutputForm::QtSoundOutputForm(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
+                                     const SoundOutputChoice& choice, QWidget* owner)
+    : QDialog(owner), apis_(apis) {
+  setWindowTitle("Sound Output");
+  auto* form = new QFormLayout;
+  api_ = new QComboBox(this);
+  api_->setObjectName("api");
+  api_->addItem("The best one there", QString());
+  for (const SoundApiEntry& a : apis_) api_->addItem(Q(a.caption), Q(a.name));
+  const int apiIndex = api_->findData(Q(choice.api));
+  api_->setCurrentIndex(apiIndex < 0 ? 0 : apiIndex);
+  device_ = new QComboBox(this);
+  device_->setObjectName("device");
+  frames_ = new QComboBox(this);
+  frames_->setObjectName("frames");
+  frames_->addItem("Default", 0u);
+  for (std::uint32_t n : kBlockSizes) frames_->addItem(QString::number(n), n);
+  int framesIndex = frames_->findData(choice.frames);
+  if (framesIndex < 0) {
+    frames_->addItem(QString::number(choice.frames), choice.frames);
+    framesIndex = frames_->count() - 1;
+  }
+  frames_->setCurrentIndex(framesIndex);
+  FillDevices(choice.device);
+  connect(api_, &QComboBox::currentIndexChanged, this, [this] { FillDevices(""); });
+  form->addRow("Sound API:", api_);
+  form->addRow("Device:", device_);
+  form->addRow("Block size:", frames_);
+
+  auto* status = new QLabel(SoundOutputStatusText(now), this);
+  status->setObjectName("status");
+  auto* hint = new QLabel(
+      "The choice is used from the next start. Options on the command line override it. "
+      "JACK and PipeWire may run another block size than the one asked for.",
+      this);
+  hint->setWordWrap(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(form);
+  layout->addWidget(status);
+  layout->addWidget(hint);
+  layout->addWidget(buttons);
+}
+
+void QtSoundOutputForm::FillDevices(const std::string& selected) {
+  device_->clear();
+  device_->addItem("Default", QString());
+  const std::string name = api_->currentData().toString().toStdString();
+  bool honours = true;  // the program's own choice takes the size as a request
+  for (const SoundApiEntry& a : apis_) {
+    if (a.name != name) continue;
+    for (const std::string& d : a.devices) device_->addItem(Q(d), Q(d));
+    honours = a.honoursFrames;
+  }
+  const int at = device_->findData(Q(selected));
+  device_->setCurrentIndex(at < 0 ? 0 : at);
+  device_->setEnabled(device_->count() > 1);
+  frames_->setEnabled(honours);
+}
+
+SoundOutputChoice QtSoundOutputForm::Choice() const {
+  SoundOutputChoice c;
+  c.api = api_->currentData().toString().toStdString();
+  c.device = device_->currentData().toString().toStdString();
+  c.frames = frames_->isEnabled() ? frames_->currentData().toUInt() : 0;
+  return c;
+}
+
+bool QtSoundOutputDialog::Ask(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
+                              SoundOutputChoice& choice) {
+  QtSoundOutputForm form(apis, now, choice, owner_.data());
+  if (form.exec() != QDialog::Accepted) return false;
+  choice = form.Choice();
+  return true;
+}
+
+}  // namespace tessarine
