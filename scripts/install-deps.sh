@@ -13,7 +13,7 @@ packages=(
   python3              # the layering check
   xvfb xauth xdotool x11-xkb-utils
   lintian desktop-file-utils appstream man-db   # the package checks
-  libpipewire-0.3-dev
+  libpipewire-0.3-dev   # the native PipeWire output
   # the latency command: key presses through XTest, recorders on JACK and Pulse
   libx11-dev libxtst-dev libjack-jackd2-dev libpulse-dev
   # PipeWire as a desktop runs it, beside PulseAudio: the Pulse service runs

@@ -11,9 +11,12 @@
 
 #include "app/MainWindow.h"
 #include "audio/output/AudioOptions.h"
+#include "audio/output/OutputChoice.h"
 #include "audio/output/backends/AllBackends.h"
 #include "platform/qt/QtNotes.h"
+#include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
+#include "setup/Preferences.h"
 #include "shell/QtKeyTranslator.h"
 #include "shell/QtMainWindow.h"
 #include "shell/QtServices.h"
@@ -27,6 +30,24 @@ std::vector<std::string> WindowArguments(const QStringList& arguments) {
   std::vector<std::string> rest;
   for (qsizetype i = 1; i < arguments.size(); ++i) rest.push_back(QFile::encodeName(arguments[i]).toStdString());
   return rest;
+}
+
+// What the dialog shows of the running output.
+SoundOutputStatus SoundOutputStatusOf(SoundSystem* sound, const AudioOptions& options) {
+  SoundOutputStatus status;
+  if (sound == nullptr) {
+    status.description = "no sound";
+    return status;
+  }
+  const OutputBackend* named = AllBackends().Find(options.BackendName());
+  status.description = named != nullptr ? named->displayName : "the best sound server there";
+  const SoundOutput& out = sound->Output();
+  status.rate = out.SampleRate();
+  status.frames = out.BlockFrames();
+  if (out.LatencyFrames() != 0) status.latencyFrames = out.LatencyFrames();
+  status.xruns = static_cast<std::int64_t>(out.Xruns());
+  status.failed = sound->FailedOver();
+  return status;
 }
 
 }  // namespace
@@ -43,13 +64,19 @@ int RunGui(int argc, char** argv, const AudioOptions& audio) {
 
   const std::vector<std::string> args = WindowArguments(QApplication::arguments());
 
-  std::string audioError;
-  std::unique_ptr<SoundSystem> sound = OpenSoundSystem(audio, &audioError);
-  if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
-
+  std::unique_ptr<SoundSystem> sound;  // outlives the window
   QtMainWindow window;
   QtServices qtServices(window);
-  const MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
+  // The output chosen in "Sound Output..." unless the command line says otherwise.
+  const AudioOptions chosen = WithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput());
+  std::string audioError;
+  sound = OpenSoundSystem(chosen, &audioError);
+  if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
+  BackendSoundOutputInfo soundInfo(AllBackends(), [&] { return SoundOutputStatusOf(sound.get(), chosen); });
+  QtSoundOutputDialog soundDialog(&window);
+  MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
+  services.soundInfo = &soundInfo;
+  services.soundDialog = &soundDialog;
 
   int result = 0;
   {

@@ -41,9 +41,14 @@ std::unique_ptr<SoundOutput> OutputBackends::Open(const AudioOptions& options, s
     return out;
   }
   std::string tried;
+  std::vector<const OutputBackend*> seen;
   for (std::string_view name : AutomaticChoiceOrder()) {
     const OutputBackend* backend = Find(name);
     if (backend == nullptr || !backend->server || !backend->open) continue;
+    // A name the table lacks may be another's alias ("pipewire" is Pulse's
+    // without the native back end): that one is tried once, in its own place.
+    if (std::find(seen.begin(), seen.end(), backend) != seen.end()) continue;
+    seen.push_back(backend);
     std::string why;
     if (auto out = backend->open(options, &why)) {
       if (chosen != nullptr) *chosen = backend;
@@ -55,7 +60,7 @@ std::unique_ptr<SoundOutput> OutputBackends::Open(const AudioOptions& options, s
   return nullptr;
 }
 
-std::vector<std::string_view> AutomaticChoiceOrder() { return {"jack", "pulse", "alsa"}; }
+std::vector<std::string_view> AutomaticChoiceOrder() { return {"jack", "pipewire", "pulse", "alsa"}; }
 
 OutputBackends BuiltinBackends() {
   OutputBackends table;

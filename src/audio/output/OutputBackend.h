@@ -55,10 +55,11 @@ class OutputBackends {
 };
 
 // The sound servers tried, best first, when no --audio-api is given. A
-// running JACK server (PipeWire's included) plays with the least delay; the
-// desktop's Pulse service (PulseAudio or PipeWire), asked for a small
-// latency, comes next; ALSA straight to the card is the last resort. Names
-// the table does not hold are passed over.
+// running JACK server (PipeWire's included) plays with the least delay;
+// PipeWire played natively comes next (through its Pulse service a key
+// sounds about twice as late); then the desktop's Pulse service, asked for
+// a small latency; ALSA straight to the card is the last resort. Names the
+// table does not hold are passed over.
 std::vector<std::string_view> AutomaticChoiceOrder();
 
 // The program's own outputs: null, WAV file, offline.

@@ -130,6 +130,33 @@ TEST(OutputBackends, WithoutAnApiTheBestServerThatOpensIsChosen) {
   }
 }
 
+TEST(OutputBackends, NativePipeWireIsTriedAfterJackAndBeforePulse) {
+  const struct {
+    std::set<std::string> up;
+    std::vector<std::string> tried;
+  } cases[] = {
+      {{"jack", "pipewire", "pulse"}, {"jack"}},
+      {{"pipewire", "pulse", "alsa"}, {"jack", "pipewire"}},
+      {{"pulse", "alsa"}, {"jack", "pipewire", "pulse"}},  // PulseAudio itself: no PipeWire server
+      {{}, {"jack", "pipewire", "pulse", "alsa"}},
+  };
+  for (const auto& c : cases) {
+    FakeServers servers;
+    servers.up = c.up;
+    OutputBackends table = servers.Table();
+    table.Add(servers.Server("pipewire", "PipeWire"));
+    std::string error;
+    table.Open(AudioOptions{}, &error);
+    EXPECT_EQ(servers.tried, c.tried);
+    // Named, the native back end wins over Pulse's alias of the same name.
+    servers.tried.clear();
+    AudioOptions named;
+    named.api = "pipewire";
+    table.Open(named, &error);
+    EXPECT_EQ(servers.tried, std::vector<std::string>{"pipewire"});
+  }
+}
+
 TEST(OutputBackends, ANamedBackEndIsOpenedAloneByNameOrAlias) {
   const struct {
     const char* api;

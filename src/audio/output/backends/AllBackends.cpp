@@ -1,6 +1,9 @@
 #include "audio/output/backends/AllBackends.h"
 
 #include "audio/output/rtaudio/RtAudioOutput.h"
+#ifdef TESS_HAVE_PIPEWIRE
+#include "audio/output/pipewire/PipeWireOutput.h"
+#endif
 
 namespace tessarine {
 
@@ -8,6 +11,9 @@ const OutputBackends& AllBackends() {
   static const OutputBackends table = [] {
     OutputBackends t = BuiltinBackends();
     AddRtAudioBackends(&t);
+#ifdef TESS_HAVE_PIPEWIRE
+    AddPipeWireBackend(&t);
+#endif
     return t;
   }();
   return table;

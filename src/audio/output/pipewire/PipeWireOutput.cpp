@@ -19,6 +19,11 @@ constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
 
+bool Failure(const char* why, std::string* error) {
+  *error = why;
+  return false;
+}
+
 void InitLibrary() {
   static const bool done = [] {
     pw_init(nullptr, nullptr);
@@ -54,6 +59,17 @@ class PipeWireOutput final : public SoundOutput {
 
   std::uint32_t SampleRate() const override { return kRate; }
   bool Failed() const override { return failed.load(std::memory_order_acquire); }
+  // Cycles in which the graph had no buffer for us to fill.
+  std::uint64_t Xruns() const override { return missed.load(std::memory_order_relaxed); }
+  std::uint32_t BlockFrames() const override { return lastFrames.load(std::memory_order_relaxed); }
+  // The graph's delay to the device plus the block being filled.
+  std::uint32_t LatencyFrames() const override {
+    pw_time time{};
+    if (stream == nullptr || pw_stream_get_time_n(stream, &time, sizeof(time)) < 0 || time.rate.denom == 0) return 0;
+    // The delay is counted in the graph's ticks; ours are frames at kRate.
+    const double frames = double(time.delay) * time.rate.num * kRate / time.rate.denom;
+    return frames < 0 ? 0 : static_cast<std::uint32_t>(frames) + BlockFrames();
+  }
 
   // The stream runs from Open on; starting only hands it the source.
   bool Start(AudioSource& s) override {
@@ -147,7 +163,10 @@ class PipeWireOutput final : public SoundOutput {
   static void OnProcess(void* data) {  // audio thread
     auto* self = static_cast<PipeWireOutput*>(data);
     pw_buffer* b = pw_stream_dequeue_buffer(self->stream);
-    if (b == nullptr) return;
+    if (b == nullptr) {
+      self->missed.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
     spa_data& d = b->buffer->datas[0];
     if (d.data != nullptr) {
       std::uint32_t frames = d.maxsize / kFrameBytes;
@@ -160,6 +179,7 @@ class PipeWireOutput final : public SoundOutput {
       else
         std::fill(out, out + frames * kChannels, 0.0f);
       self->rendering.store(false, std::memory_order_release);
+      self->lastFrames.store(frames, std::memory_order_relaxed);
       d.chunk->offset = 0;
       d.chunk->stride = kFrameBytes;
       d.chunk->size = frames * kFrameBytes;
@@ -177,14 +197,108 @@ class PipeWireOutput final : public SoundOutput {
   std::atomic<AudioSource*> source{nullptr};
   std::atomic<bool> rendering{false};
   std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> missed{0};
+  std::atomic<std::uint32_t> lastFrames{0};
 };
 
 }  // namespace
 
 std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std::string* error) {
+  AudioOptions resolved = options;
+  if (!options.device.empty()) {
+    // By node name, or by (part of) the description the device list shows.
+    std::vector<OutputDeviceInfo> sinks;
+    if (!ListPipeWireSinks(&sinks, error)) return nullptr;
+    auto match = [&](auto&& test) { return std::find_if(sinks.begin(), sinks.end(), test); };
+    auto sink = match([&](const OutputDeviceInfo& d) { return d.id == options.device; });
+    if (sink == sinks.end())
+      sink = match([&](const OutputDeviceInfo& d) { return d.name.find(options.device) != std::string::npos; });
+    if (sink == sinks.end()) {
+      *error = "no PipeWire sink named " + options.device;
+      return nullptr;
+    }
+    resolved.device = sink->id;
+  }
   auto out = std::make_unique<PipeWireOutput>(options.frames);
-  if (!out->Open(options, error)) return nullptr;
+  if (!out->Open(resolved, error)) return nullptr;
   return out;
+}
+
+namespace {
+
+// Collects the sinks the registry announces until the server has answered
+// a sync sent after the registry was asked for.
+struct SinkLister {
+  pw_main_loop* loop = nullptr;
+  pw_core* core = nullptr;
+  int pending = 0;
+  std::string defaultSink;
+  std::vector<OutputDeviceInfo>* devices = nullptr;
+
+  static void OnGlobal(void* data, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
+                       const spa_dict* props) {
+    auto* self = static_cast<SinkLister*>(data);
+    if (props == nullptr || std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0) return;
+    const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
+    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
+    if (mediaClass == nullptr || name == nullptr || std::strcmp(mediaClass, "Audio/Sink") != 0) return;
+    const char* description = spa_dict_lookup(props, PW_KEY_NODE_DESCRIPTION);
+    self->devices->push_back({name, description != nullptr ? description : name, false});
+  }
+  static void OnDone(void* data, std::uint32_t id, int seq) {
+    auto* self = static_cast<SinkLister*>(data);
+    if (id == PW_ID_CORE && seq == self->pending) pw_main_loop_quit(self->loop);
+  }
+  static void OnError(void* data, std::uint32_t, int, int, const char*) {
+    pw_main_loop_quit(static_cast<SinkLister*>(data)->loop);
+  }
+};
+
+}  // namespace
+
+bool ListPipeWireSinks(std::vector<OutputDeviceInfo>* devices, std::string* error) {
+  InitLibrary();
+  pw_main_loop* loop = pw_main_loop_new(nullptr);
+  if (loop == nullptr) return Failure("PipeWire's loop cannot be made", error);
+  pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0);
+  pw_core* core = context != nullptr ? pw_context_connect(context, nullptr, 0) : nullptr;
+  bool ok = core != nullptr;
+  if (ok) {
+    SinkLister lister{loop, core, 0, {}, devices};
+    pw_registry* registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+    pw_registry_events registryEvents{};
+    registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    registryEvents.global = &SinkLister::OnGlobal;
+    pw_core_events coreEvents{};
+    coreEvents.version = PW_VERSION_CORE_EVENTS;
+    coreEvents.done = &SinkLister::OnDone;
+    coreEvents.error = &SinkLister::OnError;
+    spa_hook registryListener{};
+    spa_hook coreListener{};
+    pw_registry_add_listener(registry, &registryListener, &registryEvents, &lister);
+    pw_core_add_listener(core, &coreListener, &coreEvents, &lister);
+    lister.pending = pw_core_sync(core, PW_ID_CORE, 0);
+    pw_main_loop_run(loop);
+    spa_hook_remove(&registryListener);
+    spa_hook_remove(&coreListener);
+    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+    pw_core_disconnect(core);
+  } else {
+    *error = "no PipeWire server is running";
+  }
+  if (context != nullptr) pw_context_destroy(context);
+  pw_main_loop_destroy(loop);
+  return ok;
+}
+
+void AddPipeWireBackend(OutputBackends* backends) {
+  OutputBackend backend;
+  backend.name = "pipewire";
+  backend.displayName = "PipeWire";
+  backend.server = true;
+  backend.open = [](const AudioOptions& options, std::string* error) { return OpenPipeWireOutput(options, error); };
+  backend.listDevices = &ListPipeWireSinks;
+  backends->Add(std::move(backend));
 }
 
 }  // namespace tessarine

@@ -1,0 +1,32 @@
+#include "audio/output/OutputChoice.h"
+
+namespace tessarine {
+
+AudioOptions WithStoredChoice(AudioOptions options, const SoundOutputChoice& stored) {
+  // An own output (null, WAV) or a named API leaves the stored one aside,
+  // and the stored device with it: it belongs to the stored API.
+  if (options.output.empty() && options.api.empty()) {
+    options.api = stored.api;
+    if (options.device.empty()) options.device = stored.device;
+  }
+  if (options.frames == audio_option::kDefaultFrames && stored.frames != 0) options.frames = stored.frames;
+  return options;
+}
+
+bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }
+
+std::vector<SoundApiEntry> BackendSoundOutputInfo::Apis() {
+  std::vector<SoundApiEntry> apis;
+  for (const OutputBackend& backend : backends_.All()) {
+    if (!backend.server) continue;
+    SoundApiEntry entry{backend.name, backend.displayName, {}, HonoursFrames(backend)};
+    std::vector<OutputDeviceInfo> devices;
+    std::string error;
+    if (backend.listDevices && backend.listDevices(&devices, &error))
+      for (const OutputDeviceInfo& d : devices) entry.devices.push_back(d.name);
+    apis.push_back(std::move(entry));
+  }
+  return apis;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+#include <vector>
+
+#include "audio/output/AudioOptions.h"
+#include "audio/output/OutputBackend.h"
+#include "platform/SoundOutputDialog.h"
+
+namespace tessarine {
+
+// The options of a window's run: the stored choice wherever the command line
+// said nothing. A block size equal to the default counts as not said.
+AudioOptions WithStoredChoice(AudioOptions commandLine, const SoundOutputChoice& stored);
+
+// Whether a back end plays in blocks of the size asked for: JACK runs at its
+// server's period whatever a client asks.
+bool HonoursFrames(const OutputBackend& backend);
+
+// The dialog's lists from the back-end table (every sound server with the
+// devices it lists now) and the running output's figures from `status`.
+class BackendSoundOutputInfo : public SoundOutputInfo {
+ public:
+  BackendSoundOutputInfo(const OutputBackends& backends, std::function<SoundOutputStatus()> status)
+      : backends_(backends), status_(std::move(status)) {}
+  std::vector<SoundApiEntry> Apis() override;
+  SoundOutputStatus Status() override { return status_(); }
+
+ private:
+  const OutputBackends& backends_;
+  std::function<SoundOutputStatus()> status_;
+};
+
+}  // namespace tessarine
