@@ -32,8 +32,10 @@ LAYERS = {
     "audio/wav": ["audio/mixer", "platform"],
     "audio/output": ["audio/mixer", "platform"],
     "audio/output/rtaudio": ["audio/output", "audio/mixer", "platform"],
+    "audio/output/pipewire": ["audio/output", "audio/mixer", "platform"],
     # The table of every output back end this build has.
-    "audio/output/backends": ["audio/output/rtaudio", "audio/output", "audio/mixer", "platform"],
+    "audio/output/backends": ["audio/output/rtaudio", "audio/output/pipewire", "audio/output", "audio/mixer",
+                              "platform"],
     "audio": ["audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "keyboard", "platform"],
     # The document commands (open, save, the sound folder): setup and engine together.
     "document": ["audio", "audio/mixer", "setup", "recorder", "keyboard", "platform"],
