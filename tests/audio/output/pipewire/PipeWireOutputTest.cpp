@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "audio/output/pipewire/PipeWireOutput.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer/TestVoice.h"
+#include "audio/output/backends/AllBackends.h"
+#include "audio/wav/WavReader.h"
+
+extern char** environ;
+
+namespace tessarine {
+namespace {
+
+using namespace std::chrono_literals;
+
+pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+void Finish(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(20ms);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+template <class F>
+bool WaitFor(F&& ready, std::chrono::milliseconds limit = 5s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// PipeWire as a desktop runs it, but all of its own: a session bus, the
+// daemon and the session manager in a fresh runtime folder, and a null sink
+// standing for the speakers.
+class PipeWireServer {
+ public:
+  static constexpr const char* kSink = "tess_null";
+
+  PipeWireServer() {
+    for (const char* program : {"pipewire", "wireplumber", "dbus-daemon", "pw-cli", "pw-record"})
+      if (!Shell(std::string("command -v ") + program + " >/dev/null 2>&1")) missing = program;
+    if (!missing.empty()) return;
+    char pattern[] = "/tmp/tess-pipewire-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return;
+    dir = pattern;
+    log = dir + "/server.log";
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR"}) setenv(name, dir.c_str(), 1);
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
+    unsetenv("PIPEWIRE_REMOTE");
+    pids.push_back(SpawnLogged({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                "--address=unix:path=" + dir + "/bus"},
+                               log));
+    if (!WaitFor([&] { return std::filesystem::exists(dir + "/bus"); })) return;
+    daemon = SpawnLogged({"pipewire"}, log);
+    pids.push_back(daemon);
+    if (!WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); })) return;
+    pids.push_back(SpawnLogged({"wireplumber"}, log));
+    const std::string sink = std::string("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=") +
+                             kSink + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null 2>&1";
+    ready = WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); }) && Shell(sink) &&
+            WaitFor([] { return Shell(std::string("pw-cli ls Node 2>/dev/null | grep -q ") + kSink); });
+  }
+  ~PipeWireServer() {
+    for (auto it = pids.rbegin(); it != pids.rend(); ++it) Finish(*it);
+    std::error_code ignored;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+  }
+  void StopDaemon() {
+    Finish(daemon);
+    daemon = -1;
+  }
+  std::string Log() const {
+    std::string text;
+    if (FILE* f = std::fopen(log.c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+      std::fclose(f);
+    }
+    return text;
+  }
+
+  std::string missing;
+  std::string dir;
+  std::string log;
+  std::vector<pid_t> pids;
+  pid_t daemon = -1;
+  bool ready = false;
+};
+
+#define REQUIRE_SERVER(server)                                                             \
+  if (!(server).missing.empty()) GTEST_SKIP() << (server).missing << " is not installed"; \
+  ASSERT_TRUE((server).ready) << "PipeWire did not start\n" << (server).Log()
+
+std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
+  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFormat> format;
+  ChunkInfo riff, data;
+  std::vector<std::int16_t> samples;
+  if (OpenWave(path, &file, &format, &riff) != wav::kOk) return samples;
+  if (FindData(*file, &data, riff) == wav::kOk && format->bitsPerSample == 16 && format->channels == 2) {
+    samples.resize(data.size / 2);
+    std::uint32_t read = 0;
+    if (ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(samples.data()), &data, &read) != wav::kOk)
+      samples.clear();
+    samples.resize(read / 2);
+  }
+  CloseWave(&file, &format);
+  return samples;
+}
+
+// The 10 ms windows of the left channel (48 kHz) and how many hold a 1 kHz
+// tone at about half scale and little else.
+std::pair<int, int> ToneWindows(const std::vector<std::int16_t>& stereo) {
+  const std::size_t window = 480;
+  int windows = 0, tone = 0;
+  for (std::size_t start = 0; start + window <= stereo.size() / 2; start += window) {
+    double re = 0, im = 0, energy = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double x = stereo[2 * (start + i)] / 32768.0;
+      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
+      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+      energy += x * x;
+    }
+    ++windows;
+    const double amplitude = 2 * std::sqrt(re * re + im * im) / window;
+    if (std::abs(amplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++tone;
+  }
+  return {windows, tone};
+}
+
+TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  AudioOptions options;
+  options.api = "pipewire";
+  options.frames = 128;
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  EXPECT_EQ(system->Device().OutputRate(), 48000u);
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 48 * 48, [](int i) {
+    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  }, 1);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  std::this_thread::sleep_for(300ms);
+
+  const std::string path = server.dir + "/rec.wav";
+  const pid_t recorder = SpawnLogged({"pw-record", "-P", "{ stream.capture.sink=true }", "--target",
+                                      PipeWireServer::kSink, "--format", "s16", "--rate", "48000", "--channels",
+                                      "2", path},
+                                     server.log);
+  ASSERT_GT(recorder, 0);
+  std::this_thread::sleep_for(1200ms);
+  Finish(recorder);
+  system.reset();
+
+  const std::vector<std::int16_t> rec = ReadStereoWav(path);
+  ASSERT_GT(rec.size(), 2u * 24000) << server.Log();
+  const auto [windows, tone] = ToneWindows(rec);
+  // A loaded machine may drop a cycle now and then: most windows, not all.
+  EXPECT_GE(tone, windows * 8 / 10) << tone << " of " << windows << " windows hold the tone";
+}
+
+TEST(PipeWireOutput, DevicesAreTheGraphsSinksAndAnUnknownOneIsRefused) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  std::vector<OutputDeviceInfo> sinks;
+  std::string error;
+  ASSERT_TRUE(ListPipeWireSinks(&sinks, &error)) << error;
+  ASSERT_EQ(sinks.size(), 1u);
+  EXPECT_EQ(sinks[0].id, PipeWireServer::kSink);
+
+  struct Case {
+    const char* device;
+    bool opens;
+  };
+  for (const Case& c : {Case{PipeWireServer::kSink, true}, Case{"null", true}, Case{"no such sink", false}}) {
+    AudioOptions options;
+    options.device = c.device;
+    error.clear();
+    auto out = OpenPipeWireOutput(options, &error);
+    EXPECT_EQ(out != nullptr, c.opens) << c.device << ": " << error;
+    if (!c.opens) {
+      EXPECT_NE(error.find("no such sink"), std::string::npos) << error;
+    }
+  }
+}
+
+// Counts what it renders, so the test sees the graph pull it.
+class CountingSource final : public AudioSource {
+ public:
+  void Render(float* stereo, std::uint32_t frames) noexcept override {
+    std::fill(stereo, stereo + 2 * frames, 0.0f);
+    rendered.fetch_add(frames, std::memory_order_relaxed);
+  }
+  void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override {
+    std::fill(stereo, stereo + 2 * frames, std::int16_t{0});
+  }
+  std::atomic<std::uint64_t> rendered{0};
+};
+
+TEST(PipeWireOutput, AServerThatGoesAwayIsNoticedAndRenderingStops) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  std::string error;
+  auto out = OpenPipeWireOutput(AudioOptions{}, &error);
+  ASSERT_NE(out, nullptr) << error;
+  CountingSource source;
+  ASSERT_TRUE(out->Start(source));
+  ASSERT_TRUE(WaitFor([&] { return source.rendered.load() >= 4800; })) << "the graph never pulled the stream";
+  EXPECT_FALSE(out->Failed());
+
+  server.StopDaemon();
+  EXPECT_TRUE(WaitFor([&] { return out->Failed(); }, 1500ms)) << "the lost server went unnoticed";
+  const std::uint64_t after = source.rendered.load();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(source.rendered.load(), after);
+  out->Stop();
+}
+
+TEST(PipeWireOutput, WithoutAServerItSaysSo) {
+  char pattern[] = "/tmp/tess-nopipewire-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  setenv("PIPEWIRE_RUNTIME_DIR", pattern, 1);
+  setenv("XDG_RUNTIME_DIR", pattern, 1);
+  std::string error;
+  EXPECT_EQ(OpenPipeWireOutput(AudioOptions{}, &error), nullptr);
+  EXPECT_NE(error.find("no PipeWire server is running"), std::string::npos) << error;
+  std::vector<OutputDeviceInfo> sinks;
+  EXPECT_FALSE(ListPipeWireSinks(&sinks, &error));
+  std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace tessarine
