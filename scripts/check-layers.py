@@ -45,7 +45,10 @@ LAYERS = {
     # The window's parts.
     "panel": ["document", "widgets", "colors", "audio", "audio/mixer", "setup", "recorder", "timer", "keyboard", "platform"],
     "about": ["widgets", "platform"],
-    "midi": ["setup", "platform"],
+    "midi": ["setup", "keyboard", "platform"],
+    # The MIDI library adapters: the only code that includes RtMidi or libjack.
+    "midi/rtmidi": ["midi", "platform"],
+    "midi/jack": ["midi", "platform"],
     # The window core: input routing, the menus, the window's state.
     "app": ["panel", "about", "midi", "document", "widgets", "colors", "audio", "audio/mixer", "audio/wav", "audio/output",
             "setup", "recorder", "timer", "keyboard", "platform"],
@@ -53,7 +56,7 @@ LAYERS = {
     "cli": ["document", "audio", "audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "timer", "keyboard",
             "platform"],
     # The top: the Qt application, its window and main(), assembling it all.
-    "shell": ["cli", "app", "panel", "about", "midi", "document", "widgets", "colors", "audio", "audio/mixer", "audio/wav",
+    "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "document", "widgets", "colors", "audio", "audio/mixer", "audio/wav",
               "audio/output", "audio/output/rtaudio", "audio/output/backends", "setup", "recorder", "timer", "keyboard",
               "platform", "platform/qt"],
 }

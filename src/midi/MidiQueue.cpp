@@ -1,0 +1,42 @@
+#include "midi/MidiQueue.h"
+
+#include <algorithm>
+
+namespace tessarine {
+
+static_assert((MidiQueue::kCapacity & (MidiQueue::kCapacity - 1)) == 0, "capacity must be a power of two");
+
+bool MidiQueue::Push(const MidiChunk& chunk) noexcept {
+  const std::size_t head = head_.load(std::memory_order_relaxed);
+  if (head - tail_.load(std::memory_order_acquire) >= kCapacity) {
+    dropped_.fetch_add(1, std::memory_order_relaxed);
+    return false;
+  }
+  ring_[head & (kCapacity - 1)] = chunk;
+  head_.store(head + 1, std::memory_order_release);
+  return true;
+}
+
+bool MidiQueue::PushBytes(const std::uint8_t* data, std::size_t size, std::int64_t arrivalUs) noexcept {
+  bool all = true;
+  while (size > 0) {
+    MidiChunk chunk;
+    chunk.arrivalUs = arrivalUs;
+    chunk.size = static_cast<std::uint8_t>(std::min(size, MidiChunk::kMaxBytes));
+    std::copy_n(data, chunk.size, chunk.bytes.begin());
+    all = Push(chunk) && all;
+    data += chunk.size;
+    size -= chunk.size;
+  }
+  return all;
+}
+
+bool MidiQueue::Pop(MidiChunk* chunk) noexcept {
+  const std::size_t tail = tail_.load(std::memory_order_relaxed);
+  if (tail == head_.load(std::memory_order_acquire)) return false;
+  *chunk = ring_[tail & (kCapacity - 1)];
+  tail_.store(tail + 1, std::memory_order_release);
+  return true;
+}
+
+}  // namespace tessarine

@@ -1,0 +1,43 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace tessarine {
+
+// A piece of one source's MIDI byte stream as it arrived. Long messages
+// (SysEx) come as several chunks with the same time; the parser on the GUI
+// thread joins them, so the MIDI thread never has to look inside.
+struct MidiChunk {
+  static constexpr std::size_t kMaxBytes = 7;
+  std::int64_t arrivalUs = 0;  // the monotonic clock, microseconds
+  std::uint8_t size = 0;
+  std::array<std::uint8_t, kMaxBytes> bytes{};
+};
+
+// Single-producer, single-consumer ring of chunks: the MIDI library's thread
+// pushes, the GUI thread pops. No locks, no allocation after construction.
+// When the ring is full the newest chunk is dropped (and counted), never an
+// older one, so a note-off already queued is not lost behind it.
+class MidiQueue {
+ public:
+  static constexpr std::size_t kCapacity = 1024;  // a power of two
+
+  // MIDI thread. False when full.
+  bool Push(const MidiChunk& chunk) noexcept;
+  // Splits bytes into chunks of one arrival time. False when any was dropped.  // MIDI thread
+  bool PushBytes(const std::uint8_t* data, std::size_t size, std::int64_t arrivalUs) noexcept;
+  // GUI thread. False when empty.
+  bool Pop(MidiChunk* chunk) noexcept;
+  // Chunks dropped because the ring was full.  // any thread
+  std::uint64_t Dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
+
+ private:
+  std::array<MidiChunk, kCapacity> ring_{};
+  alignas(64) std::atomic<std::size_t> head_{0};  // next to write; producer-owned
+  alignas(64) std::atomic<std::size_t> tail_{0};  // next to read; consumer-owned
+  std::atomic<std::uint64_t> dropped_{0};
+};
+
+}  // namespace tessarine

@@ -1,0 +1,58 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include "midi/MidiInput.h"
+#include "midi/MidiMapping.h"
+#include "midi/MidiParser.h"
+
+namespace tessarine {
+
+// Where the MIDI actions land: the same paths the keyboard, the pitch-bend
+// strip, the master dial and the kill button take. GUI thread.
+class MidiTarget {
+ public:
+  virtual ~MidiTarget() = default;
+  virtual void MidiKeyDown(int key) = 0;
+  virtual void MidiKeyUp(int key) = 0;
+  // value: the strip's value for the same fraction of its half-width.
+  virtual void MidiBend(int value) = 0;
+  virtual void MidiBendEnd() = 0;
+  virtual void MidiMasterVolume(int value) = 0;
+  virtual void MidiKillAll() = 0;
+};
+
+// Drains an input's chunks through one parser per source and the mapping
+// into the target. While learning, the next note-on (on a channel the
+// filter lets through) becomes the note of key 0 instead of playing. GUI thread.
+class MidiRouter : public MidiChunkSink {
+ public:
+  MidiRouter(MidiTarget& target, int bendHalfWidth) : target_(target), bendHalfWidth_(bendHalfWidth) {}
+
+  void SetSettings(const MidiSettings& settings) { settings_ = ClampMidiSettings(settings); }
+  const MidiSettings& Settings() const { return settings_; }
+
+  // Everything that has arrived on input, handled now.
+  void DrainFrom(MidiInput& input) { input.Drain(*this); }
+  void OnChunk(int source, const MidiChunk& chunk) override;
+  void Handle(const MidiEvent& event);
+
+  // The next note-on is handed to learned (and becomes the base note).
+  void StartLearn(std::function<void(int note)> learned) { learned_ = std::move(learned); }
+  void CancelLearn() { learned_ = nullptr; }
+  bool Learning() const { return static_cast<bool>(learned_); }
+
+  // Arrival time of the last chunk handled, microseconds; 0 before any.
+  std::int64_t LastArrivalUs() const { return lastArrivalUs_; }
+
+ private:
+  MidiTarget& target_;
+  int bendHalfWidth_;
+  MidiSettings settings_;
+  std::map<int, MidiParser> parsers_;
+  std::function<void(int)> learned_;
+  std::int64_t lastArrivalUs_ = 0;
+};
+
+}  // namespace tessarine

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes/PlatformFakes.h"
+#include "midi/MidiOptions.h"
+#include "midi/MidiPreferences.h"
+
+namespace tessarine {
+namespace {
+
+struct OptionCase {
+  std::string arg;
+  MidiOptionResult result;
+  std::string api;
+  std::string input;  // "-" = not given
+  bool list;
+};
+
+class MidiOptionCases : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(MidiOptionCases, ParsesTheArgument) {
+  const OptionCase& c = GetParam();
+  MidiOptions options;
+  std::string error;
+  EXPECT_EQ(ParseMidiOption(c.arg, &options, &error), c.result);
+  EXPECT_EQ(error.empty(), c.result != MidiOptionResult::Invalid);
+  EXPECT_EQ(options.api, c.api);
+  EXPECT_EQ(options.input.value_or("-"), c.input);
+  EXPECT_EQ(options.listInputs, c.list);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MidiOptionCases,
+    ::testing::Values(OptionCase{"--midi-api=alsa", MidiOptionResult::Taken, "alsa", "-", false},
+                      OptionCase{"--midi-api=jack", MidiOptionResult::Taken, "jack", "-", false},
+                      OptionCase{"--midi-api=pulse", MidiOptionResult::Invalid, "", "-", false},
+                      OptionCase{"--midi-api=", MidiOptionResult::Invalid, "", "-", false},
+                      OptionCase{"--midi-input=none", MidiOptionResult::Taken, "", "none", false},
+                      OptionCase{"--midi-input=2", MidiOptionResult::Taken, "", "2", false},
+                      OptionCase{"--midi-input=Launchpad Mini", MidiOptionResult::Taken, "", "Launchpad Mini", false},
+                      OptionCase{"--midi-input=", MidiOptionResult::Invalid, "", "-", false},
+                      OptionCase{"--list-midi-inputs", MidiOptionResult::Taken, "", "-", true},
+                      OptionCase{"--audio-api=jack", MidiOptionResult::NotMidi, "", "-", false},
+                      OptionCase{"song.tsn", MidiOptionResult::NotMidi, "", "-", false}));
+
+TEST(MidiOptions, TheApiFollowsTheSoundUnlessAsked) {
+  MidiOptions none;
+  MidiOptions alsa;
+  alsa.api = "alsa";
+  MidiOptions jack;
+  jack.api = "jack";
+  EXPECT_EQ(ChooseMidiApi(none, "jack"), "jack");
+  EXPECT_EQ(ChooseMidiApi(none, "pulse"), "alsa");
+  EXPECT_EQ(ChooseMidiApi(none, ""), "alsa");
+  EXPECT_EQ(ChooseMidiApi(alsa, "jack"), "alsa");
+  EXPECT_EQ(ChooseMidiApi(jack, "pulse"), "jack");
+}
+
+TEST(MidiOptions, TheCommandLineSourceOverridesTheStoredOne) {
+  MidiSettings stored{36, 0, "Keystation"};
+  MidiOptions options;
+  EXPECT_EQ(ChooseMidiSource(options, stored), "Keystation");
+  options.input = "none";
+  EXPECT_EQ(ChooseMidiSource(options, stored), "none");
+}
+
+TEST(MidiPreferences, StoredSettingsComeBack) {
+  fakes::MapSettingsStore store;
+  EXPECT_EQ(LoadMidiSettings(store), MidiSettings{});
+  SaveMidiSettings(store, {48, 10, "nanoPAD2"});
+  EXPECT_EQ(LoadMidiSettings(store), (MidiSettings{48, 10, "nanoPAD2"}));
+  EXPECT_EQ(store.ReadSetting("Tessarine\\data\\8", "midiBaseNote"), "48");
+}
+
+TEST(MidiPreferences, UnreadableValuesYieldTheirDefaults) {
+  for (const auto& [note, channel] : {std::pair<std::string, std::string>{"x", "17"}, {"128", "-1"}, {"36 ", "1x"},
+                                      {"", ""}, {"-3", "99999999999"}}) {
+    SCOPED_TRACE(note + "/" + channel);
+    fakes::MapSettingsStore store;
+    store.WriteSetting("Tessarine\\data\\8", "midiBaseNote", note);
+    store.WriteSetting("Tessarine\\data\\8", "midiChannel", channel);
+    const MidiSettings got = LoadMidiSettings(store);
+    EXPECT_EQ(got.baseNote, 36);
+    EXPECT_EQ(got.channel, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tessarine
