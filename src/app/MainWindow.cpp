@@ -6,6 +6,7 @@
 
 #include "app/KeyCodeTable.h"
 #include "colors/ColorScheme.h"
+#include "midi/MidiPreferences.h"
 #include "panel/PanelHost.h"
 #include "platform/LocalPaths.h"
 #include "platform/MainWindowHost.h"
@@ -165,6 +166,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   }
 
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
+  midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
+  midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
   ToggleColorEditor();
   services.windowHost->SetFocusToWindow();
   timer.Configure(1, *this);
@@ -315,6 +318,38 @@ void MainWindow::RouteKeyUp(int virtualKey) {
   BeginInput();
   soundEngine.KeyUp(key);
   EndInput();
+}
+
+void MainWindow::OnMidiArrived() {
+  if (services.midi == nullptr) return;
+  midiRouter.DrainFrom(*services.midi);
+  UpdateTicksNeeded();
+}
+
+void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key); }
+void MainWindow::MidiKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::MidiBend(int value) { controller.BendSelectedKey(value); }
+void MainWindow::MidiBendEnd() { controller.ReleaseBend(); }
+void MainWindow::MidiMasterVolume(int value) { controller.ChangeMasterVolume(value); }
+void MainWindow::MidiKillAll() { controller.KillAll(); }
+
+void MainWindow::StartLearn(std::function<void(int)> learned) { midiRouter.StartLearn(std::move(learned)); }
+void MainWindow::CancelLearn() { midiRouter.CancelLearn(); }
+
+void MainWindow::EditMidiInput() {
+  if (services.midiDialog == nullptr) return;
+  const MidiSettings before = midiRouter.Settings();
+  MidiInputChoice choice{before.baseNote, before.channel, before.source};
+  const std::vector<std::string> sources = services.midi != nullptr ? services.midi->Sources() : std::vector<std::string>{};
+  const bool accepted = services.midiDialog->Edit(choice, sources, *this);
+  midiRouter.CancelLearn();
+  if (!accepted) {
+    midiRouter.SetSettings(before);  // a learned note is undone with the rest
+    return;
+  }
+  midiRouter.SetSettings({choice.baseNote, choice.channel, choice.source});
+  SaveMidiSettings(SettingsOrNone(services.settings), midiRouter.Settings());
+  if (services.midi != nullptr && choice.source != before.source) services.midi->SelectSource(choice.source);
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {

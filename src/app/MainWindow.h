@@ -13,9 +13,11 @@
 #include "audio/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
+#include "platform/MidiInputDialog.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
@@ -64,6 +66,8 @@ struct MainWindowServices {
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened
+  MidiInput* midi = nullptr;         // null: no MIDI input
+  MidiInputDialog* midiDialog = nullptr;
   std::string programPath;           // for the desktop file association
   std::string dataHome;              // XDG data folder for the association files
   std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)
@@ -80,7 +84,7 @@ enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 // menus, about, colorDialog, ticks and device may be null (no clipboard, no
 // stored preferences, no menus, no About box, no picker, no heartbeat, no
 // sound); without a timeSource the system's counters are used.
-class MainWindow : public TickSink, public ControllerHost, private PassEndListener {
+class MainWindow : public TickSink, public ControllerHost, private PassEndListener, private MidiTarget, private MidiLearn {
  public:
   explicit MainWindow(const MainWindowServices& services);
   ~MainWindow() override;
@@ -104,6 +108,10 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void RouteMouse(int code, int x, int y, int id);
   void RouteKeyDown(int virtualKey);
   void RouteKeyUp(int virtualKey);
+  // The MIDI input woke the GUI thread: what has arrived is played now.
+  void OnMidiArrived();
+  // "MIDI Input...": the dialog, then the choice kept and stored.
+  void EditMidiInput() override;
 
   void ToggleColorEditor() override;
   void RandomizeColorScheme() override;
@@ -125,6 +133,7 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   SoundEngine& GetEngine() { return soundEngine; }
   Performance& GetPerformance() { return performance; }
   HighResTimer& GetTimer() { return timer; }
+  MidiRouter& GetMidiRouter() { return midiRouter; }
   ControlPanel* GetPanel() { return panel.get(); }
   SetupCommands& GetCommands() { return commands; }
   CommandBar* GetCommandBar();
@@ -142,6 +151,18 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void EndInput();
   void OnPassEnded() noexcept override;  // audio thread
 
+  // MidiTarget: the keyboard's, the strip's, the master dial's and the kill
+  // button's paths.
+  void MidiKeyDown(int key) override;
+  void MidiKeyUp(int key) override;
+  void MidiBend(int value) override;
+  void MidiBendEnd() override;
+  void MidiMasterVolume(int value) override;
+  void MidiKillAll() override;
+  // MidiLearn
+  void StartLearn(std::function<void(int)> learned) override;
+  void CancelLearn() override;
+
   MainWindowServices services;
   std::unique_ptr<TimeSource> ownTimeSource;  // when none was given; before timer
   Setup setup;
@@ -156,6 +177,7 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   const AcceleratorTable* accelerators = nullptr;
   Preferences preferences;
   SetupCommands commands;
+  MidiRouter midiRouter{*this};
   bool ticksNeeded = false;
 };
 

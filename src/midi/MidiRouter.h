@@ -28,7 +28,11 @@ class MidiTarget {
 // filter lets through) becomes the note of key 0 instead of playing. GUI thread.
 class MidiRouter : public MidiChunkSink {
  public:
-  MidiRouter(MidiTarget& target, int bendHalfWidth) : target_(target), bendHalfWidth_(bendHalfWidth) {}
+  explicit MidiRouter(MidiTarget& target, int bendHalfWidth = kDefaultBendHalfWidth)
+      : target_(target), bendHalfWidth_(bendHalfWidth) {}
+  // Half the width of the window's pitch-bend strip.
+  static constexpr int kDefaultBendHalfWidth = 223;
+  void SetBendHalfWidth(int halfWidth) { bendHalfWidth_ = halfWidth; }
 
   void SetSettings(const MidiSettings& settings) { settings_ = ClampMidiSettings(settings); }
   const MidiSettings& Settings() const { return settings_; }

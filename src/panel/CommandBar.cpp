@@ -55,7 +55,8 @@ std::vector<MenuItem> MenuResource(int menu) {
                                      Item(kUseHighResTimer, "Use High-Res Timer"), Separator(),
                                      Item(kQuickFade, "Quick Fade In/Out"), Separator(),
                                      Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
-                                     Item(kSoundOutput, "Sound Output...")};
+                                     Item(kSoundOutput, "Sound Output..."),
+                                     Item(kMidiInput, "MIDI Input...")};
       SetChecked(items, kQuickFade, true);
       return items;
     }
@@ -283,6 +284,9 @@ void CommandBar::OnCommand(int id) {
       break;
     case kSoundOutput:
       if (w.soundInfo && w.soundDialog) RunSoundOutputCommand(*w.soundInfo, *w.soundDialog, *w.preferences);
+      break;
+    case kMidiInput:
+      w.window->EditMidiInput();
       break;
     case kCopyColors:
       w.panel->GetScheme().CopyColors();

@@ -55,6 +55,7 @@ inline constexpr int kPasteColors = 32778;
 inline constexpr int kSetAsDefault = 32779;
 inline constexpr int kUseHighResTimer = 32780;
 inline constexpr int kSoundOutput = 32781;
+inline constexpr int kMidiInput = 32782;
 }  // namespace command_id
 
 // The four popup menus.

@@ -26,6 +26,8 @@ class ControllerHost {
   virtual void PickBaseColor() = 0;
   virtual void RandomBaseColor() = 0;
   virtual void RandomizeColorScheme() = 0;
+  // "MIDI Input...": the dialog of the MIDI settings.
+  virtual void EditMidiInput() = 0;
   // Keyboard focus back to the window, so the keys play again.
   virtual void GiveFocusToWindow() = 0;
   // Asked at the moment of the call.

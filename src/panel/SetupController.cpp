@@ -202,7 +202,23 @@ void SetupController::OnControlPressed(int id) {
 
 void SetupController::OnControlReleased(int id) {
   if (!IsWired()) return;
-  if (id == control_id::kPitchBendBar) engine->HoldPitch(setup->selectedKey, window->GetModifiers().IsCtrlDown());
+  if (id == control_id::kPitchBendBar) ReleaseBend();
+}
+
+void SetupController::BendSelectedKey(int value) {
+  if (!IsWired()) return;
+  engine->PitchBend(setup->selectedKey, value);
+}
+
+void SetupController::ReleaseBend() {
+  if (!IsWired()) return;
+  engine->HoldPitch(setup->selectedKey, window->GetModifiers().IsCtrlDown());
+}
+
+void SetupController::ChangeMasterVolume(int value) {
+  if (!IsWired() || value == setup->masterVolume) return;
+  ApplyMasterVolume(value);
+  MarkModified();
 }
 
 void SetupController::OnControlChanged(int id) {
@@ -211,7 +227,7 @@ void SetupController::OnControlChanged(int id) {
   const int k = setup->selectedKey;
   const bool keyOk = HasSelectedKey();
 
-  if (id == kPitchBendBar) engine->PitchBend(k, panel->GetPitchBendBar().GetValue());
+  if (id == kPitchBendBar) BendSelectedKey(panel->GetPitchBendBar().GetValue());
 
   if (InControl(id, kMasterVolumeDial)) {
     MDial& dial = panel->GetMasterVolumeDial();

@@ -35,6 +35,14 @@ class SetupController : public EnginePanel, public MasterVolumeSource {
   void ApplyMasterVolume(int value);
   void ApplyMasterPitch(int value);
   void KillAll();
+  // The pitch-bend strip's paths, also taken by a MIDI controller's wheel:
+  // bend the selected key by the strip's value, and let go of the strip
+  // (with Ctrl held the bent pitch stays).
+  void BendSelectedKey(int value);
+  void ReleaseBend();
+  // The master volume from outside the dial (a MIDI controller): applied and
+  // marked modified when it differs from the setup's.
+  void ChangeMasterVolume(int value);
 
   // The mouse routing's handlers, with the id of the control concerned.
   void OnControlReset(int id);

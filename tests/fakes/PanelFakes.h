@@ -50,6 +50,7 @@ class FakeControllerHost : public ControllerHost {
   void RandomBaseColor() override { calls.push_back("RandomBaseColor"); }
   void RandomizeColorScheme() override { calls.push_back("RandomizeColorScheme"); }
   void GiveFocusToWindow() override { calls.push_back("GiveFocusToWindow"); }
+  void EditMidiInput() override { calls.push_back("EditMidiInput"); }
   const Modifiers& GetModifiers() const override { return modifiers; }
 
   int Count(const std::string& call) const {

@@ -6,32 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/MidiFakes.h"
 #include "midi/MidiRouter.h"
 
 namespace tessarine {
 namespace {
-
-// An input whose chunks the test queues by hand, source by source.
-class ScriptedInput : public MidiInput {
- public:
-  void Queue(int source, std::vector<std::uint8_t> bytes, std::int64_t at = 0) {
-    MidiQueue& queue = queues_[source];
-    queue.PushBytes(bytes.data(), bytes.size(), at);
-  }
-  void Drain(MidiChunkSink& sink) override {
-    for (auto& [source, queue] : queues_) {
-      MidiChunk chunk;
-      while (queue.Pop(&chunk)) sink.OnChunk(source, chunk);
-    }
-  }
-  void Poll() override {}
-  std::vector<std::string> Sources() override { return {}; }
-  void SelectSource(const std::string&) override {}
-  std::string ApiName() const override { return "test"; }
-
- private:
-  std::map<int, MidiQueue> queues_;
-};
 
 class LogTarget : public MidiTarget {
  public:
@@ -49,11 +28,11 @@ using Log = std::vector<std::string>;
 TEST(MidiRouter, AMessageSplitAcrossArrivalsIsOneKeyPress) {
   LogTarget target;
   MidiRouter router(target, 223);
-  ScriptedInput input;
-  input.Queue(0, {0x90, 37});
+  fakes::ScriptedMidiInput input;
+  input.Queue({0x90, 37}, 0);
   router.DrainFrom(input);
   EXPECT_TRUE(target.log.empty());
-  input.Queue(0, {100, 38, 0}, 1234);  // the rest, then running status with velocity 0
+  input.Queue({100, 38, 0}, 0, 1234);  // the rest, then running status with velocity 0
   router.DrainFrom(input);
   EXPECT_EQ(target.log, (Log{"down 1", "up 2"}));
   EXPECT_EQ(router.LastArrivalUs(), 1234);
@@ -62,10 +41,10 @@ TEST(MidiRouter, AMessageSplitAcrossArrivalsIsOneKeyPress) {
 TEST(MidiRouter, RunningStatusStaysWithItsSource) {
   LogTarget target;
   MidiRouter router(target, 223);
-  ScriptedInput input;
-  input.Queue(1, {0x90, 36, 100});
-  input.Queue(2, {40, 100});  // data with no status of its own
-  input.Queue(2, {0x80, 41, 0});
+  fakes::ScriptedMidiInput input;
+  input.Queue({0x90, 36, 100}, 1);
+  input.Queue({40, 100}, 2);  // data with no status of its own
+  input.Queue({0x80, 41, 0}, 2);
   router.DrainFrom(input);
   EXPECT_EQ(target.log, (Log{"down 0", "up 5"}));
 }
@@ -73,9 +52,9 @@ TEST(MidiRouter, RunningStatusStaysWithItsSource) {
 TEST(MidiRouter, ControllersReachTheirPaths) {
   LogTarget target;
   MidiRouter router(target, 200);
-  ScriptedInput input;
+  fakes::ScriptedMidiInput input;
   // A long SysEx between them is passed over whole, across chunks.
-  input.Queue(0, {0xE0, 0x00, 0x60, 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7, 0xE0, 0x00, 0x40, 0xB0, 7, 127, 123, 0});
+  input.Queue({0xE0, 0x00, 0x60, 0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0xF7, 0xE0, 0x00, 0x40, 0xB0, 7, 127, 123, 0}, 0);
   router.DrainFrom(input);
   EXPECT_EQ(target.log, (Log{"bend 100", "bend end", "master 100", "kill"}));
 }
@@ -84,13 +63,13 @@ TEST(MidiRouter, LearnTakesTheNextNoteOnAsKeyZero) {
   LogTarget target;
   MidiRouter router(target, 223);
   router.SetSettings({36, 2, ""});
-  ScriptedInput input;
+  fakes::ScriptedMidiInput input;
   int learned = -1;
   router.StartLearn([&](int note) { learned = note; });
-  input.Queue(0, {0x90, 50, 0});   // a note-off is not learned, and is off the filter's channel anyway
-  input.Queue(0, {0x90, 52, 9});   // channel 1: filtered out, not learned
-  input.Queue(0, {0x91, 60, 9});   // channel 2: learned, not played
-  input.Queue(0, {0x91, 60, 9, 62, 9});
+  input.Queue({0x90, 50, 0}, 0);   // a note-off is not learned, and is off the filter's channel anyway
+  input.Queue({0x90, 52, 9}, 0);   // channel 1: filtered out, not learned
+  input.Queue({0x91, 60, 9}, 0);   // channel 2: learned, not played
+  input.Queue({0x91, 60, 9, 62, 9}, 0);
   router.DrainFrom(input);
   EXPECT_EQ(learned, 60);
   EXPECT_FALSE(router.Learning());

@@ -1,0 +1,34 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessarine {
+
+// What "MIDI Input..." edits: the note of key 0, the channel (0 = all, else
+// 1..16) and the source (empty = every hardware source, a name, or "none").
+struct MidiInputChoice {
+  int baseNote = 36;
+  int channel = 0;
+  std::string source;
+};
+
+// Serves the dialog's "Learn" button: the next note-on that arrives is
+// handed to learned, on the GUI thread, while the dialog runs.
+class MidiLearn {
+ public:
+  virtual ~MidiLearn() = default;
+  virtual void StartLearn(std::function<void(int note)> learned) = 0;
+  virtual void CancelLearn() = 0;
+};
+
+// The "MIDI Input..." dialog. GUI thread.
+class MidiInputDialog {
+ public:
+  virtual ~MidiInputDialog() = default;
+  // Shows choice with the sources to pick from; true on OK, with choice
+  // updated. No learning is left running when it returns.
+  virtual bool Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) = 0;
+};
+
+}  // namespace tessarine
