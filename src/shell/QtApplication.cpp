@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QTimer>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -13,6 +14,11 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OutputChoice.h"
 #include "audio/output/backends/AllBackends.h"
+#include "midi/MidiOptions.h"
+#include "midi/MidiPreferences.h"
+#include "midi/jack/JackMidiInput.h"
+#include "midi/rtmidi/RtMidiInput.h"
+#include "platform/qt/QtEventFdWake.h"
 #include "platform/qt/QtNotes.h"
 #include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
@@ -24,6 +30,9 @@
 
 namespace tessarine {
 namespace {
+
+// How often sources plugged in later are looked for.
+constexpr int kMidiPollMs = 1000;
 
 // The arguments Qt has left: the setup file, when one is named.
 std::vector<std::string> WindowArguments(const QStringList& arguments) {
@@ -50,9 +59,37 @@ SoundOutputStatus SoundOutputStatusOf(SoundSystem* sound, const AudioOptions& op
   return status;
 }
 
+// The MIDI library's threads wake the GUI thread through the eventfd.
+class MidiWake final : public MidiWaker {
+ public:
+  explicit MidiWake(QtEventFdWake& wake) : wake_(wake) {}
+  void Wake() override { wake_.Signal(); }
+
+ private:
+  QtEventFdWake& wake_;
+};
+
+// The MIDI input the options and the stored choice ask for, following the
+// sound's API; null when off or when there is no MIDI system (told in one line).
+std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::string& source, SoundSystem* sound,
+                                    MidiWaker& waker) {
+  if (source == midi_setting::kNoInput) return nullptr;
+  const std::string api =
+      ChooseMidiApi(options, sound != nullptr ? sound->Output().ApiName() : std::string());
+  std::string error;
+  std::unique_ptr<MidiInput> midi =
+      api == midi_option::kJack ? OpenJackMidiInput(waker, &error) : OpenAlsaMidiInput(waker, &error);
+  if (!midi) {
+    std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", api.c_str(), error.c_str());
+    return nullptr;
+  }
+  midi->SelectSource(source);
+  return midi;
+}
+
 }  // namespace
 
-int RunGui(int argc, char** argv, const AudioOptions& audio) {
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
@@ -77,6 +114,19 @@ int RunGui(int argc, char** argv, const AudioOptions& audio) {
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
+  MainWindow* live = nullptr;  // the core while it can take MIDI
+  QtEventFdWake midiWake([&live] {
+    if (live != nullptr) live->OnMidiArrived();
+  });
+  MidiWake midiWaker(midiWake);
+  const std::string midiSource = ChooseMidiSource(midiOptions, LoadMidiSettings(qtServices.Settings()));
+  std::unique_ptr<MidiInput> midi = OpenMidi(midiOptions, midiSource, sound.get(), midiWaker);
+  services.midi = midi.get();
+  QTimer midiPoll;
+  if (midi) {
+    QObject::connect(&midiPoll, &QTimer::timeout, [&midi] { midi->Poll(); });
+    midiPoll.start(kMidiPollMs);
+  }
 
   int result = 0;
   {
@@ -91,7 +141,11 @@ int RunGui(int argc, char** argv, const AudioOptions& audio) {
     }
     window.show();
     window.SetFocusToWindow();
+    live = &core;
+    core.OnMidiArrived();  // whatever came during start-up
     result = app.exec();
+    live = nullptr;
+    midiPoll.stop();
     window.SetClient(nullptr);
     qtServices.Ticks().Stop();
   }

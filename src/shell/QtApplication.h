@@ -1,11 +1,12 @@
 #pragma once
 
 #include "audio/output/AudioOptions.h"
+#include "midi/MidiOptions.h"
 
 namespace tessarine {
 
 // Starts the window: no argument, or one setup file name to open (the audio
-// options already taken out into `audio`).
-int RunGui(int argc, char** argv, const AudioOptions& audio);
+// and MIDI options already taken out into `audio` and `midi`).
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi);
 
 }  // namespace tessarine

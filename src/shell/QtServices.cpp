@@ -9,10 +9,10 @@
 namespace tessarine {
 
 QtServices::QtServices(QtMainWindow& w)
-    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), menus(&w), about(&w, shell) {}
+    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), menus(&w), about(&w, shell), midiDialog(&w) {}
 
 QtServices::QtServices(QtMainWindow& w, const QString& iniPath)
-    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), settings(iniPath), menus(&w), about(&w, shell) {}
+    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), settings(iniPath), menus(&w), about(&w, shell), midiDialog(&w) {}
 
 MainWindowServices QtServices::Services(SoundDevice* device) {
   MainWindowServices s;
@@ -29,6 +29,7 @@ MainWindowServices QtServices::Services(SoundDevice* device) {
   s.about = &about;
   s.ticks = &ticks;
   s.device = device;
+  s.midiDialog = &midiDialog;
   LocalPaths::RunningProgramPath(s.programPath);
   s.dataHome =
       QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();

@@ -5,6 +5,7 @@
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtColorDialog.h"
 #include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtMidiInputDialog.h"
 #include "platform/qt/QtModalGatedTicks.h"
 #include "platform/qt/QtNotes.h"
 #include "platform/qt/QtPopupMenus.h"
@@ -48,6 +49,7 @@ class QtServices {
   QtShell shell;
   QtPopupMenus menus;
   QtAboutDialog about;
+  QtMidiInputDialog midiDialog;
 };
 
 }  // namespace tessarine

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "audio/mixer/AudioSource.h"
 
@@ -33,6 +34,9 @@ class SoundOutput {
   virtual std::uint32_t BlockFrames() const { return 0; }
   // The latency the back end reports for the stream, in frames; 0 when not known.
   virtual std::uint32_t LatencyFrames() const { return 0; }
+  // The sound server's API as its back end names it ("jack", "pulse",
+  // "alsa"); empty for the program's own outputs. Other inputs follow it.
+  virtual std::string ApiName() const { return {}; }
 };
 
 }  // namespace tessarine

@@ -96,6 +96,7 @@ class RtAudioOutput final : public SoundOutput {
   std::uint32_t SampleRate() const override { return rate; }
   bool Failed() const override { return streamFailed.load(std::memory_order_acquire); }
   std::uint32_t BlockFrames() const override { return frames; }
+  std::string ApiName() const override { return RtAudio::getApiName(audio->getCurrentApi()); }
 
   bool Start(AudioSource& s) override {
     source.store(&s, std::memory_order_release);

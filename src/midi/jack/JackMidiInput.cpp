@@ -1,0 +1,163 @@
+#include "midi/jack/JackMidiInput.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "midi/AdapterSupport.h"
+#include "midi/MidiMapping.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr const char* kClientName = "Tessarine";
+constexpr const char* kPortName = "midi_in";
+constexpr const char* kPortFullName = "Tessarine:midi_in";
+
+struct JackSource {
+  std::string name;
+  bool physical = false;
+};
+
+std::vector<JackSource> ListSources(jack_client_t* client) {
+  std::vector<JackSource> sources;
+  const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+  if (ports == nullptr) return sources;
+  for (const char** p = ports; *p != nullptr; ++p) {
+    jack_port_t* port = jack_port_by_name(client, *p);
+    if (port == nullptr || jack_port_is_mine(client, port)) continue;
+    sources.push_back({*p, (jack_port_flags(port) & JackPortIsPhysical) != 0});
+  }
+  jack_free(ports);
+  return sources;
+}
+
+class JackMidiInput final : public MidiInput {
+ public:
+  JackMidiInput(jack_client_t* client, MidiWaker& waker) : client_(client), waker_(waker) {}
+  ~JackMidiInput() override {
+    jack_deactivate(client_);
+    jack_client_close(client_);
+  }
+
+  bool Open(std::string* error) {
+    port_ = jack_port_register(client_, kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal, 0);
+    if (port_ == nullptr) {
+      *error = "the JACK MIDI port could not be made";
+      return false;
+    }
+    if (jack_set_process_callback(client_, &JackMidiInput::Process, this) != 0 || jack_activate(client_) != 0) {
+      *error = "the JACK MIDI client could not start";
+      return false;
+    }
+    // Another client of ours (the sound) holds the name: answer to it by alias.
+    if (std::string(jack_port_name(port_)) != kPortFullName && jack_port_by_name(client_, kPortFullName) == nullptr)
+      jack_port_set_alias(port_, kPortFullName);
+    return true;
+  }
+
+  void Drain(MidiChunkSink& sink) override {
+    MidiChunk chunk;
+    // Turned off: what software still sends to the port is let go.
+    const bool off = choice_ == midi_setting::kNoInput;
+    while (queue_.Pop(&chunk))
+      if (!off) sink.OnChunk(0, chunk);
+  }
+
+  void Poll() override { Connect(); }
+
+  std::vector<std::string> Sources() override {
+    std::vector<std::string> names;
+    for (const JackSource& s : ListSources(client_)) names.push_back(s.name);
+    return names;
+  }
+
+  void SelectSource(const std::string& source) override {
+    choice_ = source;
+    // Let go of everything connected so far; Connect makes what is chosen.
+    const char** connected = jack_port_get_connections(port_);
+    if (connected != nullptr) {
+      for (const char** p = connected; *p != nullptr; ++p) jack_disconnect(client_, *p, jack_port_name(port_));
+      jack_free(connected);
+    }
+    Connect();
+  }
+
+  std::string ApiName() const override { return "jack"; }
+
+ private:
+  // Connects every chosen source not yet connected; new ones appear here
+  // on the next poll (hot-plug).
+  void Connect() {
+    const std::vector<JackSource> sources = ListSources(client_);
+    std::vector<std::string> names;
+    std::vector<bool> physical;
+    for (const JackSource& s : sources) {
+      names.push_back(s.name);
+      physical.push_back(s.physical);
+    }
+    const std::vector<bool> chosen = ChosenSources(names, physical, choice_);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (chosen[i] && !jack_port_connected_to(port_, names[i].c_str()))
+        jack_connect(client_, names[i].c_str(), jack_port_name(port_));
+  }
+
+  // JACK's process thread: only copies the cycle's events out.
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<JackMidiInput*>(arg);
+    void* buffer = jack_port_get_buffer(self->port_, frames);
+    const std::uint32_t count = jack_midi_get_event_count(buffer);
+    if (count == 0) return 0;
+    const jack_nframes_t cycleStart = jack_last_frame_time(self->client_);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      jack_midi_event_t event;
+      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+      // The event's own frame, as a time on the monotonic clock.
+      const auto at = static_cast<std::int64_t>(jack_frames_to_time(self->client_, cycleStart + event.time));
+      self->queue_.PushBytes(event.buffer, event.size, at);
+    }
+    self->waker_.Wake();
+    return 0;
+  }
+
+  jack_client_t* client_;
+  MidiWaker& waker_;
+  jack_port_t* port_ = nullptr;
+  MidiQueue queue_;
+  std::string choice_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiInput> OpenJackMidiInput(MidiWaker& waker, std::string* error) {
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+  if (client == nullptr) {
+    *error = "no JACK server is running";
+    return nullptr;
+  }
+  auto input = std::make_unique<JackMidiInput>(client, waker);
+  if (!input->Open(error)) return nullptr;
+  return input;
+}
+
+bool ListJackMidiSources(std::FILE* out) {
+  std::fprintf(out, "JACK (--midi-api=jack)\n");
+  jack_status_t status{};
+  jack_client_t* client = jack_client_open("Tessarine list", JackNoStartServer, &status);
+  if (client == nullptr) {
+    std::fprintf(out, "  unavailable: no JACK server is running\n");
+    return false;
+  }
+  const std::vector<JackSource> sources = ListSources(client);
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    std::fprintf(out, "  %zu: %s%s\n", i, sources[i].name.c_str(), sources[i].physical ? " (hardware)" : "");
+  if (sources.empty()) std::fprintf(out, "  no sources\n");
+  jack_client_close(client);
+  return true;
+}
+
+}  // namespace tessarine

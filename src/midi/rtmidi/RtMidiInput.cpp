@@ -1,0 +1,205 @@
+#include "midi/rtmidi/RtMidiInput.h"
+
+#include <RtMidi.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "midi/AdapterSupport.h"
+#include "midi/MidiMapping.h"
+
+namespace tessarine {
+
+namespace {
+
+constexpr const char* kClientName = "Tessarine";
+constexpr const char* kPortName = "midi_in";
+// The kernel's loop-back client is no controller; our own ports never are.
+constexpr const char* kThrough = "Midi Through";
+
+// One RtMidi input: the library's thread pushes into its own queue, so every
+// queue keeps a single producer.
+struct Connection {
+  std::unique_ptr<RtMidiIn> in;
+  MidiQueue queue;
+  MidiWaker* waker = nullptr;
+  std::string source;  // empty for the virtual port
+  int id = 0;
+};
+
+void OnMessage(double, std::vector<unsigned char>* message, void* user) {
+  auto* connection = static_cast<Connection*>(user);  // RtMidi's thread
+  if (message == nullptr || message->empty()) return;
+  connection->queue.PushBytes(message->data(), message->size(), MidiNowUs());
+  connection->waker->Wake();
+}
+
+void OnError(RtMidiError::Type, const std::string&, void*) {}
+
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+
+bool HasSequencer() { return access(kSequencerDevice, R_OK | W_OK) == 0; }
+
+bool IsOurs(const std::string& name) { return name.rfind(kClientName, 0) == 0; }
+bool IsHardware(const std::string& name) { return !IsOurs(name) && name.rfind(kThrough, 0) != 0; }
+
+class AlsaMidiInput final : public MidiInput {
+ public:
+  explicit AlsaMidiInput(MidiWaker& waker) : waker_(waker) {}
+
+  bool Open(std::string* error) {
+    try {
+      lister_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+      lister_->setErrorCallback(&OnError, nullptr);
+      OpenVirtualPort();
+    } catch (const RtMidiError& e) {
+      *error = e.getMessage();
+      return false;
+    }
+    return true;
+  }
+
+  void Drain(MidiChunkSink& sink) override {
+    MidiChunk chunk;
+    if (virtual_)
+      while (virtual_->queue.Pop(&chunk)) sink.OnChunk(virtual_->id, chunk);
+    for (auto& c : sources_)
+      while (c->queue.Pop(&chunk)) sink.OnChunk(c->id, chunk);
+  }
+
+  void Poll() override { Connect(); }
+
+  std::vector<std::string> Sources() override {
+    std::vector<std::string> names;
+    try {
+      const unsigned count = lister_->getPortCount();
+      for (unsigned i = 0; i < count; ++i) {
+        const std::string name = lister_->getPortName(i);
+        if (!IsOurs(name)) names.push_back(name);
+      }
+    } catch (const RtMidiError&) {
+    }
+    return names;
+  }
+
+  void SelectSource(const std::string& source) override {
+    choice_ = source;
+    sources_.clear();
+    if (choice_ == midi_setting::kNoInput) {
+      virtual_.reset();  // off altogether, the port others connect to as well
+      return;
+    }
+    try {
+      if (!virtual_) OpenVirtualPort();
+    } catch (const RtMidiError&) {
+    }
+    Connect();
+  }
+
+  std::string ApiName() const override { return "alsa"; }
+
+ private:
+  std::unique_ptr<Connection> MakeConnection(const std::string& source) {
+    auto c = std::make_unique<Connection>();
+    c->in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+    c->in->setErrorCallback(&OnError, nullptr);
+    c->in->ignoreTypes(true, true, true);  // SysEx, clock and active sensing never reach the queue
+    c->waker = &waker_;
+    c->source = source;
+    c->id = nextId_++;
+    c->in->setCallback(&OnMessage, c.get());
+    return c;
+  }
+
+  void OpenVirtualPort() {
+    auto c = MakeConnection("");
+    c->in->openVirtualPort(kPortName);
+    virtual_ = std::move(c);
+  }
+
+  // Connects each chosen source not yet connected and lets go of vanished ones.
+  void Connect() {
+    if (choice_ == midi_setting::kNoInput) return;
+    const std::vector<std::string> names = Sources();
+    std::vector<bool> hardware;
+    for (const std::string& n : names) hardware.push_back(IsHardware(n));
+    const std::vector<bool> chosen = ChosenSources(names, hardware, choice_);
+    std::erase_if(sources_, [&](const auto& c) { return std::find(names.begin(), names.end(), c->source) == names.end(); });
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (!chosen[i] || Connected(names[i])) continue;
+      try {
+        auto c = MakeConnection(names[i]);
+        // The library numbers the ports of the full list, ours included.
+        RtMidiIn& in = *c->in;
+        const unsigned count = in.getPortCount();
+        for (unsigned p = 0; p < count; ++p) {
+          if (in.getPortName(p) != names[i]) continue;
+          in.openPort(p, kPortName);
+          sources_.push_back(std::move(c));
+          break;
+        }
+      } catch (const RtMidiError&) {
+        // Gone again, or busy: the next poll tries once more.
+      }
+    }
+  }
+
+  bool Connected(const std::string& source) const {
+    return std::any_of(sources_.begin(), sources_.end(), [&](const auto& c) { return c->source == source; });
+  }
+
+  MidiWaker& waker_;
+  std::unique_ptr<RtMidiIn> lister_;
+  std::unique_ptr<Connection> virtual_;
+  std::vector<std::unique_ptr<Connection>> sources_;
+  std::string choice_;
+  int nextId_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiInput> OpenAlsaMidiInput(MidiWaker& waker, std::string* error) {
+  // Asked first, so that a machine without one hears it once, from us, and
+  // not from ALSA and RtMidi as well.
+  if (!HasSequencer()) {
+    *error = std::string("no ALSA sequencer (") + kSequencerDevice + ")";
+    return nullptr;
+  }
+  try {
+    auto input = std::make_unique<AlsaMidiInput>(waker);
+    if (!input->Open(error)) return nullptr;
+    return input;
+  } catch (const RtMidiError& e) {
+    *error = e.getMessage();
+  } catch (const std::exception& e) {
+    *error = e.what();
+  }
+  return nullptr;
+}
+
+bool ListAlsaMidiSources(std::FILE* out) {
+  std::fprintf(out, "ALSA sequencer (--midi-api=alsa)\n");
+  if (!HasSequencer()) {
+    std::fprintf(out, "  unavailable: no %s\n", kSequencerDevice);
+    return false;
+  }
+  try {
+    RtMidiIn lister(RtMidi::LINUX_ALSA, "Tessarine list");
+    lister.setErrorCallback(&OnError, nullptr);
+    const unsigned count = lister.getPortCount();
+    unsigned shown = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::string name = lister.getPortName(i);
+      if (IsOurs(name)) continue;
+      std::fprintf(out, "  %u: %s%s\n", shown++, name.c_str(), IsHardware(name) ? " (hardware)" : "");
+    }
+    if (shown == 0) std::fprintf(out, "  no sources\n");
+    return true;
+  } catch (const RtMidiError& e) {
+    std::fprintf(out, "  unavailable: %s\n", e.getMessage().c_str());
+  }
+  return false;
+}
+
+}  // namespace tessarine

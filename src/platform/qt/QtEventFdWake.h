@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace tessarine {
+
+// Wakes the GUI thread from any thread: Signal writes an eventfd, and the
+// GUI thread's loop runs onWake once for however many signals came since.
+// No QEvent is allocated per signal, and Signal never blocks.
+class QtEventFdWake {
+ public:
+  explicit QtEventFdWake(std::function<void()> onWake);  // GUI thread, application alive
+  ~QtEventFdWake();
+  QtEventFdWake(const QtEventFdWake&) = delete;
+  QtEventFdWake& operator=(const QtEventFdWake&) = delete;
+
+  bool Valid() const { return fd_ >= 0; }
+  void Signal() noexcept;  // any thread
+
+ private:
+  void OnReadable();
+
+  int fd_ = -1;
+  std::unique_ptr<QSocketNotifier> notifier_;
+  std::function<void()> onWake_;
+};
+
+}  // namespace tessarine

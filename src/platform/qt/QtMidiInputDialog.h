@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/MidiInputDialog.h"
+
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+
+namespace tessarine {
+
+// "MIDI Input...": the source, the channel and the note of key 0, with a
+// "Learn" button that takes the next note played.
+class QtMidiInputDialog : public MidiInputDialog {
+ public:
+  explicit QtMidiInputDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  bool Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) override;
+
+  // The dialog's widgets, built and filled; tests drive them without exec().
+  struct Form {
+    std::unique_ptr<QDialog> dialog;
+    QComboBox* source = nullptr;
+    QComboBox* channel = nullptr;
+    QSpinBox* baseNote = nullptr;
+    QPushButton* learn = nullptr;
+  };
+  static Form Build(const MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn,
+                    QWidget* owner);
+  static MidiInputChoice Read(const Form& form);
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace tessarine
