@@ -111,13 +111,13 @@ class JackMidiInput final : public MidiInput {
     void* buffer = jack_port_get_buffer(self->port_, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     if (count == 0) return 0;
-    const jack_nframes_t cycleStart = jack_last_frame_time(self->client_);
+    // Stamped with the clock as the cycle hands the events over: the frame
+    // times' mapping to the clock drifts by milliseconds on some drivers
+    // (the dummy one by tens), and JACK's clock is not the monotonic one.
+    const std::int64_t at = MidiNowUs();
     for (std::uint32_t i = 0; i < count; ++i) {
       jack_midi_event_t event;
-      if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-      // The event's own frame, as a time on the monotonic clock.
-      const auto at = static_cast<std::int64_t>(jack_frames_to_time(self->client_, cycleStart + event.time));
-      self->queue_.PushBytes(event.buffer, event.size, at);
+      if (jack_midi_event_get(&event, buffer, i) == 0) self->queue_.PushBytes(event.buffer, event.size, at);
     }
     self->waker_.Wake();
     return 0;
