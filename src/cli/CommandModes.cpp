@@ -214,11 +214,16 @@ std::string CommandLineHelp() {
       "      play the setup's recorded performance into a 16-bit stereo WAV file\n"
       "  tessarine --list-audio-devices\n"
       "      list the sound devices\n"
+      "  tessarine --list-midi-inputs\n"
+      "      list the MIDI sources\n"
       "Audio options (anywhere on the command line):\n"
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pulse or alsa\n"
       "  --audio-device=NAME|NUMBER             the output device\n"
-      "  --audio-frames=N                       frames per block (default 256)\n";
+      "  --audio-frames=N                       frames per block (default 256)\n"
+      "MIDI options (anywhere on the command line):\n"
+      "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
   return text;
 }
 
