@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QThread>
+#include <functional>
+#include <thread>
+
+#include "fakes/QtTestApp.h"
+#include "platform/qt/QtEventFdWake.h"
+#include "platform/qt/QtMidiInputDialog.h"
+
+namespace tessarine {
+namespace {
+
+class FakeLearn : public MidiLearn {
+ public:
+  void StartLearn(std::function<void(int)> l) override {
+    learned = std::move(l);
+    ++starts;
+  }
+  void CancelLearn() override {
+    learned = nullptr;
+    ++cancels;
+  }
+  std::function<void(int)> learned;
+  int starts = 0;
+  int cancels = 0;
+};
+
+TEST(QtMidiInputDialog, ShowsTheChoiceAndReadsItBack) {
+  fakes::EnsureQtApp();
+  FakeLearn learn;
+  struct Case {
+    MidiInputChoice choice;
+    int sourceRow;  // 0 all hardware, 1 none, then the sources, then a stored one not present
+  };
+  const std::vector<std::string> sources = {"Keystation 49", "nanoPAD2"};
+  for (const Case& c : {Case{{48, 10, "nanoPAD2"}, 3}, Case{{36, 0, ""}, 0}, Case{{0, 16, "none"}, 1},
+                        Case{{127, 1, "Launchpad"}, 4}}) {
+    SCOPED_TRACE(c.choice.source);
+    auto form = QtMidiInputDialog::Build(c.choice, sources, learn, nullptr);
+    EXPECT_EQ(form.source->currentIndex(), c.sourceRow);
+    EXPECT_EQ(form.channel->currentIndex(), c.choice.channel);
+    EXPECT_EQ(form.baseNote->value(), c.choice.baseNote);
+    const MidiInputChoice back = QtMidiInputDialog::Read(form);
+    EXPECT_EQ(back.source, c.choice.source);
+    EXPECT_EQ(back.channel, c.choice.channel);
+    EXPECT_EQ(back.baseNote, c.choice.baseNote);
+  }
+}
+
+TEST(QtMidiInputDialog, LearnTakesTheNextNoteIntoTheField) {
+  fakes::EnsureQtApp();
+  FakeLearn learn;
+  auto form = QtMidiInputDialog::Build({36, 0, ""}, {}, learn, nullptr);
+  form.learn->click();
+  ASSERT_EQ(learn.starts, 1);
+  ASSERT_TRUE(learn.learned);
+  EXPECT_TRUE(form.learn->isChecked());
+  learn.learned(53);
+  EXPECT_EQ(form.baseNote->value(), 53);
+  EXPECT_FALSE(form.learn->isChecked());
+  EXPECT_EQ(QtMidiInputDialog::Read(form).baseNote, 53);
+
+  form.learn->click();  // learning again, then given up
+  form.learn->click();
+  EXPECT_EQ(learn.starts, 2);
+  EXPECT_FALSE(learn.learned);
+}
+
+TEST(QtEventFdWake, SignalsFromAnotherThreadRunTheWakeOnTheLoopsThread) {
+  fakes::EnsureQtApp();
+  int wakes = 0;
+  bool onGuiThread = true;
+  QtEventFdWake wake([&] {
+    ++wakes;
+    onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+  });
+  ASSERT_TRUE(wake.Valid());
+  std::thread other([&] {
+    for (int i = 0; i < 5; ++i) wake.Signal();
+  });
+  other.join();
+  QElapsedTimer limit;
+  limit.start();
+  while (wakes == 0 && limit.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QCoreApplication::processEvents();
+  // Five signals before the loop looked: folded into one wake.
+  EXPECT_EQ(wakes, 1);
+  EXPECT_TRUE(onGuiThread);
+}
+
+}  // namespace
+}  // namespace tessarine
