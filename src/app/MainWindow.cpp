@@ -322,8 +322,10 @@ void MainWindow::RouteKeyUp(int virtualKey) {
 
 void MainWindow::OnMidiArrived() {
   if (services.midi == nullptr) return;
+  // As for a key press: the ticks that passed first, then the change.
+  BeginInput();
   midiRouter.DrainFrom(*services.midi);
-  UpdateTicksNeeded();
+  EndInput();
 }
 
 void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key); }
