@@ -57,7 +57,7 @@ struct MidiRig : WindowRig {
     main->OnMidiArrived();
   }
   std::uint32_t Frequency(int key) {
-    return static_cast<test::FakeBuffer*>(setup().keys[key].voiceBuffer)->state->frequency;
+    return static_cast<test::FakeBuffer*>(engine().Voice(key))->state->frequency;
   }
   std::vector<std::tuple<int, int, int>> Recorded() {
     const Performance& p = main->GetPerformance();
