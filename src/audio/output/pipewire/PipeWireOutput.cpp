@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <thread>
 
 namespace tessarine {
@@ -18,6 +19,8 @@ namespace {
 constexpr std::uint32_t kRate = 48000;
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
+// How long a new stream may take to be linked and pulled for the first time.
+constexpr int kFirstCycleWaitMs = 1000;
 
 bool Failure(const char* why, std::string* error) {
   *error = why;
@@ -54,7 +57,16 @@ class PipeWireOutput final : public SoundOutput {
     pw_thread_loop_lock(loop);
     const bool ok = Connect(options, error);
     pw_thread_loop_unlock(loop);
-    return ok;
+    if (!ok) return false;
+    // A stream nobody links (no session manager, no sink) is taken but never
+    // pulled: say so, so that the next server is tried instead of silence.
+    for (int waited = 0; waited < kFirstCycleWaitMs; waited += 10) {
+      if (lastFrames.load(std::memory_order_relaxed) != 0) return true;
+      if (Failed()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Fail("PipeWire took the stream but does not play it (is a session manager such as WirePlumber running?)",
+                error);
   }
 
   std::uint32_t SampleRate() const override { return kRate; }

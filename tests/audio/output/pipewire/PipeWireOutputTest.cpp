@@ -73,7 +73,7 @@ class PipeWireServer {
  public:
   static constexpr const char* kSink = "tess_null";
 
-  PipeWireServer() {
+  explicit PipeWireServer(bool withSessionManager = true) {
     for (const char* program : {"pipewire", "wireplumber", "dbus-daemon", "pw-cli", "pw-record"})
       if (!Shell(std::string("command -v ") + program + " >/dev/null 2>&1")) missing = program;
     if (!missing.empty()) return;
@@ -91,7 +91,7 @@ class PipeWireServer {
     daemon = SpawnLogged({"pipewire"}, log);
     pids.push_back(daemon);
     if (!WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); })) return;
-    pids.push_back(SpawnLogged({"wireplumber"}, log));
+    if (withSessionManager) pids.push_back(SpawnLogged({"wireplumber"}, log));
     const std::string sink = std::string("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=") +
                              kSink + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null 2>&1";
     ready = WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); }) && Shell(sink) &&
@@ -255,6 +255,14 @@ TEST(PipeWireOutput, AServerThatGoesAwayIsNoticedAndRenderingStops) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(source.rendered.load(), after);
   out->Stop();
+}
+
+TEST(PipeWireOutput, AStreamNobodyLinksIsRefusedSoTheNextServerIsTried) {
+  PipeWireServer server(false);  // no session manager: nothing links streams to the sink
+  REQUIRE_SERVER(server);
+  std::string error;
+  EXPECT_EQ(OpenPipeWireOutput(AudioOptions{}, &error), nullptr);
+  EXPECT_NE(error.find("session manager"), std::string::npos) << error;
 }
 
 TEST(PipeWireOutput, WithoutAServerItSaysSo) {
