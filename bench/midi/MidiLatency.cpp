@@ -129,7 +129,8 @@ int Run(int argc, char** argv) {
       app.quit();
     }
   });
-  pace.start(intervalMs);
+  // The connection takes effect from a later cycle: give it a few.
+  QTimer::singleShot(200, [&] { pace.start(intervalMs); });
   app.exec();
   input.reset();
   jack_client_close(sender.client);

@@ -2,9 +2,13 @@
 // at given times, each at the start of a process cycle.
 //
 //   tess_midi_send PORT MS:BYTE[,BYTE...] ...
+//   tess_midi_send --physical NAME MS:BYTE[,BYTE...] ...
 //
 // MS counts from the moment the connection stands; bytes are hexadecimal,
 // "400:90,3e,64" is a note-on of note 62 at 400 ms. Exits once all are sent.
+// With --physical the client is named NAME, its port is flagged as hardware
+// and it connects nothing itself: it waits (up to 10 s) to be connected, as a
+// controller plugged in while the program runs is.
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -61,11 +65,14 @@ bool ParseEvent(const std::string& text, Timed* event) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: tess_midi_send PORT MS:BYTE[,BYTE...] ...\n");
+  const bool physical = argc > 1 && std::string(argv[1]) == "--physical";
+  const int first = physical ? 3 : 2;
+  if (argc <= first) {
+    std::fprintf(stderr, "usage: tess_midi_send [--physical NAME | PORT] MS:BYTE[,BYTE...] ...\n");
     return 2;
   }
-  for (int i = 2; i < argc; ++i) {
+  const char* target = argv[first - 1];
+  for (int i = first; i < argc; ++i) {
     Timed e;
     if (!ParseEvent(argv[i], &e)) {
       std::fprintf(stderr, "tess_midi_send: bad event %s\n", argv[i]);
@@ -78,24 +85,26 @@ int main(int argc, char** argv) {
     events.push_back(e);
   }
   jack_status_t status{};
-  jack_client_t* client = jack_client_open("tess-midi-send", JackNoStartServer, &status);
+  jack_client_t* client = jack_client_open(physical ? target : "tess-midi-send", JackNoStartServer, &status);
   if (client == nullptr) {
     std::fprintf(stderr, "tess_midi_send: no JACK server\n");
     return 1;
   }
-  out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+  out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE,
+                           JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0), 0);
   if (out == nullptr || jack_set_process_callback(client, &Process, nullptr) != 0 || jack_activate(client) != 0) {
     std::fprintf(stderr, "tess_midi_send: cannot start the client\n");
     return 1;
   }
   // The program's port may still be on its way.
   bool connected = false;
-  for (int tries = 0; tries < 100 && !connected; ++tries) {
-    connected = jack_connect(client, jack_port_name(out), argv[1]) == 0;
+  for (int tries = 0; tries < (physical ? 200 : 100) && !connected; ++tries) {
+    connected = physical ? jack_port_connected(out) > 0 : jack_connect(client, jack_port_name(out), target) == 0;
     if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   if (!connected) {
-    std::fprintf(stderr, "tess_midi_send: cannot connect to %s\n", argv[1]);
+    std::fprintf(stderr, physical ? "tess_midi_send: %s was never connected\n" : "tess_midi_send: cannot connect to %s\n",
+                 target);
     jack_client_close(client);
     return 1;
   }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Which MIDI sources the real program takes, on a JACK server with a dummy
+# driver of its own: a hardware source that appears while it runs is
+# connected and plays; --midi-input=none opens no MIDI port; without a MIDI
+# system the program says so in one line and runs on.
+#
+#   midi_jack_sources.sh TESSARINE WAV_PROBE MIDI_SEND DEMO.tsn
+set -uo pipefail
+
+tessarine=$1
+probe=$2
+send=$3
+demo=$4
+
+for tool in jackd jack_rec jack_lsp; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e-midi-sources.XXXXXX")
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# No key is pressed here: the window needs no X server.
+export QT_QPA_PLATFORM=offscreen
+unset WAYLAND_DISPLAY
+
+export JACK_DEFAULT_SERVER=tess-e2e-midi-src-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
+jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
+
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts the program with the given options and waits for its audio ports.
+start_program() {
+  "$tessarine" --audio-output=rtaudio --audio-api=jack "$@" "$demo" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=("$app_pid")
+  for _ in $(seq 200); do
+    mapfile -t ports < <(jack_lsp | grep '^Tessarine:outport')
+    [ "${#ports[@]}" -ge 2 ] && return 0
+    sleep 0.05
+  done
+  echo "FAIL: the program's audio ports did not appear"; cat "$work/app.log"; exit 1
+}
+
+# 1. Hot-plug: a hardware source appears after the start and is connected.
+start_program
+sleep 0.5
+jack_rec -f "$work/rec.wav" -d 4 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
+rec_pid=$!
+pids+=("$rec_pid")
+sleep 0.3
+"$send" --physical fake-keyboard 0:90,3e,64 600:80,3e,00 >"$work/send.log" 2>&1 ||
+  fail "the hardware source that came later was not connected and played: $(cat "$work/send.log")"
+wait "$rec_pid"
+"$probe" "$work/rec.wav" >"$work/segments" || { echo "FAIL: jack_rec wrote no readable WAV"; exit 1; }
+cat "$work/segments"
+mapfile -t segments < <(grep '^segment' "$work/segments")
+if [ "${#segments[@]}" -ne 1 ]; then
+  fail "${#segments[@]} sounds from the hot-plugged source, expected 1"
+else
+  read -r _ s e _ <<<"${segments[0]}"
+  [ $((e - s)) -ge 500 ] && [ $((e - s)) -le 1000 ] || fail "the held bass sounded $((e - s)) ms, expected 500..1000"
+fi
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+
+# 2. --midi-input=none: no MIDI port at all.
+start_program --midi-input=none
+sleep 0.5
+jack_lsp -A | grep -q 'midi_in' && fail "--midi-input=none still opened a MIDI port: $(jack_lsp -A | grep midi_in)"
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+
+# 3. No MIDI system (JACK asked for, no such server): one line, and on it runs.
+JACK_DEFAULT_SERVER=tess-e2e-no-server-$$ "$tessarine" --audio-output=null --midi-api=jack "$demo" \
+  >"$work/none.out" 2>"$work/none.err" &
+none_pid=$!
+pids+=("$none_pid")
+sleep 1.5
+kill -0 "$none_pid" 2>/dev/null || fail "the program ended without a MIDI system: $(cat "$work/none.err")"
+lines=$(grep -ci 'midi' "$work/none.err")
+[ "$lines" -eq 1 ] || fail "without a MIDI system stderr has $lines lines about it, expected 1: $(cat "$work/none.err")"
+kill "$none_pid" 2>/dev/null; wait "$none_pid" 2>/dev/null
+
+[ "$failures" -eq 0 ] || { cat "$work/app.log"; exit 1; }
+echo "PASS"
