@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
     jack_client_close(client);
     return 1;
   }
+  // A new connection carries data from a later cycle on: let a few pass.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
   startUs.store(jack_get_time());
   const auto limit = std::chrono::steady_clock::now() + std::chrono::microseconds(events.back().atUs) +
                      std::chrono::seconds(5);
