@@ -19,8 +19,11 @@ struct SoundOutputChoice {
 struct SoundApiEntry {
   std::string name;                  // as --audio-api takes it
   std::string caption;               // what the user reads
-  std::vector<std::string> devices;  // output devices' names, as --list-audio-devices lists them
+  std::vector<std::string> devices;  // output devices' names: what is stored and --audio-device takes
   bool honoursFrames = false;        // false where the server sets the block size itself
+  // The same devices as --list-audio-devices writes them ("1: Speakers
+  // (default)"), for showing; where missing, the name is shown.
+  std::vector<std::string> deviceLabels;
 };
 
 // How the running output plays, as it reports it.

@@ -194,8 +194,8 @@ class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
     choice = answer;
     return true;
   }
-  std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false},
-                                  {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true}};
+  std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false, {}},
+                                  {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {}}};
   SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false};
   bool accept = true;
   SoundOutputChoice answer;

@@ -9,9 +9,9 @@ namespace tessarine {
 namespace {
 
 const std::vector<SoundApiEntry> kApis = {
-    {"jack", "JACK", {"system"}, false},
-    {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true},
-    {"alsa", "ALSA", {}, true},
+    {"jack", "JACK", {"system"}, false, {}},
+    {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {}},
+    {"alsa", "ALSA", {}, true, {}},
 };
 
 TEST(SoundOutputCommand, TidiesAChoiceToWhatTheApiOffers) {

@@ -16,7 +16,7 @@
 set -uo pipefail
 
 presses=20
-outputs="bare64 jack64 bare128 jack128 bare256 jack256 pulseaudio pipewire pwjack256"
+outputs="bare64 jack64 bare128 jack128 bare256 jack256 pulseaudio pipewire pwjack64 pwjack128 pwjack256"
 chord_ms=3000
 while [ $# -gt 0 ]; do
   case $1 in

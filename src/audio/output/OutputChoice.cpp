@@ -13,17 +13,22 @@ AudioOptions WithStoredChoice(AudioOptions options, const SoundOutputChoice& sto
   return options;
 }
 
+std::string DeviceLine(const OutputDeviceInfo& d) { return d.id + ": " + d.name + (d.isDefault ? " (default)" : ""); }
+
 bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }
 
 std::vector<SoundApiEntry> BackendSoundOutputInfo::Apis() {
   std::vector<SoundApiEntry> apis;
   for (const OutputBackend& backend : backends_.All()) {
     if (!backend.server) continue;
-    SoundApiEntry entry{backend.name, backend.displayName, {}, HonoursFrames(backend)};
+    SoundApiEntry entry{backend.name, backend.displayName, {}, HonoursFrames(backend), {}};
     std::vector<OutputDeviceInfo> devices;
     std::string error;
     if (backend.listDevices && backend.listDevices(&devices, &error))
-      for (const OutputDeviceInfo& d : devices) entry.devices.push_back(d.name);
+      for (const OutputDeviceInfo& d : devices) {
+        entry.devices.push_back(d.name);
+        entry.deviceLabels.push_back(DeviceLine(d));
+      }
     apis.push_back(std::move(entry));
   }
   return apis;

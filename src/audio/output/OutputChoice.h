@@ -12,6 +12,9 @@ namespace tessarine {
 // said nothing. A block size equal to the default counts as not said.
 AudioOptions WithStoredChoice(AudioOptions commandLine, const SoundOutputChoice& stored);
 
+// A device as --list-audio-devices writes it: "ID: NAME", " (default)" after the default.
+std::string DeviceLine(const OutputDeviceInfo& device);
+
 // Whether a back end plays in blocks of the size asked for: JACK runs at its
 // server's period whatever a client asks.
 bool HonoursFrames(const OutputBackend& backend);

@@ -86,7 +86,8 @@ void QtSoundOutputForm::FillDevices(const std::string& selected) {
   bool honours = true;  // the program's own choice takes the size as a request
   for (const SoundApiEntry& a : apis_) {
     if (a.name != name) continue;
-    for (const std::string& d : a.devices) device_->addItem(Q(d), Q(d));
+    for (std::size_t i = 0; i < a.devices.size(); ++i)
+      device_->addItem(Q(i < a.deviceLabels.size() ? a.deviceLabels[i] : a.devices[i]), Q(a.devices[i]));
     honours = a.honoursFrames;
   }
   const int at = device_->findData(Q(selected));

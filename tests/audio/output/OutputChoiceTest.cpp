@@ -77,6 +77,7 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
   EXPECT_FALSE(apis[0].honoursFrames);
   EXPECT_EQ(apis[1].caption, "PulseAudio");
   EXPECT_EQ(apis[1].devices, (std::vector<std::string>{"Default Device", "Null Output"}));
+  EXPECT_EQ(apis[1].deviceLabels, (std::vector<std::string>{"0: Default Device (default)", "1: Null Output"}));
   EXPECT_TRUE(apis[1].honoursFrames);
   EXPECT_EQ(apis[2].name, "alsa");  // unreachable now: offered, with no devices
   EXPECT_TRUE(apis[2].devices.empty());

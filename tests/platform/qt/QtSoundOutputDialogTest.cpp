@@ -10,8 +10,8 @@ namespace tessarine {
 namespace {
 
 const std::vector<SoundApiEntry> kApis = {
-    {"jack", "JACK", {"system"}, false},
-    {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true},
+    {"jack", "JACK", {"system"}, false, {}},
+    {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {"0: Default Device (default)", "1: Null Output"}},
 };
 const SoundOutputStatus kNow{"PulseAudio", 44100, 256, 882, 2, false};
 
@@ -46,6 +46,8 @@ TEST_F(QtSoundOutputDialogTest, AnotherApiListsItsOwnDevicesAndGraysAFixedBlockS
   QComboBox* device = Combo(form, "device");
   QComboBox* frames = Combo(form, "frames");
   EXPECT_EQ(device->count(), 3);  // Default and two devices
+  EXPECT_EQ(device->currentText(), "1: Null Output");  // shown as the device list writes it, stored by name
+  EXPECT_EQ(form.Choice().device, "Null Output");
   EXPECT_TRUE(frames->isEnabled());
 
   api->setCurrentIndex(api->findData("jack"));
