@@ -80,37 +80,10 @@ class SilentNotes : public Notes {
   void ShowNote(const std::string&) override {}
 };
 
-// Reads path into a new Setup as the Open command does, including the folder
-// title it derives afterwards. There is nobody to ask whether a file of a
-// newer version should be forced open, and a file that is no setup at all
-// (the format has no magic number) usually begins with such a "version", so
-// both are refused with the path and the reason.
-bool ReadIntoNewSetup(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
-  std::vector<std::uint8_t> bytes;
-  std::string why;
-  if (!ReadWholeFile(path, bytes, why)) {
-    err << "tessarine: " << path << ": " << why << "\n";
-    return false;
-  }
-  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
-  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
-    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
-        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
-    return false;
-  }
-  SilentNotes notes;
-  if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {
-    err << "tessarine: " << path << ": not a setup file, or damaged (it ends early)\n";
-    return false;
-  }
-  setup.soundFolderTitle = FolderTitle(setup.soundFolder);
-  return true;
-}
-
 int Dump(const ModeContext& c) {
   Setup setup;
   Performance performance;
-  if (!ReadIntoNewSetup(c.operands[0], setup, performance, c.err)) return kExitFailure;
+  if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
   c.out << SetupToJson(setup, performance);
   return 0;
 }
@@ -119,7 +92,7 @@ int Convert(const ModeContext& c) {
   StreamNotes notes(c.err);
   Setup setup;
   Performance performance;
-  if (!ReadIntoNewSetup(c.operands[0], setup, performance, c.err)) return kExitFailure;
+  if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
   if (!WriteSetupFile(c.operands[1], setup, performance, notes,
                       std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] + "."))
     return kExitFailure;
@@ -191,6 +164,33 @@ const Mode* FindMode(std::string_view arg) {
 }
 
 }  // namespace
+
+// Reads path into a new Setup as the Open command does, including the folder
+// title it derives afterwards. There is nobody to ask whether a file of a
+// newer version should be forced open, and a file that is no setup at all
+// (the format has no magic number) usually begins with such a "version", so
+// both are refused with the path and the reason.
+bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
+  std::vector<std::uint8_t> bytes;
+  std::string why;
+  if (!ReadWholeFile(path, bytes, why)) {
+    err << "tessarine: " << path << ": " << why << "\n";
+    return false;
+  }
+  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
+  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
+    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
+        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
+    return false;
+  }
+  SilentNotes notes;
+  if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {
+    err << "tessarine: " << path << ": not a setup file, or damaged (it ends early)\n";
+    return false;
+  }
+  setup.soundFolderTitle = FolderTitle(setup.soundFolder);
+  return true;
+}
 
 std::string CommandLineHelp() {
   std::string text =

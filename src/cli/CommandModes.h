@@ -11,6 +11,14 @@ namespace tessarine {
 bool RunCommandMode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                     int& exitCode);
 
+class Setup;
+class Performance;
+
+// Reads a setup file as the Open command does, into a new Setup; false with
+// "tessarine: PATH: reason" written to err when it is missing, not a regular
+// file, of a newer version (or no setup at all), or damaged.
+bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance& performance, std::ostream& err);
+
 // The --help text.
 std::string CommandLineHelp();
 

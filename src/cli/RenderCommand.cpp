@@ -14,6 +14,7 @@
 #include "audio/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/WavStreamWriter.h"
+#include "cli/CommandModes.h"
 #include "cli/StreamNotes.h"
 #include "document/Heartbeat.h"
 #include "document/SoundFolder.h"
@@ -167,7 +168,7 @@ int RunRender(int argc, char** argv) {
   StreamNotes notes(std::cerr);
   Setup setup;
   Performance performance;
-  if (!ReadSetupFile(args.setupPath, setup, performance, notes)) return kExitFailed;
+  if (!ReadSetupForCommandLine(args.setupPath, setup, performance, std::cerr)) return kExitFailed;
   setup.filePath = args.setupPath;
   if (!FitsInWav(performance, args)) return kExitFailed;
 

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessarine: %s\n", error.c_str());
     return 2;
   }
+  // A sound system or output this build does not have is refused before anything runs.
+  if (!AllBackends().Knows(audio, &error)) {
+    std::fprintf(stderr, "tessarine: %s\n", error.c_str());
+    return 2;
+  }
   if (audio.listDevices) return ListAudioDevices(AllBackends(), stdout) ? 0 : 1;
   // So may the MIDI options.
   MidiOptions midi;

@@ -18,6 +18,26 @@ bool OutputBackend::Answers(std::string_view wanted) const {
 
 void OutputBackends::Add(OutputBackend backend) { entries.push_back(std::move(backend)); }
 
+bool OutputBackends::Knows(const AudioOptions& options, std::string* error) const {
+  const struct {
+    const std::string& name;
+    bool server;
+    const char* option;
+    const char* what;
+  } named[] = {{options.api, true, "--audio-api", "sound systems"}, {options.output, false, "--audio-output", "outputs"}};
+  for (const auto& n : named) {
+    if (n.name.empty()) continue;
+    const OutputBackend* b = Find(n.name);
+    if (b && b->server == n.server) continue;
+    std::string known;
+    for (const OutputBackend& e : entries)
+      if (e.server == n.server) known += (known.empty() ? "" : ", ") + e.name;
+    if (error) *error = std::string(n.option) + "=" + n.name + ": not one of this program's " + n.what + " (" + known + ")";
+    return false;
+  }
+  return true;
+}
+
 const OutputBackend* OutputBackends::Find(std::string_view name) const {
   // Names first, so that a back end of its own wins over another's alias.
   for (const OutputBackend& b : entries)

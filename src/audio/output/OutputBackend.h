@@ -43,6 +43,9 @@ class OutputBackends {
   // By name or alias; null when there is none.
   const OutputBackend* Find(std::string_view name) const;
   const std::vector<OutputBackend>& All() const { return entries; }
+  // False, with the names there are in `error`, when the options name a
+  // sound system or an output this table does not hold.
+  bool Knows(const AudioOptions& options, std::string* error) const;
 
   // Opens the back end `options` name, or, when they name none, the first
   // sound server in AutomaticChoiceOrder that opens. Null with what was tried

@@ -39,6 +39,33 @@ TEST(AudioOptions, AudioArgumentsAreTakenWhereverTheyStandAndTheRestKeptInOrder)
   EXPECT_NE(error.find("--audio-frames"), std::string::npos) << error;
 }
 
+TEST(AudioOptions, NamesTheTableDoesNotHoldAreRefused) {
+  OutputBackends table = BuiltinBackends();
+  OutputBackend jack;
+  jack.name = "jack";
+  jack.server = true;
+  table.Add(jack);
+  const struct {
+    std::vector<const char*> args;
+    const char* error;  // null: known
+  } cases[] = {
+      {{"--audio-api=jack"}, nullptr},
+      {{"--audio-output=null"}, nullptr},
+      {{"--audio-output=wav:/tmp/a.wav", "--audio-api=jack"}, nullptr},
+      {{}, nullptr},
+      {{"--audio-api=oss"}, "--audio-api=oss: not one of this program's sound systems (jack)"},
+      {{"--audio-output=null", "--audio-api=oss"}, "--audio-api=oss: not one of this program's sound systems (jack)"},
+      {{"--audio-api=null"}, "--audio-api=null: not one of this program's sound systems (jack)"},
+  };
+  for (const auto& c : cases) {
+    AudioOptions o;
+    std::string error;
+    for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), AudioOptionResult::Taken) << a;
+    EXPECT_EQ(table.Knows(o, &error), c.error == nullptr) << (c.args.empty() ? "" : c.args.back());
+    if (c.error) EXPECT_EQ(error, c.error);
+  }
+}
+
 TEST(AudioOptions, OutputOptionNamesTheProgramsOwnBackEndsOverTheApi) {
   const struct {
     std::vector<const char*> args;
