@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/TimeSource.h"
@@ -87,6 +89,32 @@ TEST(HighResTimerTest, CalibratesUnderRaisedPriorityAndSubtractsOverhead) {
   EXPECT_TRUE(timer.hasTsc);
   EXPECT_EQ(timer.cyclesPerMs, 2400000);
   EXPECT_EQ(time.log, (std::vector<std::string>{"raise", "restore"}));
+}
+
+// In the background the constructor returns while the calibration still
+// waits; the first reading of the clock waits for it and then uses it.
+TEST(HighResTimerTest, CalibrationInTheBackgroundIsFinishedByTheFirstReading) {
+  // The monotonic counter stands still until released, so the calibration's
+  // busy wait cannot end before the test lets it.
+  struct GatedTime : FakeTime {
+    std::atomic<bool> released{false};
+    std::atomic<int> reads{0};
+    std::int64_t ReadCounter() override {
+      reads.fetch_add(1);
+      if (!released.load()) return counter;
+      return counter += counterStep;
+    }
+  };
+  GatedTime time;
+  time.tscReads = {1000, 1000 + 2400123LL * 100 + 500, 2000000000, 2000000500};
+  HighResTimer timer(time, nullptr, Calibration::InBackground);
+  while (time.reads.load() < 100) std::this_thread::yield();
+  EXPECT_EQ(timer.cyclesPerMs, 0);  // still calibrating: the constructor did not wait
+  time.released = true;
+  // The fake's readings belong to the calibration thread until the reading
+  // below has joined it; the last one stays the counter's value.
+  EXPECT_EQ(timer.Now(), 2000000500 / 2400000);
+  EXPECT_EQ(timer.cyclesPerMs, 2400000);
 }
 
 TEST(HighResTimerTest, BusyWaitReadsUntilTheTargetAndOverheadWaitReadsOnce) {
