@@ -1,5 +1,7 @@
 #include "timer/HighResTimer.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 #include "platform/TimeSource.h"
@@ -34,7 +36,10 @@ HighResTimer::HighResTimer(TimeSource& time, TickSource* ticks, Calibration cali
   if (hasTsc && calibration == Calibration::InBackground) {
     // The calibration's 100 ms busy wait would otherwise delay the window.
     try {
-      calibration_ = std::thread([this] { calibrated_ = Calibrate(); });
+      calibration_ = std::thread([this] {
+        pthread_setname_np(pthread_self(), "tess-calibrate");
+        calibrated_ = Calibrate();
+      });
     } catch (...) {
       cyclesPerMs = Calibrate();
     }

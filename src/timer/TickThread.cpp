@@ -1,5 +1,7 @@
 #include "timer/TickThread.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -87,6 +89,7 @@ void TickThread::Deliver() {
 }
 
 void TickThread::Run() {
+  pthread_setname_np(pthread_self(), "tess-ticks");
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_.load()) {
     const std::int64_t due = dueTick_.load();

@@ -241,9 +241,11 @@ void MeasureSounding(MainWindow& core, double seconds) {
     core.RouteKeyDown(VirtualKeyOf(k));
     core.RouteKeyUp(VirtualKeyOf(k));
   }
-  // Let the presses and their fades run before measuring the steady state.
-  QTimer::singleShot(500, [] { QApplication::quit(); });
-  QApplication::exec();
+  // Let the presses and their fades run before measuring the steady state
+  // (on the window's own loop: leaving QApplication::exec ends the ticks).
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   int sounding = 0;
   for (int k = 0; k < kKeyCount; ++k) sounding += core.GetEngine().IsSounding(k) ? 1 : 0;
   const double cpu0 = ProcessCpuSeconds();
