@@ -105,9 +105,14 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   QtMainWindow window;
   QtServices qtServices(window);
   // The output chosen in "Sound Output..." unless the command line says otherwise.
-  const AudioOptions chosen = WithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput());
+  AudioOptions chosen;
+  std::string storedFailure;
   std::string audioError;
-  sound = OpenSoundSystem(chosen, &audioError);
+  sound = OpenWithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput(), &OpenSoundSystem, &chosen,
+                               &storedFailure, &audioError);
+  if (!storedFailure.empty())
+    std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
+                 storedFailure.c_str());
   if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
   BackendSoundOutputInfo soundInfo(AllBackends(), [&] { return SoundOutputStatusOf(sound.get(), chosen); });
   QtSoundOutputDialog soundDialog(&window);

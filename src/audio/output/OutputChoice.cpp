@@ -13,6 +13,19 @@ AudioOptions WithStoredChoice(AudioOptions options, const SoundOutputChoice& sto
   return options;
 }
 
+std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLine, const SoundOutputChoice& stored,
+                                                  const SoundSystemOpener& open, AudioOptions* used,
+                                                  std::string* storedFailure, std::string* error) {
+  *used = WithStoredChoice(commandLine, stored);
+  if (auto sound = open(*used, error)) return sound;
+  const bool differs =
+      used->api != commandLine.api || used->device != commandLine.device || used->frames != commandLine.frames;
+  if (!differs) return nullptr;
+  *storedFailure = *error;
+  *used = commandLine;
+  return open(*used, error);
+}
+
 std::string DeviceLine(const OutputDeviceInfo& d) { return d.id + ": " + d.name + (d.isDefault ? " (default)" : ""); }
 
 bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }

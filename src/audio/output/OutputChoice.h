@@ -1,9 +1,12 @@
 #pragma once
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OutputBackend.h"
+#include "audio/output/SoundSystem.h"
 #include "platform/SoundOutputDialog.h"
 
 namespace tessarine {
@@ -14,6 +17,17 @@ AudioOptions WithStoredChoice(AudioOptions commandLine, const SoundOutputChoice&
 
 // A device as --list-audio-devices writes it: "ID: NAME", " (default)" after the default.
 std::string DeviceLine(const OutputDeviceInfo& device);
+
+// Opens the sound system for a window's run: the stored choice under the
+// command line first; when that fails and the stored choice made a
+// difference (a server chosen then that is not running now), the command
+// line's own choice, so a stale setting never silences the program. `used`
+// gets the options that opened (or were tried last); `storedFailure` why the
+// stored choice did not open, when the fallback was tried.  // GUI thread
+using SoundSystemOpener = std::function<std::unique_ptr<SoundSystem>(const AudioOptions&, std::string*)>;
+std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLine, const SoundOutputChoice& stored,
+                                                  const SoundSystemOpener& open, AudioOptions* used,
+                                                  std::string* storedFailure, std::string* error);
 
 // Whether a back end plays in blocks of the size asked for: JACK runs at its
 // server's period whatever a client asks.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "audio/output/ClockedOutput.h"
+
 namespace tessarine {
 namespace {
 
@@ -83,6 +87,49 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
   EXPECT_TRUE(apis[2].devices.empty());
   EXPECT_EQ(info.Status().latencyFrames, 128);
   EXPECT_EQ(asked, 1);
+}
+
+TEST(OutputChoice, AStoredChoiceThatNoLongerOpensGivesWayToTheCommandLines) {
+  // Servers that are up open a null output; the others say they are down.
+  struct Case {
+    std::set<std::string> up;
+    SoundOutputChoice stored;
+    const char* commandLineApi;
+    std::vector<std::string> tried;  // api of each attempt, "" for the automatic choice
+    bool opens;
+    bool storedFailed;
+  } cases[] = {
+      {{"jack", "pulse"}, {"jack", "", 0}, "", {"jack"}, true, false},
+      {{"pulse"}, {"jack", "", 0}, "", {"jack", ""}, true, true},      // JACK not running today
+      {{}, {"jack", "", 0}, "", {"jack", ""}, false, true},
+      {{"pulse"}, {}, "", {""}, true, false},                          // nothing stored: one attempt
+      {{}, {"jack", "", 0}, "pulse", {"pulse"}, false, false},         // the command line named it: no other
+      {{"pulse"}, {"", "", 64}, "", {"", ""}, true, true},             // a stored size refused: tried, then dropped
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.api + " / " + c.commandLineApi);
+    std::vector<std::string> tried;
+    auto open = [&](const AudioOptions& o, std::string* error) -> std::unique_ptr<SoundSystem> {
+      tried.push_back(o.api);
+      // The automatic choice finds a server when one is up, but none takes 64 frames.
+      const bool up = o.api.empty() ? (o.frames == audio_option::kDefaultFrames && !c.up.empty())
+                                    : c.up.count(o.api) != 0;
+      if (!up) {
+        *error = (o.api.empty() ? std::string("all") : o.api) + " down";
+        return nullptr;
+      }
+      return std::make_unique<SoundSystem>(std::make_unique<NullOutput>(48000, 64));
+    };
+    AudioOptions commandLine;
+    commandLine.api = c.commandLineApi;
+    AudioOptions used;
+    std::string storedFailure, error;
+    auto sound = OpenWithStoredChoice(commandLine, c.stored, open, &used, &storedFailure, &error);
+    EXPECT_EQ(sound != nullptr, c.opens) << error;
+    EXPECT_EQ(tried, c.tried);
+    EXPECT_EQ(used.api, tried.empty() ? "" : tried.back());
+    EXPECT_EQ(!storedFailure.empty(), c.storedFailed) << storedFailure;
+  }
 }
 
 }  // namespace
