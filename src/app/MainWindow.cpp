@@ -393,8 +393,10 @@ void MainWindow::RandomBaseColor() {
 
 void MainWindow::PickBaseColor() {
   if (!panel) return;
-  const std::uint32_t picked = panel->GetScheme().PickColor();
-  if (picked == baseColor) return;
+  // A cancel leaves everything as it was, even when the scheme no longer
+  // comes from baseColor (after a random scheme, a paste or an opened setup).
+  std::uint32_t picked = 0;
+  if (!panel->GetScheme().PickColor(picked) || picked == baseColor) return;
   panel->ApplyBaseColor(picked);
   baseColor = picked;
   services.windowHost->RedrawAll();

@@ -199,15 +199,22 @@ void ColorScheme::RandomScheme() {
 }
 
 std::uint32_t ColorScheme::PickColor() {
-  if (!dialog_) return color2;
+  std::uint32_t chosen = color2;
+  PickColor(chosen);
+  return chosen;
+}
+
+bool ColorScheme::PickColor(std::uint32_t& chosen) {
+  if (!dialog_) return false;
   CustomColors& custom = ProcessCustomColors();
   if (!custom.filled) {
     for (std::uint32_t& c : custom.colors) c = RandomColor();
     custom.filled = true;
   }
-  std::uint32_t chosen = color2;
-  if (!dialog_->Choose(color2, custom.colors, chosen)) return color2;
-  return chosen & 0xFFFFFF;
+  std::uint32_t answer = color2;
+  if (!dialog_->Choose(color2, custom.colors, answer)) return false;
+  chosen = answer & 0xFFFFFF;
+  return true;
 }
 
 std::string ColorScheme::ToText() const {

@@ -46,6 +46,9 @@ class ColorScheme {
   void RandomScheme();
   // The picked colour, or color2 unchanged when the user cancels.
   std::uint32_t PickColor();
+  // The same, telling a cancel apart: false, and chosen untouched, when the
+  // user cancels or there is no dialog.
+  bool PickColor(std::uint32_t& chosen);
 
   static std::uint32_t RgbToHsv(std::uint32_t color);
   static std::uint32_t HsvToRgb(int hue, int saturation, int value);

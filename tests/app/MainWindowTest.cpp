@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "app/WindowRig.h"
 #include "colors/ColorScheme.h"
+#include "panel/CommandBar.h"
 #include "panel/ControlIds.h"
 #include "recorder/Performance.h"
 #include "setup/SetupFile.h"
@@ -130,6 +133,46 @@ TEST(MainWindowColours, PickingTheColourInUseChangesNothing) {
   EXPECT_TRUE(rig.setup().modified);
   EXPECT_EQ(rig.main->GetBaseColor(), 0x336699u);
   EXPECT_EQ(rig.window.redraws, 1);
+}
+
+TEST(MainWindowColours, CancellingThePickerChangesNothing) {
+  const struct {
+    const char* name;
+    std::function<void(WindowRig&)> before;
+  } cases[] = {
+      {"fresh start", [](WindowRig&) {}},
+      {"after RAND", [](WindowRig& r) { r.main->RandomizeColorScheme(); }},
+      {"after AUTO", [](WindowRig& r) { r.main->RandomBaseColor(); }},
+      {"after a paste",
+       [](WindowRig& r) {
+         r.clipboard.text = std::string(kSwatchHeader) + "\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n10,11,12\r\n13,14,15";
+         r.bar().OnCommand(command_id::kPasteColors);
+       }},
+      {"after a slider", [](WindowRig& r) {
+         r.setup().colors[2] ^= 0x10;
+         r.panel().ApplyColors(r.setup().colors);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowRig rig;
+    ASSERT_TRUE(rig.Start());
+    std::srand(11);
+    c.before(rig);
+    rig.setup().modified = false;
+    const auto colors = rig.setup().colors;
+    const auto scheme = rig.panel().GetScheme().Colors();
+    const std::uint32_t base = rig.main->GetBaseColor();
+    const int redraws = rig.window.redraws;
+    rig.colorDialog.accept = false;
+    rig.main->PickBaseColor();
+    EXPECT_EQ(rig.colorDialog.opened, 1);
+    EXPECT_EQ(rig.setup().colors, colors);
+    EXPECT_EQ(rig.panel().GetScheme().Colors(), scheme);
+    EXPECT_EQ(rig.main->GetBaseColor(), base);
+    EXPECT_FALSE(rig.setup().modified);
+    EXPECT_EQ(rig.window.redraws, redraws);
+  }
 }
 
 TEST(MainWindowColours, RandomActionsApplyANewSchemeToTheSetup) {
