@@ -134,8 +134,37 @@ void QtListBox::SetColors(ColorRef textColor, ColorRef backColor, ColorRef selec
 }
 
 void QtListBox::mousePressEvent(QMouseEvent* event) {
-  if (client_ && event->button() == Qt::LeftButton) client_->RouteMouse(EventChildClick, 0, 0, 0);
+  if (event->button() != Qt::LeftButton) {
+    event->accept();  // taken and dropped: it must not reach the window either
+    return;
+  }
+  if (client_) client_->RouteMouse(EventChildClick, 0, 0, 0);
   QListWidget::mousePressEvent(event);
+}
+
+void QtListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QListWidget::mouseDoubleClickEvent(event);
+}
+
+void QtListBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QListWidget::mouseReleaseEvent(event);
+}
+
+void QtListBox::mouseMoveEvent(QMouseEvent* event) {
+  // A drag selects only while the left button is down.
+  if (event->buttons() != Qt::NoButton && !(event->buttons() & Qt::LeftButton)) {
+    event->accept();
+    return;
+  }
+  QListWidget::mouseMoveEvent(event);
 }
 
 void QtListBox::OnUserSelectionChanged() {

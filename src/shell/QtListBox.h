@@ -10,7 +10,8 @@ class QtWindowClient;
 // The sound list: a frameless list with 12-pixel rows in 8-point Arial, each
 // entry drawn as " 01  name" in the list's colours, the selected one in its
 // selection colours. The user's selection changes go to the window; a left
-// press is routed first as a click into a child.
+// press is routed first as a click into a child. Only the left button
+// selects: the other buttons do nothing here.
 class QtListBox : public QListWidget, public ListBoxControl {
  public:
   static constexpr int kRowHeight = 12;
@@ -41,6 +42,9 @@ class QtListBox : public QListWidget, public ListBoxControl {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
 
  private:
   class EntryDelegate;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QUrl>
 
@@ -175,6 +177,36 @@ TEST_F(QtChildControls, SoundListReportsOnlyTheUsersChoiceAfterTheChildClick) {
   EXPECT_EQ(list->GetSelection(), -1);
   list->ResetContent();
   EXPECT_EQ(list->Count(), 0);
+  EXPECT_EQ(client.selectionChanges, 1);
+}
+
+TEST_F(QtChildControls, SoundListIgnoresEveryButtonButTheLeft) {
+  auto list = window.CreateListBoxControl(1140, RectFromSize(455, 2, 141, 278));
+  QtListBox* box = Only<QtListBox>();
+  ASSERT_NE(box, nullptr);
+  for (const char* name : {"bass.wav", "kick.wav", "snare.wav"}) list->InsertEntry(-1, name);
+  list->SetSelection(0);
+  const QPoint second = box->visualItemRect(box->item(1)).center();
+  const QPoint third = box->visualItemRect(box->item(2)).center();
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    SCOPED_TRACE(button);
+    QTest::mouseClick(box->viewport(), button, {}, second);
+    QTest::mouseDClick(box->viewport(), button, {}, second);
+    // A drag with that button held from one entry to the next.
+    QTest::mousePress(box->viewport(), button, {}, second);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(third), box->viewport()->mapToGlobal(QPointF(third)), Qt::NoButton,
+                     button, Qt::NoModifier);
+    QApplication::sendEvent(box->viewport(), &drag);
+    QTest::mouseRelease(box->viewport(), button, {}, third);
+    EXPECT_EQ(list->GetSelection(), 0);
+    EXPECT_EQ(box->currentRow(), 0);
+  }
+  EXPECT_EQ(client.selectionChanges, 0);
+  EXPECT_TRUE(client.routed.empty());
+  EXPECT_TRUE(client.log.empty());
+  // The left button still chooses.
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, third);
+  EXPECT_EQ(list->GetSelection(), 2);
   EXPECT_EQ(client.selectionChanges, 1);
 }
 
