@@ -1,7 +1,10 @@
 #include "shell/QtEditField.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
 #include <algorithm>
 #include <cstdlib>
 
@@ -16,6 +19,15 @@ namespace {
 QColor ToQColor(ColorRef c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 constexpr int kFieldFontTenths = 70;
+
+// The application's style with a caret of no width: the field draws its own.
+class NoCaretStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_TextCursorWidth) return 0;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
 
 }  // namespace
 
@@ -35,6 +47,38 @@ QtEditField::QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorR
   setCursor(QtCursors::Named("TEXTCUR"));
   SetColors(textColor != 0 ? textColor : kSystemHighlightColor, backColor != 0 ? backColor : kSystemButtonFaceColor);
   connect(this, &QLineEdit::textEdited, this, &QtEditField::OnTextEdited);
+  auto* style = new NoCaretStyle;
+  style->setParent(this);
+  setStyle(style);
+  connect(&caretTimer_, &QTimer::timeout, this, [this] {
+    caretOn_ = !caretOn_;
+    update();
+  });
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this] { RestartCaret(); });
+  connect(this, &QLineEdit::textChanged, this, [this] { RestartCaret(); });
+}
+
+void QtEditField::RestartCaret() {
+  caretOn_ = true;
+  const int flash = QApplication::cursorFlashTime();
+  if (hasFocus() && flash > 0)
+    caretTimer_.start(flash / 2);
+  else
+    caretTimer_.stop();
+  update();
+}
+
+void QtEditField::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (!hasFocus() || !caretOn_ || hasSelectedText() || isReadOnly()) return;
+  const QRect at = cursorRect();
+  QPainter painter(this);
+  painter.fillRect(QRect(at.center().x(), at.top(), 1, at.height()), ToQColor(textColor_));
+}
+
+void QtEditField::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  RestartCaret();
 }
 
 void QtEditField::SetText(const std::string& text) {
@@ -70,6 +114,8 @@ void QtEditField::OnTextEdited(const QString& text) {
 
 void QtEditField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
+  caretTimer_.stop();
+  update();
   // A popup menu holds the keyboard only while it is open; the field keeps
   // its focus underneath.
   if (event->reason() == Qt::PopupFocusReason) return;

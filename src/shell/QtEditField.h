@@ -1,5 +1,6 @@
 #pragma once
 #include <QLineEdit>
+#include <QTimer>
 
 #include "platform/EditControl.h"
 
@@ -32,11 +33,19 @@ class QtEditField : public QLineEdit, public EditControl {
   static int PixelSizeForTenths(int tenths);
 
  protected:
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void OnTextEdited(const QString& text);
+  // The caret is drawn here in the text colour; the style's own one would
+  // invert what is under it.
+  void RestartCaret();
+
+  QTimer caretTimer_;
+  bool caretOn_ = true;
 
   QtWindowClient* client_;
   int id_;

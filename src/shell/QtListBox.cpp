@@ -2,7 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "panel/SoundListBox.h"
 #include "platform/SystemColors.h"
@@ -28,6 +31,51 @@ class FlagScope {
  private:
   bool& flag_;
   bool old_;
+};
+
+// The list's scroll bar in the list's colours rather than the desktop's: the
+// track in the background colour, the thumb and the arrow buttons in the
+// text colour with their arrows in the background colour. The style still
+// lays it out, so clicks land where it is drawn.
+class PanelScrollBar : public QScrollBar {
+ public:
+  explicit PanelScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+  void SetColors(const QColor& face, const QColor& back) {
+    face_ = face;
+    back_ = back;
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    QPainter painter(this);
+    painter.fillRect(rect(), back_);
+    const auto part = [&](QStyle::SubControl control) {
+      return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
+    };
+    if (maximum() > minimum()) painter.fillRect(part(QStyle::SC_ScrollBarSlider), face_);
+    DrawArrowButton(painter, part(QStyle::SC_ScrollBarSubLine), true);
+    DrawArrowButton(painter, part(QStyle::SC_ScrollBarAddLine), false);
+  }
+
+ private:
+  void DrawArrowButton(QPainter& painter, const QRect& button, bool up) {
+    if (button.isEmpty()) return;
+    painter.fillRect(button, face_);
+    // A solid triangle of whole pixels, one row wider per step.
+    const int half = std::max(1, std::min(button.width(), button.height()) / 4);
+    const int cx = button.center().x();
+    const int top = button.center().y() - half / 2;
+    for (int row = 0; row < half; ++row) {
+      const int width = up ? row : half - 1 - row;
+      painter.fillRect(QRect(cx - width, top + row, 2 * width + 1, 1), back_);
+    }
+  }
+
+  QColor face_;
+  QColor back_;
 };
 
 }  // namespace
@@ -64,6 +112,7 @@ QtListBox::QtListBox(QWidget* parent, QtWindowClient* client, int id)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setVerticalScrollBar(new PanelScrollBar(this));
   setUniformItemSizes(true);
   setItemDelegate(new EntryDelegate(*this));
   setSpacing(0);
@@ -130,6 +179,7 @@ void QtListBox::SetColors(ColorRef textColor, ColorRef backColor, ColorRef selec
   p.setColor(QPalette::Window, ToQColor(backColor));
   p.setColor(QPalette::Text, ToQColor(textColor));
   setPalette(p);
+  static_cast<PanelScrollBar*>(verticalScrollBar())->SetColors(ToQColor(textColor), ToQColor(backColor));
   viewport()->update();
 }
 

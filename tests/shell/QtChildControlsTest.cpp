@@ -2,6 +2,9 @@
 // becomes, and what the program's own changes do not report.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -10,6 +13,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QUrl>
 
@@ -242,6 +248,75 @@ TEST_F(QtChildControls, SoundListDrawsTheSelectedEntryInItsOwnColours) {
   for (int px = 0; px < 40 && !redText; ++px)
     for (int py = 12; py < 24 && !redText; ++py) redText = QColor(picture.pixel(px, py)).red() > 128;
   EXPECT_TRUE(redText) << "the selected entry's label is drawn in its text colour";
+}
+
+// The colours of the pixels of picture inside area.
+std::set<QRgb> ColorsIn(const QImage& picture, const QRect& area) {
+  std::set<QRgb> colors;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) colors.insert(picture.pixel(x, y) | 0xFF000000u);
+  return colors;
+}
+
+TEST_F(QtChildControls, SoundListScrollBarIsDrawnInTheListsColours) {
+  auto list = window.CreateListBoxControl(1140, RectFromSize(455, 2, 141, 278));
+  QtListBox* box = Only<QtListBox>();
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 60; ++i) list->InsertEntry(-1, "s" + std::to_string(100 + i) + ".wav");
+  const QColor text(255, 0, 255), back(0, 128, 0);
+  list->SetColors(0x00FF00FF, 0x00008000, 0x00008000, 0x00FF00FF);
+  QApplication::processEvents();
+  QScrollBar* bar = box->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  for (int position : {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+    SCOPED_TRACE(position);
+    bar->setValue(position);
+    const QImage picture = bar->grab().toImage();
+    const std::set<QRgb> colors = ColorsIn(picture, picture.rect());
+    // Nothing but the two colours: no desktop grey, no shading.
+    EXPECT_EQ(colors, (std::set<QRgb>{text.rgb(), back.rgb()}));
+    // The track around the thumb is the background, the thumb the text colour.
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    option.pageStep = bar->pageStep();
+    option.singleStep = bar->singleStep();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    ASSERT_FALSE(thumb.isEmpty());
+    EXPECT_EQ(QColor(picture.pixel(thumb.center())), text);
+  }
+  bar->setValue(bar->minimum());
+  const QImage top = bar->grab().toImage();
+  EXPECT_EQ(QColor(top.pixel(top.width() / 2, top.height() / 2)), back) << "track";
+  // A change of scheme recolours it.
+  list->SetColors(0x00FFFFFF, 0x00000000, 0x00000000, 0x00FFFFFF);
+  const QImage recoloured = bar->grab().toImage();
+  EXPECT_EQ(ColorsIn(recoloured, recoloured.rect()), (std::set<QRgb>{QColor(255, 255, 255).rgb(), QColor(0, 0, 0).rgb()}));
+}
+
+TEST_F(QtChildControls, NumberFieldCaretIsDrawnInTheTextColour) {
+  RecordingOwner owner(client);
+  auto field = window.CreateEditControl(1073, 0, 0, RectFromSize(10, 10, 40, 12), "center", &owner);
+  QLineEdit* edit = Only<QLineEdit>();
+  ASSERT_NE(edit, nullptr);
+  // Red on green: an inverted caret would show magenta.
+  const QColor text(255, 0, 0), back(0, 255, 0);
+  field->SetColors(0x000000FF, 0x0000FF00);
+  field->SetText("");  // only the caret can show
+  EXPECT_EQ(ColorsIn(edit->grab().toImage(), edit->rect()), (std::set<QRgb>{back.rgb()}));
+  edit->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(edit->hasFocus());
+  const QImage picture = edit->grab().toImage();
+  EXPECT_EQ(ColorsIn(picture, picture.rect()), (std::set<QRgb>{back.rgb(), text.rgb()}));
+  // One upright line, as tall as a line of text.
+  int caretPixels = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) caretPixels += QColor(picture.pixel(x, y)) == text;
+  EXPECT_GE(caretPixels, 6);
+  EXPECT_LE(caretPixels, picture.height());
 }
 
 TEST_F(QtChildControls, KeysAreOfferedFirstEvenWhileAFieldHasTheFocus) {
