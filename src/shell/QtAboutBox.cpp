@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
+#include <QWindow>
 
 #include "platform/Resources.h"
 #include "platform/qt/QtCursors.h"
@@ -71,10 +72,17 @@ QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
   };
   linkText_ = QString::fromStdString(box_.Init(*this));
   setCursor(noCursor_);
+  grabRetry_.setSingleShot(true);
+  connect(&grabRetry_, &QTimer::timeout, this, [this] {
+    if (!isVisible()) return;
+    if (GrabPointer()) return;
+    if (--grabTriesLeft_ > 0) grabRetry_.start(kGrabRetryMs);
+  });
 }
 
 QtAboutBox::~QtAboutBox() {
   hoverTimer_.stop();
+  grabRetry_.stop();
   if (QWidget::mouseGrabber() == this) releaseMouse();
 }
 
@@ -85,7 +93,23 @@ QRect QtAboutBox::LinkRect() const {
 
 void QtAboutBox::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  grabMouse();
+  TakeMouse();
+}
+
+void QtAboutBox::TakeMouse() {
+  grabRetry_.stop();
+  grabTriesLeft_ = kGrabTries;
+  if (!GrabPointer()) grabRetry_.start(kGrabRetryMs);
+}
+
+bool QtAboutBox::GrabPointer() {
+  if (!isVisible()) return false;
+  // Before the box is on the screen the system refuses the grab.
+  QWindow* window = windowHandle();
+  if (window == nullptr || !window->isExposed()) return false;
+  grabMouse();  // the widget side: events go to the box
+  if (grabPointer_) return grabPointer_();
+  return window->setMouseGrabEnabled(true);
 }
 
 void QtAboutBox::paintEvent(QPaintEvent*) {
@@ -110,7 +134,7 @@ void QtAboutBox::mousePressEvent(QMouseEvent* event) {
     accept();
     return;
   }
-  if (isVisible()) grabMouse();  // a warning box may have taken the mouse
+  if (isVisible()) TakeMouse();  // a warning box may have taken the mouse
 }
 
 void QtAboutBox::mouseMoveEvent(QMouseEvent* event) {

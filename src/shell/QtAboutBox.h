@@ -23,6 +23,14 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
 
   // Replaces the warning message box (tests).
   void SetWarningHandler(std::function<void(const std::string&)> handler) { warn_ = std::move(handler); }
+  // Replaces the system's pointer grab, which answers whether it was taken (tests).
+  void SetPointerGrab(std::function<bool()> grab) { grabPointer_ = std::move(grab); }
+
+  // How often and how long a refused pointer grab is tried again: a window
+  // manager maps the box some time after it is shown, and until then the
+  // system refuses the grab.
+  static constexpr int kGrabRetryMs = 25;
+  static constexpr int kGrabTries = 80;
   const AboutBox& Logic() const { return box_; }
   const QString& TooltipText() const { return tooltip_; }
 
@@ -42,6 +50,10 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   void Beep() override;
   void ShowWarning(const std::string& text) override;
   QRect LinkRect() const;
+  // Holds the mouse for the box, so that a click outside reaches it; tried
+  // again while the system refuses.
+  void TakeMouse();
+  bool GrabPointer();
 
   AboutBox box_;
   QImage picture_;
@@ -53,6 +65,9 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   QCursor handCursor_;
   QCursor noCursor_;
   std::function<void(const std::string&)> warn_;
+  std::function<bool()> grabPointer_;
+  QTimer grabRetry_;
+  int grabTriesLeft_ = 0;
 };
 
 // Shows the About box modally over owner; returns when it has closed.

@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWindow>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "fakes/PlatformFakes.h"
@@ -96,6 +98,41 @@ TEST_F(QtAboutBoxTest, ThePointerOverTheLinkHoversItAndChangesTheCursor) {
   Move(QPoint(30, 150));
   QTest::qWait(150);  // the hover test runs on the link's 100 ms timer
   EXPECT_FALSE(box->Logic().Link().hovering);
+}
+
+TEST_F(QtAboutBoxTest, ThePointerGrabIsTakenOnceTheBoxIsOnTheScreenAndTriedAgain) {
+  const struct {
+    const char* name;
+    int refusals;  // before the system grants the grab; -1: never
+  } cases[] = {{"granted at once", 0}, {"granted after a window manager mapped it", 3}, {"never granted", -1}};
+  box.reset();  // one box at a time holds the mouse
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto shown = std::make_unique<QtAboutBox>(nullptr, shell);
+    std::vector<bool> exposedAtEachTry;
+    shown->SetPointerGrab([&] {
+      exposedAtEachTry.push_back(shown->windowHandle() && shown->windowHandle()->isExposed());
+      return c.refusals >= 0 && static_cast<int>(exposedAtEachTry.size()) > c.refusals;
+    });
+    shown->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
+    const int allTries = QtAboutBox::kGrabTries + 1;
+    const auto expected = static_cast<std::size_t>(c.refusals >= 0 ? c.refusals + 1 : allTries);
+    QTest::qWaitFor([&] { return exposedAtEachTry.size() >= expected; }, QtAboutBox::kGrabRetryMs * (allTries + 40));
+    QTest::qWait(QtAboutBox::kGrabRetryMs * 4);
+    const std::size_t tries = exposedAtEachTry.size();
+    if (c.refusals >= 0) {
+      EXPECT_EQ(tries, static_cast<std::size_t>(c.refusals + 1));
+    } else {
+      EXPECT_GE(tries, 2u);
+      EXPECT_LE(tries, static_cast<std::size_t>(allTries));
+    }
+    EXPECT_EQ(std::count(exposedAtEachTry.begin(), exposedAtEachTry.end(), false), 0);
+    // Nothing more once granted or given up.
+    QTest::qWait(QtAboutBox::kGrabRetryMs * 4);
+    EXPECT_EQ(exposedAtEachTry.size(), tries);
+    EXPECT_EQ(QWidget::mouseGrabber(), shown.get());
+  }
 }
 
 }  // namespace

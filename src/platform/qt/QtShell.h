@@ -1,10 +1,13 @@
 #pragma once
+#include <QString>
+
 #include "platform/Shell.h"
 
 namespace tessarine {
 
 // The desktop shell on Linux: paths through the file system, web pages
-// through the desktop's URL handler, the browser from $BROWSER.
+// through the desktop's opener (xdg-open, else Qt's desktop services), the
+// browser from $BROWSER.
 class QtShell : public Shell {
  public:
   // Result codes of OpenUrl and RunCommandLine.
@@ -19,6 +22,13 @@ class QtShell : public Shell {
   bool BrowserCommandLine(std::string& commandLine) override;
   int RunCommandLine(const std::string& commandLine) override;
   bool StartProgram(const std::vector<std::string>& argv) override;
+
+  // How long OpenUrl waits for the desktop's opener to tell whether it could
+  // open the page; one still busy after that is taken to have succeeded.
+  static constexpr int kOpenerWaitMs = 3000;
+
+ private:
+  static int RunOpener(const QString& opener, const QString& address);
 };
 
 }  // namespace tessarine

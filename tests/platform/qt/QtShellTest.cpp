@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "fakes/QtTestApp.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 namespace tessarine {
 namespace {
@@ -36,6 +44,61 @@ TEST(QtShell, TheBrowserComesFromTheBrowserVariable) {
     EXPECT_EQ(command, c.expected);
   }
   if (saved) setenv("BROWSER", keep.c_str(), 1); else unsetenv("BROWSER");
+}
+
+// A PATH whose xdg-open is a script of the test's: it ends with the given
+// status, or (status -1) stays busy as an opener starting a browser does.
+class FakeOpener {
+ public:
+  explicit FakeOpener(int status) {
+    char name[] = "/tmp/tess-opener-XXXXXX";
+    folder_ = mkdtemp(name);
+    const std::string script = folder_ + "/xdg-open";
+    std::ofstream out(script);
+    out << "#!/bin/sh\n"
+        << "echo \"$1\" > '" << folder_ << "/asked'\n"
+        << (status < 0 ? std::string("exec sleep 20\n") : "exit " + std::to_string(status) + "\n");
+    out.close();
+    chmod(script.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    savedPath_ = path ? path : "";
+    setenv("PATH", (folder_ + ":" + savedPath_).c_str(), 1);
+  }
+  ~FakeOpener() {
+    // A busy opener is left running by the shell; the test ends it.
+    for (QProcess* left : QCoreApplication::instance()->findChildren<QProcess*>()) {
+      left->kill();
+      left->waitForFinished(1000);
+    }
+    setenv("PATH", savedPath_.c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  std::string Asked() const {
+    std::ifstream in(folder_ + "/asked");
+    std::string line;
+    std::getline(in, line);
+    return line;
+  }
+
+ private:
+  std::string folder_;
+  std::string savedPath_;
+};
+
+TEST(QtShell, AnOpenerThatFindsNothingToOpenThePageWithIsAFailure) {
+  fakes::EnsureQtApp();
+  const struct {
+    int status;
+    int expected;
+  } cases[] = {{0, QtShell::kStarted},           {3, QtShell::kNoAssociation}, {4, QtShell::kNoAssociation},
+               {2, QtShell::kFileNotFound},      {1, QtShell::kFileNotFound},  {-1, QtShell::kStarted}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    FakeOpener opener(c.status);
+    EXPECT_EQ(QtShell().OpenUrl("https://example.invalid/a%20b?c=1"), c.expected);
+    EXPECT_EQ(opener.Asked(), "https://example.invalid/a%20b?c=1");
+  }
 }
 
 TEST(QtShell, AnAddressThatIsNoUrlIsNotHandedOn) {
