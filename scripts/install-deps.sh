@@ -13,6 +13,7 @@ packages=(
   jackd2 jack-tools pulseaudio pulseaudio-utils
   python3              # the layering check
   xvfb xauth xdotool x11-xkb-utils
+  openbox   # a window manager for the About box test
   lintian desktop-file-utils appstream man-db   # the package checks
   libpipewire-0.3-dev   # the native PipeWire output
   # the latency command: key presses through XTest, recorders on JACK and Pulse
