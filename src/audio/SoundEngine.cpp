@@ -142,7 +142,9 @@ bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffe
   std::unique_ptr<SoundBuffer> created;
   const DsResult r = device->CreateSoundBuffer(desc, &created);
   if (r != ds::kOk || created == nullptr) {
-    Note("Could not load sound:\n" + path + "\nError: " + std::to_string(r));
+    // A bank past its memory ceiling fails sound after sound: those are
+    // counted for the one note after the loop instead of a note each.
+    if (r != ds::kErrOutOfMemory) Note("Could not load sound:\n" + path + "\nError: " + std::to_string(r));
     return false;
   }
   buffer = std::move(created);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/EngineRig.h"
+#include "audio/mixer/MixerDevice.h"
 
 namespace tessarine::test {
 namespace {
@@ -74,6 +75,53 @@ TEST(SampleBank, BrokenFileIsToldOnceAfterAllWereTried) {
   EXPECT_EQ(rig.panel.numbers[6], 3);
   rig.engine.KeyDown(6);
   EXPECT_FALSE(rig.engine.IsFlaggedSounding(6));
+}
+
+// The software device with a small memory ceiling: sounds past it fail to
+// load like a broken file, told once, and the program goes on.
+TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
+  TempFolder folder;
+  const auto names = Names(4);
+  // 1000 mono 16-bit frames each: 2016 bytes once stored with their padding.
+  for (const auto& name : names) WriteFile(folder.path / name, WavBytes(std::vector<std::int16_t>(1000, 3000)));
+  tessarine::Setup setup;
+  for (int k = 0; k < kKeyCount; ++k) setup.keys[k].sampleIndex = static_cast<std::int16_t>(k % 4);
+  FakePanel panel;
+  SoundNameList list;
+  MixerDevice device(44100);
+  device.SetSampleMemoryLimit(3 * 2016);
+  FakeModifiers mods;
+  FakeNotes notes;
+  SoundEngine engine;
+  SoundEngineWiring w;
+  w.setup = &setup;
+  w.panel = &panel;
+  w.soundList = &list;
+  w.device = &device;
+  w.modifiers = &mods;
+  w.notes = &notes;
+  engine.Init(w);
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "first load" : "reload: what was released is free again");
+    notes.shown.clear();
+    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    EXPECT_EQ(notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+    EXPECT_EQ(engine.SampleCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.HasSample(i), i < 3) << i;
+    EXPECT_EQ(device.SampleMemory(), 3u * 2016);
+    EXPECT_TRUE(engine.HasVoice(0));
+    EXPECT_FALSE(engine.HasVoice(3));
+    engine.KeyDown(0);
+    EXPECT_TRUE(engine.IsSounding(0));
+    engine.KeyUp(0);
+  }
+  device.SetSampleMemoryLimit(4 * 2016);
+  notes.shown.clear();
+  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+  EXPECT_TRUE(notes.shown.empty());
+  EXPECT_TRUE(engine.HasSample(3));
+  EXPECT_TRUE(engine.HasVoice(3));
 }
 
 TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {

@@ -13,6 +13,13 @@ inline constexpr double kStopFadeSeconds = 0.002;
 inline constexpr std::uint32_t kMaxVoices = 1024;
 // Largest static buffer accepted, as the original device allowed.
 inline constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+// All sample buffers together may take this share of physical memory at
+// most (a quarter), so a folder of huge files cannot push the machine into
+// swap; the environment variable overrides it in megabytes.
+inline constexpr std::uint64_t kSampleMemoryShare = 4;
+inline constexpr const char* kSampleMemoryVariable = "TESSARINE_SAMPLE_MEMORY_MB";
+// The ceiling when physical memory cannot be asked.
+inline constexpr std::uint64_t kFallbackSampleMemory = std::uint64_t{1} << 30;
 // Frames rendered per step when the output wants 16-bit samples.
 inline constexpr std::uint32_t kScratchFrames = 512;
 // Play positions are fixed point: frame index above, fraction below.

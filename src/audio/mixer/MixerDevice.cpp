@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "audio/mixer/Config.h"
 #include "audio/mixer/MixerVoice.h"
@@ -60,6 +63,26 @@ class MixerCore {
   void Sweep() {
     std::lock_guard<std::mutex> lock(guiMutex);
     SweepLocked();
+  }
+
+  // Sample storage against the ceiling.  // GUI thread
+  bool Charge(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    if (bytes > sampleLimit || storedBytes > sampleLimit - bytes) return false;
+    storedBytes += bytes;
+    return true;
+  }
+  void Release(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    storedBytes -= std::min(bytes, storedBytes);
+  }
+  void SetSampleLimit(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    sampleLimit = bytes;
+  }
+  std::uint64_t StoredSampleBytes() {
+    std::lock_guard<std::mutex> lock(guiMutex);
+    return storedBytes;
   }
 
   // Tells the audio thread that a voice's wanted state has changed (after
@@ -180,6 +203,8 @@ class MixerCore {
   std::mutex guiMutex;  // never taken by the audio thread
   bool used[mixer::kMaxVoices] = {};
   std::vector<Retired> retired;
+  std::uint64_t storedBytes = 0;
+  std::uint64_t sampleLimit = DefaultSampleMemoryLimit();
 };
 
 namespace {
@@ -188,11 +213,11 @@ namespace {
 // here, so "playing" is answered without the audio thread.
 class MixerBuffer final : public SoundBuffer {
  public:
-  MixerBuffer(std::shared_ptr<MixerCore> c, const WaveFormat& f, const SampleLayout& l, std::uint32_t bytes)
-      : core(std::move(c)), format(f), layout(l), frequency(f.samplesPerSec) {
-    // The byte past the data is played too: it must be the format's silence,
-    // which for unsigned 8-bit is 0x80, not 0 (a full-scale click per pass).
-    raw.assign(bytes, layout.kind == SampleLayout::Kind::Unsigned8 ? 0x80 : 0);
+  // The storage is charged to the core by the caller and given back here.
+  MixerBuffer(std::shared_ptr<MixerCore> c, const WaveFormat& f, const SampleLayout& l, std::uint32_t bytes,
+              std::uint64_t charged)
+      : core(std::move(c)), format(f), layout(l), bufferBytes(bytes), charge(charged), frequency(f.samplesPerSec) {
+    NewFill();
     voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), 0, 0);
   }
 
@@ -201,6 +226,7 @@ class MixerBuffer final : public SoundBuffer {
         core(original.core),
         format(original.format),
         layout(original.layout),
+        bufferBytes(original.bufferBytes),
         data(original.data),
         frequency(original.frequency),
         volume(original.volume),
@@ -211,6 +237,7 @@ class MixerBuffer final : public SoundBuffer {
   }
 
   ~MixerBuffer() override {
+    if (!duplicate) core->Release(charge);
     struct Holder {
       std::shared_ptr<MixerVoice> voice;
       std::shared_ptr<const SampleData> data;
@@ -219,20 +246,38 @@ class MixerBuffer final : public SoundBuffer {
     core->Retire(slot, std::move(holder));
   }
 
+  // A buffer already published is filled in a fresh copy: the voices may be
+  // reading it. A format kept as floats starts again from silence.
   DsResult Lock(void** where, std::uint32_t* bytes) override {
     if (duplicate || where == nullptr || bytes == nullptr) return ds::kErrInvalidCall;
-    *where = raw.data();
-    *bytes = static_cast<std::uint32_t>(raw.size());
+    if (!fill && raw.empty()) {
+      try {
+        NewFill();
+      } catch (const std::bad_alloc&) {
+        return ds::kErrOutOfMemory;
+      }
+    }
+    *where = LockedBytes();
+    *bytes = bufferBytes;
     return ds::kOk;
   }
 
   DsResult Unlock(void* where, std::uint32_t) override {
-    if (duplicate || where != raw.data()) return ds::kErrInvalidParam;
+    if (duplicate || where == nullptr || where != LockedBytes()) return ds::kErrInvalidParam;
     std::shared_ptr<const SampleData> decoded;
-    try {
-      decoded = DecodeSamples(layout, raw.data(), raw.size());
-    } catch (const std::bad_alloc&) {
-      return ds::kErrOutOfMemory;
+    if (fill) {
+      // The byte past the whole frames may have landed in the padding.
+      const std::size_t end = static_cast<std::size_t>(SampleData::kPadFrames + fill->frames) * fill->channels;
+      std::fill(fill->pcm16.begin() + static_cast<std::ptrdiff_t>(end), fill->pcm16.end(), std::int16_t{0});
+      decoded = std::move(fill);
+      fill.reset();
+    } else {
+      try {
+        decoded = DecodeSamples(layout, raw.data(), raw.size());
+      } catch (const std::bad_alloc&) {
+        return ds::kErrOutOfMemory;
+      }
+      std::vector<std::uint8_t>().swap(raw);  // one copy stays: the decoded one
     }
     voice->data.store(decoded.get(), std::memory_order_release);
     core->Kick();
@@ -312,6 +357,21 @@ class MixerBuffer final : public SoundBuffer {
   std::uint32_t PlayFrame() const { return voice->positionFrame.load(std::memory_order_relaxed); }
 
  private:
+  // 16-bit data is read straight into the voices' storage; other widths go
+  // through a byte buffer, silent to begin with (0x80 for unsigned 8-bit),
+  // so the byte past the data plays as silence.
+  void NewFill() {
+    if (layout.kind == SampleLayout::Kind::Signed16) {
+      fill = data ? std::make_shared<SampleData>(*data) : MakeSampleStorage(layout, bufferBytes);
+    } else {
+      raw.assign(bufferBytes, layout.kind == SampleLayout::Kind::Unsigned8 ? std::uint8_t{0x80} : std::uint8_t{0});
+    }
+  }
+  void* LockedBytes() {
+    if (fill) return fill->pcm16.data() + SampleData::kPadFrames * fill->channels;
+    return raw.empty() ? nullptr : raw.data();
+  }
+
   // A file's own rate may lie outside what SetFrequency accepts.
   static std::uint32_t ClampedRate(std::uint32_t hz) { return std::clamp(hz, 1u, 4u * ds::kMaxFrequency); }
 
@@ -329,7 +389,10 @@ class MixerBuffer final : public SoundBuffer {
   std::shared_ptr<MixerCore> core;
   WaveFormat format;
   SampleLayout layout;
-  std::vector<std::uint8_t> raw;
+  std::uint32_t bufferBytes = 0;
+  std::uint64_t charge = 0;
+  std::shared_ptr<SampleData> fill;  // being filled, not yet seen by a voice
+  std::vector<std::uint8_t> raw;     // file bytes waiting to be decoded
   std::shared_ptr<const SampleData> data;
   std::shared_ptr<MixerVoice> voice;
   int slot = -1;
@@ -359,9 +422,12 @@ DsResult MixerDevice::CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<
   SampleLayout layout;
   if (!PlayableLayout(*desc.format, &layout)) return ds::kErrBadFormat;
   core->Sweep();
+  const std::uint64_t stored = StoredBytes(layout, desc.bufferBytes);
+  if (!core->Charge(stored)) return ds::kErrOutOfMemory;
   try {
-    *out = std::make_unique<MixerBuffer>(core, *desc.format, layout, desc.bufferBytes);
+    *out = std::make_unique<MixerBuffer>(core, *desc.format, layout, desc.bufferBytes, stored);
   } catch (const std::bad_alloc&) {
+    core->Release(stored);
     return ds::kErrOutOfMemory;
   }
   return ds::kOk;
@@ -384,6 +450,22 @@ void MixerDevice::Render(float* stereo, std::uint32_t frames) noexcept { core->R
 
 void MixerDevice::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept {
   core->RenderInt16(stereo, frames);
+}
+
+void MixerDevice::SetSampleMemoryLimit(std::uint64_t bytes) { core->SetSampleLimit(bytes); }
+
+std::uint64_t MixerDevice::SampleMemory() const { return core->StoredSampleBytes(); }
+
+std::uint64_t DefaultSampleMemoryLimit() {
+  if (const char* mb = std::getenv(mixer::kSampleMemoryVariable); mb != nullptr && *mb != '\0') {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(mb, &end, 10);
+    if (*end == '\0' && v > 0 && v < (1ull << 44)) return v << 20;
+  }
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long pageSize = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return mixer::kFallbackSampleMemory;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / mixer::kSampleMemoryShare;
 }
 
 bool MixerDevice::Idle() const noexcept { return core->Idle(); }

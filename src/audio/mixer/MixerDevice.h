@@ -9,6 +9,10 @@ namespace tessarine {
 
 class MixerCore;
 
+// The ceiling a new device starts with: the megabytes the environment
+// variable mixer::kSampleMemoryVariable names, else a share of physical memory.
+std::uint64_t DefaultSampleMemoryLimit();
+
 // The software sound device: static sample buffers, voices duplicated from
 // them, all mixed to stereo at the output rate. An output pulls the mix
 // through Render; buffer operations come from the GUI thread and never wait
@@ -37,6 +41,11 @@ class MixerDevice : public SoundDevice, public AudioSource {
   std::uint64_t PassEnds() const;
 
   std::uint32_t OutputRate() const { return outputRate; }
+  // A ceiling on the memory of all sample buffers together: past it a new
+  // buffer is refused as out of memory. Voices cost nothing against it.  // GUI thread
+  void SetSampleMemoryLimit(std::uint64_t bytes);
+  // What the sample buffers alive now take.  // GUI thread
+  std::uint64_t SampleMemory() const;
   // The audio thread's play frame of a buffer of this device (for tests and tools).  // GUI thread
   static std::uint32_t PlayFrame(SoundBuffer& buffer);
 

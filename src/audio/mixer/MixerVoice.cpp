@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,90 +41,194 @@ inline float Fraction(std::uint64_t pos) noexcept {
 // compiler vectorises (the fraction needs only the low 32 bits of the position).
 constexpr std::uint32_t kWeightBatch = 64;
 
-// The inner loop: `n` frames straight from the padded data, no edge checks.
-// Precondition: the frame of every position rendered lies in 0..frames-1, so
-// its neighbours are at worst in the silent padding; or, for a looping pass,
-// in 1..frames-3, so they are all real frames.
-template <int Channels, bool Ramping>
-inline void RenderRun(const float* __restrict x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr,
-                      float dl, float dr, float* __restrict out, std::uint32_t n) noexcept {
+// Frames of 16-bit data widened to floats at a time: a batch's positions
+// and the neighbours they read.
+constexpr std::uint32_t kWidenedFrames = 2 * kWeightBatch + 8;
+// From this step on (1.5 frames per output frame, in fixed point) 16-bit data
+// is read where it lies: widening would convert more frames than are read.
+constexpr std::uint64_t kDirectStep = std::uint64_t{3} << (mixer::kFractionBits - 1);
+// Widened or read in place, 16-bit values stand 65536 times too high; the
+// gains take the factor back.
+constexpr float kWideScale = SampleData::kInt16Scale / 65536.0f;
+
+// 16-bit values to floats 65536 times their value (exact: 16 significant
+// bits). A plain loop: the compiler vectorises it for the instruction set of
+// the caller it is inlined into.
+[[gnu::always_inline]] inline void Widen(const std::int16_t* __restrict from, float* __restrict to,
+                                         std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<float>(from[i]) * 65536.0f;
+}
+
+template <typename S>
+inline float Value(const S* f, int k) noexcept {
+  if constexpr (std::is_same_v<S, std::int16_t>)
+    return static_cast<float>(f[k]) * 65536.0f;
+  else
+    return f[k];
+}
+
+// One batch of `count` (at most kWeightBatch) frames from x, floats or
+// 16-bit values read in place, at gains already scaled for them.
+template <typename S, int Channels, bool Ramping>
+[[gnu::always_inline]] inline void MixBatch(const S* __restrict x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl,
+                     float dr, float* __restrict o, std::uint32_t count) noexcept {
   alignas(16) float wm1[kWeightBatch], w0[kWeightBatch], w1[kWeightBatch], w2[kWeightBatch];
   std::uint64_t p = pos;
   float l = gl, r = gr;
   const std::uint32_t incLow = static_cast<std::uint32_t>(inc);
-  for (std::uint32_t start = 0; start < n; start += kWeightBatch) {
-    const std::uint32_t count = std::min(kWeightBatch, n - start);
-    const std::uint32_t low = static_cast<std::uint32_t>(p);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const float t = static_cast<float>(static_cast<std::int32_t>((low + i * incLow) >> 8)) * (1.0f / 16777216.0f);
-      const mixer::CubicWeights w(t);
-      wm1[i] = w.wm1;
-      w0[i] = w.w0;
-      w1[i] = w.w1;
-      w2[i] = w.w2;
-    }
-    float* o = out + 2 * start;
-    std::uint32_t i = 0;
+  const std::uint32_t low = static_cast<std::uint32_t>(p);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const float t = static_cast<float>(static_cast<std::int32_t>((low + i * incLow) >> 8)) * (1.0f / 16777216.0f);
+    const mixer::CubicWeights w(t);
+    wm1[i] = w.wm1;
+    w0[i] = w.w0;
+    w1[i] = w.w1;
+    w2[i] = w.w2;
+  }
+  std::uint32_t i = 0;
 #if defined(__SSE2__)
-    if constexpr (Channels == 2) {
-      // Stereo frames lie side by side, so the four frames around a position
-      // are two 4-float loads: [L-1 R-1 L0 R0] and [L1 R1 L2 R2].
-      __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
-      const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
-      // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
-      auto frame = [&](__m128 wa, __m128 wb) {
-        const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * 2;
-        p += inc;
-        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(f - 2), wa), _mm_mul_ps(_mm_loadu_ps(f + 2), wb));
-        return _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // [L R . .]
-      };
-      auto put = [&](std::uint32_t at, __m128 first, __m128 second) {
-        const __m128 both = _mm_movelh_ps(first, second);
-        _mm_storeu_ps(o + 2 * at, _mm_add_ps(_mm_loadu_ps(o + 2 * at), _mm_mul_ps(both, g)));
-        if constexpr (Ramping) g = _mm_add_ps(g, gStep);
-      };
-      for (; i + 4 <= count; i += 4) {
-        const __m128 a = _mm_load_ps(wm1 + i), b = _mm_load_ps(w0 + i);
-        const __m128 c = _mm_load_ps(w1 + i), d = _mm_load_ps(w2 + i);
-        const __m128 abLo = _mm_unpacklo_ps(a, b), abHi = _mm_unpackhi_ps(a, b);
-        const __m128 cdLo = _mm_unpacklo_ps(c, d), cdHi = _mm_unpackhi_ps(c, d);
-        const __m128 s0 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(1, 1, 0, 0)),
-                                _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(1, 1, 0, 0)));
-        const __m128 s1 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(3, 3, 2, 2)),
-                                _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(3, 3, 2, 2)));
-        put(i, s0, s1);
-        const __m128 s2 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(1, 1, 0, 0)),
-                                _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(1, 1, 0, 0)));
-        const __m128 s3 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(3, 3, 2, 2)),
-                                _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(3, 3, 2, 2)));
-        put(i + 2, s2, s3);
-      }
-      if constexpr (Ramping) {
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, g);
-        l = lanes[0];
-        r = lanes[1];
-      }
-    }
-#endif
-    for (; i < count; ++i) {
-      const float* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * Channels;
-      const float sl = (wm1[i] * f[-Channels] + w0[i] * f[0]) + (w1[i] * f[Channels] + w2[i] * f[2 * Channels]);
-      const float sr = Channels == 2 ? (wm1[i] * f[1 - Channels] + w0[i] * f[1]) +
-                                           (w1[i] * f[1 + Channels] + w2[i] * f[1 + 2 * Channels])
-                                     : sl;
-      o[2 * i] += sl * l;
-      o[2 * i + 1] += sr * r;
-      if constexpr (Ramping) {
-        l += dl;
-        r += dr;
-      }
+  if constexpr (Channels == 2) {
+    // Stereo frames lie side by side, so the four frames around a position
+    // are [L-1 R-1 L0 R0] and [L1 R1 L2 R2]: two 4-float loads, or one load
+    // of eight 16-bit values.
+    __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
+    const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
+    // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
+    auto frame = [&](__m128 wa, __m128 wb) {
+      const S* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * 2;
       p += inc;
+      __m128 a, b;
+      if constexpr (std::is_same_v<S, std::int16_t>) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f - 2));
+        a = _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_setzero_si128(), v));
+        b = _mm_cvtepi32_ps(_mm_unpackhi_epi16(_mm_setzero_si128(), v));
+      } else {
+        a = _mm_loadu_ps(f - 2);
+        b = _mm_loadu_ps(f + 2);
+      }
+      const __m128 sum = _mm_add_ps(_mm_mul_ps(a, wa), _mm_mul_ps(b, wb));
+      return _mm_add_ps(sum, _mm_movehl_ps(sum, sum));  // [L R . .]
+    };
+    auto put = [&](std::uint32_t at, __m128 first, __m128 second) {
+      const __m128 both = _mm_movelh_ps(first, second);
+      _mm_storeu_ps(o + 2 * at, _mm_add_ps(_mm_loadu_ps(o + 2 * at), _mm_mul_ps(both, g)));
+      if constexpr (Ramping) g = _mm_add_ps(g, gStep);
+    };
+    for (; i + 4 <= count; i += 4) {
+      const __m128 a = _mm_load_ps(wm1 + i), b = _mm_load_ps(w0 + i);
+      const __m128 c = _mm_load_ps(w1 + i), d = _mm_load_ps(w2 + i);
+      const __m128 abLo = _mm_unpacklo_ps(a, b), abHi = _mm_unpackhi_ps(a, b);
+      const __m128 cdLo = _mm_unpacklo_ps(c, d), cdHi = _mm_unpackhi_ps(c, d);
+      const __m128 s0 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(1, 1, 0, 0)),
+                              _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(1, 1, 0, 0)));
+      const __m128 s1 = frame(_mm_shuffle_ps(abLo, abLo, _MM_SHUFFLE(3, 3, 2, 2)),
+                              _mm_shuffle_ps(cdLo, cdLo, _MM_SHUFFLE(3, 3, 2, 2)));
+      put(i, s0, s1);
+      const __m128 s2 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(1, 1, 0, 0)),
+                              _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(1, 1, 0, 0)));
+      const __m128 s3 = frame(_mm_shuffle_ps(abHi, abHi, _MM_SHUFFLE(3, 3, 2, 2)),
+                              _mm_shuffle_ps(cdHi, cdHi, _MM_SHUFFLE(3, 3, 2, 2)));
+      put(i + 2, s2, s3);
     }
+    if constexpr (Ramping) {
+      alignas(16) float lanes[4];
+      _mm_store_ps(lanes, g);
+      l = lanes[0];
+      r = lanes[1];
+    }
+  }
+#endif
+  for (; i < count; ++i) {
+    const S* f = x + static_cast<std::size_t>(p >> mixer::kFractionBits) * Channels;
+    const float sl = (wm1[i] * Value(f, -Channels) + w0[i] * Value(f, 0)) +
+                     (w1[i] * Value(f, Channels) + w2[i] * Value(f, 2 * Channels));
+    const float sr = Channels == 2 ? (wm1[i] * Value(f, 1 - Channels) + w0[i] * Value(f, 1)) +
+                                         (w1[i] * Value(f, 1 + Channels) + w2[i] * Value(f, 1 + 2 * Channels))
+                                   : sl;
+    o[2 * i] += sl * l;
+    o[2 * i + 1] += sr * r;
+    if constexpr (Ramping) {
+      l += dl;
+      r += dr;
+    }
+    p += inc;
   }
   pos = p;
   gl = l;
   gr = r;
+}
+
+// The inner loop: `n` frames straight from the padded data, no edge checks.
+// Precondition: the frame of every position rendered lies in 0..frames-1, so
+// its neighbours are at worst in the silent padding; or, for a looping pass,
+// in 1..frames-3, so they are all real frames.
+//
+// 16-bit data is widened to floats a batch at a time, or at large steps read
+// in place, and its scale is taken into the gains. Scaling by a power of two
+// is exact in floating point, so the mix is bit for bit what the same data
+// kept as floats gives.
+template <typename T, int Channels, bool Ramping>
+[[gnu::always_inline]] inline void RenderRunBody(const T* __restrict x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr,
+                      float dl, float dr, float* __restrict out, std::uint32_t n) noexcept {
+  if constexpr (std::is_same_v<T, float>) {
+    for (std::uint32_t start = 0; start < n; start += kWeightBatch)
+      MixBatch<float, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out + 2 * start,
+                                         std::min(kWeightBatch, n - start));
+  } else {
+    float l = gl * kWideScale, r = gr * kWideScale;
+    dl *= kWideScale;
+    dr *= kWideScale;
+    if (inc >= kDirectStep) {
+      for (std::uint32_t start = 0; start < n; start += kWeightBatch)
+        MixBatch<std::int16_t, Channels, Ramping>(x, pos, inc, l, r, dl, dr, out + 2 * start,
+                                                  std::min(kWeightBatch, n - start));
+    } else {
+      alignas(16) float widened[kWidenedFrames * Channels];
+      std::uint32_t count = 0;
+      for (std::uint32_t start = 0; start < n; start += count) {
+        count = std::min(kWeightBatch, n - start);
+        // Positions pos .. pos + (count - 1) * inc read frames first - 1 .. last + 2.
+        const std::uint64_t first = pos >> mixer::kFractionBits;
+        const std::uint64_t last = (pos + (count - 1) * inc) >> mixer::kFractionBits;
+        Widen(x + (static_cast<std::ptrdiff_t>(first) - 1) * Channels, widened,
+              static_cast<std::size_t>(last - first + 4) * Channels);
+        const std::uint64_t base = first << mixer::kFractionBits;
+        std::uint64_t p = pos - base;
+        MixBatch<float, Channels, Ramping>(widened + Channels, p, inc, l, r, dl, dr, out + 2 * start, count);
+        pos = p + base;
+      }
+    }
+    gl = l / kWideScale;
+    gr = r / kWideScale;
+  }
+}
+
+// The same loop built for the baseline instruction set and, where the
+// processor has it, for AVX2: wider weight batches and widening, the same
+// operations in the same order (no fused multiply-add), so the same bits.
+template <typename T, int Channels, bool Ramping>
+void RenderRunBase(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl, float dr,
+                   float* out, std::uint32_t n) noexcept {
+  RenderRunBody<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+template <typename T, int Channels, bool Ramping>
+[[gnu::target("avx2")]] void RenderRunAvx2(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr,
+                                           float dl, float dr, float* out, std::uint32_t n) noexcept {
+  RenderRunBody<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+template <typename T, int Channels, bool Ramping>
+inline void RenderRun(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl, float dr,
+                      float* out, std::uint32_t n) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kHasAvx2) return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+#endif
+  RenderRunBase<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 }
 
 // One frame next to a looping pass's seam, where the neighbours wrap.
@@ -141,11 +246,11 @@ inline void RenderSeamFrame(const SampleData& d, std::uint64_t pos, float gl, fl
 // Up to `frames` frames of one pass at a fixed gain step, split into runs the
 // inner loop can take whole. False when a non-looping pass runs off its end
 // (the frames after it are left alone).
-template <int Channels, bool Ramping>
+template <typename T, int Channels, bool Ramping>
 bool RenderPass(const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl,
                 float dr, float* out, std::uint32_t frames) noexcept {
   const std::uint64_t end = static_cast<std::uint64_t>(d.frames) << mixer::kFractionBits;
-  const float* x = d.First();
+  const T* x = d.First<T>();
   std::uint32_t done = 0;
   while (done < frames) {
     if (pos >= end) {
@@ -169,7 +274,7 @@ bool RenderPass(const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_
     }
     const std::uint64_t left = (limit - pos + inc - 1) / inc;  // pos < limit here
     const std::uint32_t n = static_cast<std::uint32_t>(std::min<std::uint64_t>(left, frames - done));
-    RenderRun<Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out + 2 * done, n);
+    RenderRun<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out + 2 * done, n);
     done += n;
   }
   return true;
@@ -178,8 +283,11 @@ bool RenderPass(const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_
 template <int Channels>
 bool RenderSpan(bool ramping, const SampleData& d, bool loop, std::uint64_t& pos, std::uint64_t inc, float& gl,
                 float& gr, float dl, float dr, float* out, std::uint32_t frames) noexcept {
-  return ramping ? RenderPass<Channels, true>(d, loop, pos, inc, gl, gr, dl, dr, out, frames)
-                 : RenderPass<Channels, false>(d, loop, pos, inc, gl, gr, dl, dr, out, frames);
+  if (d.IsInt16())
+    return ramping ? RenderPass<std::int16_t, Channels, true>(d, loop, pos, inc, gl, gr, dl, dr, out, frames)
+                   : RenderPass<std::int16_t, Channels, false>(d, loop, pos, inc, gl, gr, dl, dr, out, frames);
+  return ramping ? RenderPass<float, Channels, true>(d, loop, pos, inc, gl, gr, dl, dr, out, frames)
+                 : RenderPass<float, Channels, false>(d, loop, pos, inc, gl, gr, dl, dr, out, frames);
 }
 
 }  // namespace

@@ -80,22 +80,50 @@ bool PlayableLayout(const WaveFormat& format, SampleLayout* layout) {
   return true;
 }
 
-std::shared_ptr<const SampleData> DecodeSamples(const SampleLayout& layout, const std::uint8_t* bytes,
-                                                std::size_t count) {
+bool StoredAsInt16(const SampleLayout& layout) {
+  return layout.kind == SampleLayout::Kind::Unsigned8 || layout.kind == SampleLayout::Kind::Signed16;
+}
+
+std::uint64_t StoredBytes(const SampleLayout& layout, std::uint64_t bufferBytes) {
+  const std::uint64_t frames = layout.bytesPerFrame == 0 ? 0 : bufferBytes / layout.bytesPerFrame;
+  const std::uint64_t values = (frames + 2 * SampleData::kPadFrames) * layout.channels;
+  return values * (StoredAsInt16(layout) ? sizeof(std::int16_t) : sizeof(float));
+}
+
+std::shared_ptr<SampleData> MakeSampleStorage(const SampleLayout& layout, std::uint64_t bufferBytes) {
   auto data = std::make_shared<SampleData>();
   data->channels = layout.channels;
-  data->frames = static_cast<std::uint32_t>(count / layout.bytesPerFrame);
-  const std::size_t pad = static_cast<std::size_t>(SampleData::kPadFrames) * layout.channels;
+  data->frames = static_cast<std::uint32_t>(bufferBytes / layout.bytesPerFrame);
+  const std::size_t values = static_cast<std::size_t>(data->frames + 2 * SampleData::kPadFrames) * layout.channels;
+  if (StoredAsInt16(layout))
+    data->pcm16.assign(values, 0);
+  else
+    data->samples.assign(values, 0.0f);
+  return data;
+}
+
+std::shared_ptr<const SampleData> DecodeSamples(const SampleLayout& layout, const std::uint8_t* bytes,
+                                                std::size_t count) {
+  auto data = MakeSampleStorage(layout, count);
   const std::size_t n = static_cast<std::size_t>(data->frames) * layout.channels;
-  data->samples.assign(pad + n + pad, 0.0f);
   const std::uint32_t width = layout.bytesPerFrame / layout.channels;
-  float* out = data->samples.data() + pad;
-  if (layout.kind == SampleLayout::Kind::Signed16) {
-    // The common case gets its own loop.
-    for (std::size_t i = 0; i < n; ++i)
-      out[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8) * (1.0f / 32768.0f);
-  } else {
-    for (std::size_t i = 0; i < n; ++i) out[i] = Sample(layout.kind, bytes + i * width);
+  switch (layout.kind) {
+    case SampleLayout::Kind::Signed16: {
+      std::int16_t* out = data->pcm16.data() + SampleData::kPadFrames * layout.channels;
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+      break;
+    }
+    case SampleLayout::Kind::Unsigned8: {
+      // Exact: (b - 128) / 128 is (b - 128) * 256 / 32768.
+      std::int16_t* out = data->pcm16.data() + SampleData::kPadFrames * layout.channels;
+      for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::int16_t>((static_cast<int>(bytes[i]) - 128) * 256);
+      break;
+    }
+    default: {
+      float* out = data->samples.data() + SampleData::kPadFrames * layout.channels;
+      for (std::size_t i = 0; i < n; ++i) out[i] = Sample(layout.kind, bytes + i * width);
+      break;
+    }
   }
   return data;
 }

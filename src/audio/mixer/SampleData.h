@@ -1,24 +1,49 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "audio/mixer/WaveFormat.h"
 
 namespace tessarine {
 
-// A sample decoded to float, immutable once built and shared by every voice
-// that plays it. The frames sit between two runs of kPadFrames silent frames,
-// so the interpolator may read around any frame without an edge check.
+// A sample in the form the voices read, immutable once published and shared
+// by every voice that plays it. 8- and 16-bit files are kept as 16-bit
+// integers (half the memory and memory traffic of floats; the voice converts
+// as it mixes), wider ones as floats. Either way the frames sit between two
+// runs of kPadFrames silent frames, so the interpolator may read around any
+// frame without an edge check. There is one copy of the data: the file's
+// bytes are read straight into 16-bit storage, or decoded from a transient
+// buffer.
 struct SampleData {
   static constexpr std::uint32_t kPadFrames = 4;
+  // A 16-bit value v stands for v / 32768.
+  static constexpr float kInt16Scale = 1.0f / 32768.0f;
   std::uint32_t channels = 1;  // 1 or 2
   std::uint32_t frames = 0;
-  std::vector<float> samples;  // interleaved, (kPadFrames + frames + kPadFrames) * channels
+  // Exactly one of the two holds (kPadFrames + frames + kPadFrames) * channels
+  // interleaved values.
+  std::vector<std::int16_t> pcm16;
+  std::vector<float> samples;
 
+  bool IsInt16() const noexcept { return !pcm16.empty(); }
   // Frame 0, channel 0; frames -kPadFrames .. frames + kPadFrames - 1 are readable.
-  const float* First() const noexcept { return samples.data() + kPadFrames * channels; }
-  float At(std::uint32_t frame, std::uint32_t channel) const noexcept { return First()[frame * channels + channel]; }
+  template <typename T>
+  const T* First() const noexcept {
+    if constexpr (std::is_same_v<T, std::int16_t>)
+      return pcm16.data() + kPadFrames * channels;
+    else
+      return samples.data() + kPadFrames * channels;
+  }
+  float At(std::uint32_t frame, std::uint32_t channel) const noexcept {
+    const std::size_t i = static_cast<std::size_t>(frame) * channels + channel;
+    return IsInt16() ? First<std::int16_t>()[i] * kInt16Scale : First<float>()[i];
+  }
+  // Bytes of memory the values take.
+  std::size_t StorageBytes() const noexcept {
+    return pcm16.size() * sizeof(std::int16_t) + samples.size() * sizeof(float);
+  }
 };
 
 // How the bytes of a playable format are laid out.
@@ -32,6 +57,12 @@ struct SampleLayout {
 // False for anything the device does not play: other tags, widths or channel
 // counts, a block size that does not match.  // GUI thread
 bool PlayableLayout(const WaveFormat& format, SampleLayout* layout);
+// Whether the layout is kept as 16-bit values.
+bool StoredAsInt16(const SampleLayout& layout);
+// Bytes a buffer of `bufferBytes` file bytes takes once stored.
+std::uint64_t StoredBytes(const SampleLayout& layout, std::uint64_t bufferBytes);
+// Silent, zeroed storage for the whole frames of `bufferBytes` file bytes.  // GUI thread
+std::shared_ptr<SampleData> MakeSampleStorage(const SampleLayout& layout, std::uint64_t bufferBytes);
 // Decodes whole frames of `bytes`; a trailing partial frame is ignored.  // GUI thread
 std::shared_ptr<const SampleData> DecodeSamples(const SampleLayout& layout, const std::uint8_t* bytes,
                                                 std::size_t count);

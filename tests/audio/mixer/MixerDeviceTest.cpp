@@ -1,4 +1,5 @@
 #include "audio/mixer/MixerDevice.h"
+#include "audio/mixer/SampleData.h"
 
 #include <gtest/gtest.h>
 
@@ -651,6 +652,158 @@ TEST(MixerDevice, BuffersMayOutliveTheDevice) {
   }
   EXPECT_EQ(b->Stop(), ds::kOk);
   b.reset();
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// A buffer of `format` holding `bytes` (plus the byte past the data).
+std::unique_ptr<SoundBuffer> Filled(MixerDevice& device, const WaveFormat& format, const std::vector<std::uint8_t>& bytes) {
+  BufferDesc desc;
+  desc.format = &format;
+  desc.bufferBytes = static_cast<std::uint32_t>(bytes.size() + 1);
+  std::unique_ptr<SoundBuffer> b;
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+  if (!b) return b;
+  void* mem = nullptr;
+  std::uint32_t size = 0;
+  EXPECT_EQ(b->Lock(&mem, &size), ds::kOk);
+  std::memcpy(mem, bytes.data(), bytes.size());
+  EXPECT_EQ(b->Unlock(mem, size), ds::kOk);
+  return b;
+}
+
+// Plays one voice of `sample` through changes of rate, volume and pan, a
+// stop and a restart, and returns the whole mix.
+std::vector<float> Perform(MixerDevice& device, SoundBuffer& sample, std::uint32_t frameBytes, std::uint32_t rate,
+                           bool loop) {
+  std::unique_ptr<SoundBuffer> v;
+  EXPECT_EQ(device.DuplicateSoundBuffer(sample, &v), ds::kOk);
+  v->SetFrequency(rate);
+  v->SetVolume(-300);
+  v->SetPan(-1500);
+  v->SetCurrentPosition(10 * frameBytes);
+  v->Play(loop ? ds::kPlayLooping : 0);
+  std::vector<float> all;
+  for (int block = 0; block < 24; ++block) {
+    if (block == 5) v->SetVolume(-2500);
+    if (block == 9) v->SetPan(4000);
+    if (block == 12) v->Stop();
+    if (block == 14) v->Play(loop ? ds::kPlayLooping : 0);
+    if (block == 17) v->SetFrequency(std::min(rate * 2, ds::kMaxFrequency));
+    std::vector<float> out(2 * 333);
+    device.Render(out.data(), 333);
+    all.insert(all.end(), out.begin(), out.end());
+  }
+  return all;
+}
+
+// 8- and 16-bit samples are kept as 16-bit values and widened as they are
+// mixed: the mix must be bit for bit that of the same values kept as floats,
+// at every step size (widened in batches below 1.5 frames per output frame,
+// read in place above), looping across the seam or not, ramping or steady.
+TEST(SampleStorage, SixteenBitStorageMixesExactlyAsFloats) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (const std::uint16_t bits : {8, 16}) {
+    for (const std::uint16_t channels : {1, 2}) {
+      const int frames = 3001;
+      std::vector<std::uint8_t> pcm(static_cast<std::size_t>(frames) * channels * bits / 8);
+      for (auto& b : pcm) b = static_cast<std::uint8_t>(next() >> 16);
+      std::vector<std::uint8_t> floats;
+      for (std::size_t i = 0; i < pcm.size(); i += bits / 8) {
+        const float v = bits == 8 ? (pcm[i] - 128) / 128.0f
+                                  : static_cast<std::int16_t>(pcm[i] | pcm[i + 1] << 8) / 32768.0f;
+        std::uint8_t raw[4];
+        std::memcpy(raw, &v, 4);
+        floats.insert(floats.end(), raw, raw + 4);
+      }
+      // The byte past 8-bit mono data is a frame of its own, silent.
+      if (bits == 8 && channels == 1) floats.insert(floats.end(), 4, std::uint8_t{0});
+      for (const std::uint32_t rate : {100u, 22050u, 44100u, 47999u, 72000u, 100000u}) {
+        for (const bool loop : {false, true}) {
+          SCOPED_TRACE(testing::Message() << bits << "-bit, " << channels << " channels, " << rate << " Hz"
+                                          << (loop ? ", looping" : ""));
+          MixerDevice a(kRate), b(kRate);
+          auto packed = Filled(a, Format(kWaveFormatPcm, channels, bits, 44100), pcm);
+          auto wide = Filled(b, Format(kWaveFormatIeeeFloat, channels, 32, 44100), floats);
+          ASSERT_TRUE(packed && wide);
+          const auto got = Perform(a, *packed, channels * bits / 8, rate, loop);
+          const auto want = Perform(b, *wide, channels * 4, rate, loop);
+          ASSERT_EQ(got.size(), want.size());
+          EXPECT_EQ(std::memcmp(got.data(), want.data(), got.size() * sizeof(float)), 0);
+          EXPECT_GT(*std::max_element(got.begin(), got.end()), 0.01f);  // it sounded
+        }
+      }
+    }
+  }
+}
+
+// One copy of the data: 8- and 16-bit frames cost two bytes a value, wider
+// ones four, each with a few frames of padding; the charge goes with the
+// buffer, not with its voices.
+TEST(SampleStorage, MemoryIsOneCopyOfTheDataAndLeavesWithTheBuffer) {
+  struct Case {
+    std::uint16_t tag, channels, bits;
+    std::uint64_t bytesPerValue;
+  };
+  const Case cases[] = {{kWaveFormatPcm, 1, 8, 2},  {kWaveFormatPcm, 2, 16, 2},        {kWaveFormatPcm, 2, 24, 4},
+                        {kWaveFormatPcm, 1, 32, 4}, {kWaveFormatIeeeFloat, 2, 32, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bits << "-bit, " << c.channels << " channels");
+    MixerDevice device(kRate);
+    const std::uint64_t frames = 10000;
+    std::vector<std::uint8_t> bytes(frames * c.channels * c.bits / 8, 0x11);
+    auto b = Filled(device, Format(c.tag, c.channels, c.bits), bytes);
+    // The byte past the data makes a frame of 8-bit mono.
+    const std::uint64_t stored = (bytes.size() + 1) / (c.channels * c.bits / 8);
+    const std::uint64_t expected = (stored + 2 * SampleData::kPadFrames) * c.channels * c.bytesPerValue;
+    EXPECT_EQ(device.SampleMemory(), expected);
+    std::unique_ptr<SoundBuffer> v;
+    ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), ds::kOk);
+    EXPECT_EQ(device.SampleMemory(), expected);
+    b.reset();
+    v.reset();
+    EXPECT_EQ(device.SampleMemory(), 0u);
+  }
+}
+
+TEST(SampleStorage, BuffersPastTheCeilingAreRefusedAsOutOfMemory) {
+  MixerDevice device(kRate);
+  const WaveFormat f = Format(kWaveFormatPcm, 1, 16);
+  const std::vector<std::uint8_t> bytes(2000, 0);  // 1000 frames: 2016 bytes stored
+  device.SetSampleMemoryLimit(2 * 2016);
+  auto first = Filled(device, f, bytes);
+  auto second = Filled(device, f, bytes);
+  ASSERT_TRUE(first && second);
+  BufferDesc desc;
+  desc.format = &f;
+  desc.bufferBytes = 2001;
+  std::unique_ptr<SoundBuffer> third;
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kErrOutOfMemory);
+  EXPECT_EQ(third, nullptr);
+  desc.bufferBytes = 1;  // even an empty one takes its padding
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kErrOutOfMemory);
+  first.reset();
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kOk);
+}
+
+// The byte past the data of 8-bit mono is a whole frame: it must be the
+// format's silence, not full scale.
+TEST(SampleStorage, ByteOfPaddingPlaysAsSilence) {
+  MixerDevice device(kRate);
+  auto b = Filled(device, Format(kWaveFormatPcm, 1, 8, kRate), std::vector<std::uint8_t>(16, 0x80 + 64));
+  std::unique_ptr<SoundBuffer> v;
+  ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), ds::kOk);
+  v->Play(0);
+  std::vector<float> out(2 * 40);
+  device.Render(out.data(), 40);
+  EXPECT_NEAR(out[2 * 8], 0.5f, 1e-6);
+  EXPECT_NEAR(out[2 * 16], 0.0f, 1e-6);  // the padding frame
+  for (std::size_t i = 2 * 18; i < out.size(); ++i) EXPECT_EQ(out[i], 0.0f) << i;
 }
 
 }  // namespace
