@@ -78,6 +78,31 @@ void BM_Mix(benchmark::State& state) {
   Report(state, voices);
 }
 
+// Each voice on a sample of its own, as when many keys hold different
+// sounds: the samples together are far larger than the caches, so the mix
+// runs on memory bandwidth. Arguments: voices, rate.
+void BM_MixOwnSamples(benchmark::State& state) {
+  const int voices = static_cast<int>(state.range(0));
+  MixerDevice device(kOutRate);
+  std::vector<std::unique_ptr<SoundBuffer>> samples(voices), v(voices);
+  auto pcm = Noise(kSourceFrames);
+  for (int i = 0; i < voices; ++i) {
+    pcm[static_cast<std::size_t>(i)] ^= 1;  // no two alike
+    samples[i] = Sample(device, pcm);
+    device.DuplicateSoundBuffer(*samples[i], &v[i]);
+    v[i]->SetFrequency(static_cast<std::uint32_t>(state.range(1)));
+    v[i]->SetVolume(-600);
+    v[i]->SetCurrentPosition(static_cast<std::uint32_t>(i * 4 * 997));
+    v[i]->Play(ds::kPlayLooping);
+  }
+  std::vector<float> out(2 * kBlock);
+  for (auto _ : state) {
+    device.Render(out.data(), kBlock);
+    benchmark::DoNotOptimize(out.data());
+  }
+  Report(state, voices);
+}
+
 // A block with every voice stopped, as in the open, idle window: one key's
 // worth of voices have played and faded out. Argument: 0 float, 1 16-bit.
 void BM_RenderIdle(benchmark::State& state) {
@@ -279,6 +304,7 @@ void BM_PlainRead(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Mix)->Apply(MixArgs);
+BENCHMARK(BM_MixOwnSamples)->Args({256, 44100})->Args({256, 100000});
 BENCHMARK(BM_RenderIdle)->Arg(0)->Arg(1);
 BENCHMARK(BM_Libsamplerate)->Apply(SrcArgs);
 BENCHMARK(BM_SnrCubic)->Iterations(1);

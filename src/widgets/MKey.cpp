@@ -30,34 +30,45 @@ void MKey::SetKeyColors(const KeyColors& colors) {
 void MKey::SetNumber(int n) { numberLabel.SetText(std::to_string(n)); }
 
 void MKey::SetIndicator(int state) {
+  if (state == indicator) return;
   indicator = state;
   Show();
 }
 
-void MKey::Draw(Canvas& canvas) {
-  if (!ShouldDraw(canvas)) return;
-  // Each label takes the colour of the part of the key image it covers; the
-  // labels repaint themselves on the next pass, being above the key.
+void MKey::PassColorsToLabels() {
+  // Each label takes the colour of the part of the key image it covers.
   if (IsDrawnDown()) {
-    numberLabel.SetColors(labelTextColorDown, pressedTextColor);
-    charLabel.SetColors(labelTextColorDown, pressedBackColor);
+    numberLabel.SetColorsQuietly(labelTextColorDown, pressedTextColor);
+    charLabel.SetColorsQuietly(labelTextColorDown, pressedBackColor);
   } else {
-    numberLabel.SetColors(labelTextColor, textColor);
-    charLabel.SetColors(labelTextColor, backColor);
+    numberLabel.SetColorsQuietly(labelTextColor, textColor);
+    charLabel.SetColorsQuietly(labelTextColor, backColor);
   }
   switch (indicator) {
     case 1:
-      numberLabel.SetColors(soundingText, soundingBack);
+      numberLabel.SetColorsQuietly(soundingText, soundingBack);
       break;
     case 2:
-      numberLabel.SetColors(latchedText, latchedBack);
+      numberLabel.SetColorsQuietly(latchedText, latchedBack);
       break;
     case 3:
-      numberLabel.SetColors(mutedText, mutedBack);
+      numberLabel.SetColorsQuietly(mutedText, mutedBack);
       break;
     default:
       break;
   }
+}
+
+// The labels lie above the key and so are drawn before it in a pass: they
+// take the key's state here, before anything draws.
+void MKey::PreparePaint() {
+  if (visible) PassColorsToLabels();
+}
+
+void MKey::Draw(Canvas& canvas) {
+  if (!ShouldDraw(canvas)) return;
+  // Drawn at once outside a pass, the labels wait for the pass that follows.
+  PassColorsToLabels();
   DrawFace(canvas, IsDrawnDown());
 }
 

@@ -29,15 +29,21 @@ class MKey : public MToggleButton {
   void CreateKey(int id, const std::string& text, int x, int y, WidgetHost* host, const std::string& upName,
                  const std::string& downName);
   void Draw(Canvas& canvas) override;
+  void PreparePaint() override;
 
   void SetKeyColors(const KeyColors& colors);
   void SetNumber(int n);
+  // Repaints the key (labels included) only when the state changes.
   void SetIndicator(int state);
   int GetIndicator() const { return indicator; }
   MLabel& GetNumberLabel() { return numberLabel; }
   MLabel& GetCharLabel() { return charLabel; }
 
  private:
+  // The labels' colours for the key's state, set without a repaint of their
+  // own: the key's area is being repainted.
+  void PassColorsToLabels();
+
   MLabel numberLabel;
   MLabel charLabel;
   ColorRef labelTextColor = 0;

@@ -36,6 +36,11 @@ void MWnd::SetColors(ColorRef newText, ColorRef newBack) {
   if (visible) Show();
 }
 
+void MWnd::SetColorsQuietly(ColorRef newText, ColorRef newBack) {
+  textColor = newText;
+  backColor = newBack;
+}
+
 void MWnd::Draw(Canvas& canvas) {
   if (!ShouldDraw(canvas)) return;
   canvas.FillSolidRect(rect, backColor);

@@ -46,6 +46,14 @@ class MWnd {
   virtual void Show();
   virtual void Hide();
   virtual void SetRedraw(bool enabled);
+  // Called for every widget of a paint pass before any of them draws: a
+  // widget whose look passes to others (a key to its labels) passes it here,
+  // so they all draw right in this one pass.
+  virtual void PreparePaint() {}
+
+  // New colours for a widget whose area is being repainted anyway: no
+  // invalidation of its own.
+  void SetColorsQuietly(ColorRef textColor, ColorRef backColor);
 
   // Draws at once into canvas (if visible) and invalidates for the next paint.
   void Redraw(Canvas& canvas);

@@ -44,6 +44,8 @@ std::size_t WidgetRegistry::Count() { return Widgets().size(); }
 void WidgetRegistry::PaintWidgets(Canvas& canvas, const WidgetHost* host) {
   const std::vector<MWnd*>& widgets = Widgets();
   for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
+    if ((*it)->GetHost() == host) (*it)->PreparePaint();
+  for (auto it = widgets.rbegin(); it != widgets.rend(); ++it)
     if ((*it)->GetHost() == host) (*it)->Draw(canvas);
 }
 

@@ -132,5 +132,34 @@ TEST_F(KeyGridTest, SelectedSoundingKeyShowsDownColoursAndTheSoundingBand) {
   EXPECT_EQ(grid.GetKey(1).GetNumberLabel().GetBackColor(), 12u);
 }
 
+// An indicator change asks for its key's rectangle alone (the labels lie
+// inside it), and one paint of that rectangle shows it: the labels take the
+// key's colours before anything draws, so the paint asks for no more.
+TEST_F(KeyGridTest, IndicatorChangeRepaintsItsKeyAloneInOnePass) {
+  grid.CreateGrid(2000, 3, 155, &host);
+  for (int i = 0; i < kGridKeyCount; ++i) grid.GetKey(i).SetKeyColors(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+  host.Paint();
+  struct Case {
+    int key, state;
+    ColorRef band;  // the number band's back colour
+  } cases[] = {{14, 1, 10}, {14, 2, 8}, {14, 3, 12}, {14, 0, 1}, {40, 3, 12}, {0, 1, 10}, {0, 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "key " << c.key << " state " << c.state);
+    MKey& key = grid.GetKey(c.key);
+    host.invalidations.clear();
+    key.SetIndicator(c.state);
+    ASSERT_EQ(host.invalidations.size(), 1u);
+    EXPECT_EQ(host.invalidations[0].rect, key.GetRect());
+    EXPECT_FALSE(host.invalidations[0].erase);
+    host.Paint(key.GetRect());
+    EXPECT_EQ(host.invalidations.size(), 1u);  // the paint asked for nothing more
+    const Rect band = key.GetNumberLabel().GetRect();
+    // Idle, the band is the key face: its text colour, or key 0's pressed one (it is selected).
+    EXPECT_EQ(host.screen.At(band.right - 2, band.top + 1), c.band);
+    key.SetIndicator(c.state);  // no change, no repaint
+    EXPECT_EQ(host.invalidations.size(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace tessarine

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <sys/mman.h>
+
 namespace tessarine {
 
 namespace {
@@ -80,6 +82,30 @@ bool PlayableLayout(const WaveFormat& format, SampleLayout* layout) {
   return true;
 }
 
+namespace {
+// From this size on, storage is mapped by itself.
+constexpr std::size_t kMappedBytes = std::size_t{1} << 21;
+}  // namespace
+
+void* AllocateZeroed(std::size_t bytes) {
+  if (bytes >= kMappedBytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+  }
+  void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+  if (p == nullptr) throw std::bad_alloc();
+  return p;
+}
+
+void FreeZeroed(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (bytes >= kMappedBytes)
+    munmap(p, bytes);
+  else
+    std::free(p);
+}
+
 bool StoredAsInt16(const SampleLayout& layout) {
   return layout.kind == SampleLayout::Kind::Unsigned8 || layout.kind == SampleLayout::Kind::Signed16;
 }
@@ -96,9 +122,9 @@ std::shared_ptr<SampleData> MakeSampleStorage(const SampleLayout& layout, std::u
   data->frames = static_cast<std::uint32_t>(bufferBytes / layout.bytesPerFrame);
   const std::size_t values = static_cast<std::size_t>(data->frames + 2 * SampleData::kPadFrames) * layout.channels;
   if (StoredAsInt16(layout))
-    data->pcm16.assign(values, 0);
+    data->pcm16.resize(values);
   else
-    data->samples.assign(values, 0.0f);
+    data->samples.resize(values);
   return data;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -7,6 +10,36 @@
 #include "audio/mixer/WaveFormat.h"
 
 namespace tessarine {
+
+// Zeroed memory for sample storage, written once (by the file's bytes)
+// rather than first cleared by the vector as well. Large blocks are mapped
+// straight from the kernel, which hands them out zero; calloc might clear a
+// reused block by hand. (Huge pages were tried: slower to fault in here.)
+void* AllocateZeroed(std::size_t bytes);
+void FreeZeroed(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeZeroed(p, n * sizeof(T)); }
+  // Elements made without a value keep the zero they were given.
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
 
 // A sample in the form the voices read, immutable once published and shared
 // by every voice that plays it. 8- and 16-bit files are kept as 16-bit
@@ -24,8 +57,8 @@ struct SampleData {
   std::uint32_t frames = 0;
   // Exactly one of the two holds (kPadFrames + frames + kPadFrames) * channels
   // interleaved values.
-  std::vector<std::int16_t> pcm16;
-  std::vector<float> samples;
+  std::vector<std::int16_t, ZeroedAllocator<std::int16_t>> pcm16;
+  std::vector<float, ZeroedAllocator<float>> samples;
 
   bool IsInt16() const noexcept { return !pcm16.empty(); }
   // Frame 0, channel 0; frames -kPadFrames .. frames + kPadFrames - 1 are readable.
