@@ -34,7 +34,7 @@
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "setup/SoundFolder.h"
+#include "document/SoundFolder.h"
 
 using namespace tessarine;
 

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -34,7 +33,6 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 // Frames written to the file at a time.
 constexpr std::uint32_t kBlockFrames = 4096;
-constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
 constexpr const char* kUsage =
     "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]";
 
@@ -108,14 +106,13 @@ class SilentPanel : public EnginePanel {
   void RefreshMuteButton(int) override {}
 };
 
-// The first millisecond at which the performance clock shows `time`, or
-// kNever when the 32-bit millisecond clock never gets there.
+// The first millisecond (from 1, the first tick) at which the performance
+// clock shows `time`.
 std::int64_t DueMs(std::int32_t time) {
-  auto shown = [](std::int64_t ms) { return static_cast<std::int64_t>(static_cast<double>(ms) * 0.06); };
   if (time <= 0) return 1;
   std::int64_t ms = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(time / 0.06)) - 2);
-  while (shown(ms) < time) ++ms;
-  return ms > std::numeric_limits<std::int32_t>::max() ? kNever : ms;
+  while (Performance::PerformanceTimeAt(ms) < time) ++ms;
+  return ms;
 }
 
 std::string Seconds(std::int64_t ms) {
@@ -124,18 +121,13 @@ std::string Seconds(std::int64_t ms) {
 
 // A render must fit a WAV file: refused before anything is loaded or written.
 bool FitsInWav(const Performance& performance, const RenderArgs& args) {
-  const std::int64_t playback = PlaybackEndMs(performance);
   const std::uint64_t frames = LongestRenderFrames(performance, args.rate, args.tailMs);
   if (frames <= WavStreamWriter::kMaxDataBytes / WavStreamWriter::kBytesPerFrame) return true;
   const std::int64_t limitMs = static_cast<std::int64_t>(WavStreamWriter::kMaxDataBytes /
                                                          WavStreamWriter::kBytesPerFrame * 1000 / args.rate);
   std::cerr << "The render would be longer than a WAV file can hold (" << Seconds(limitMs) << " at " << args.rate
-            << " Hz): ";
-  if (playback == kNever)
-    std::cerr << "the performance has an event beyond the clock's range.\n";
-  else
-    std::cerr << "the performance plays for " << Seconds(playback) << " and --tail-ms adds up to "
-              << Seconds(args.tailMs) << ".\n";
+            << " Hz): the performance plays for " << Seconds(PlaybackEndMs(performance))
+            << " and --tail-ms adds up to " << Seconds(args.tailMs) << ".\n";
   return false;
 }
 
@@ -146,17 +138,14 @@ std::int64_t PlaybackEndMs(const Performance& performance) {
   // One event replays per tick at most, and none before its time.
   std::int64_t tick = 0;
   for (int i = 0; i < available; ++i) {
-    const std::int64_t due = DueMs(performance.events[static_cast<std::size_t>(i)].time);
-    if (due == kNever) return kNever;
-    tick = std::max(tick + 1, due);
+    tick = std::max(tick + 1, DueMs(performance.events[static_cast<std::size_t>(i)].time));
   }
   return tick + 1;
 }
 
 std::uint64_t LongestRenderFrames(const Performance& performance, std::uint32_t rate, std::int64_t tailMs) {
-  const std::int64_t playback = PlaybackEndMs(performance);
-  if (playback == kNever) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(playback + tailMs) * rate / 1000;
+  // At most 32767 events of up to 2^31 sixtieths of a second: no overflow.
+  return static_cast<std::uint64_t>(PlaybackEndMs(performance) + tailMs) * rate / 1000;
 }
 
 int RunRender(int argc, char** argv) {

@@ -14,8 +14,7 @@ class Performance;
 // arguments.
 int RunRender(int argc, char** argv);
 
-// The millisecond tick on which playback, started at 0 ms, stops; INT64_MAX
-// when an event lies beyond the millisecond clock's range.
+// The millisecond tick on which playback, started at 0 ms, stops.
 std::int64_t PlaybackEndMs(const Performance& performance);
 // Frames of the longest render the performance can make: playback, then the
 // whole tail (a voice that never stops).

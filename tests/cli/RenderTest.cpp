@@ -210,7 +210,7 @@ TEST_F(Render, RenderThatCannotFitAWavFileIsRefusedBeforeAnythingIsWritten) {
   };
   // A WAV file holds 0xFFFFFFDB bytes of data: 6.76 hours of 44100 Hz stereo.
   const Case cases[] = {
-      {"an event at the end of the clock's range", {0, 0, 0x7fffffff}, {}},
+      {"an event at the latest time a performance can hold", {0, 0, 0x7fffffff}, {}},
       {"an event past what the file holds", {0, 0, 7 * 3600 * 60}, {}},
       {"the same at the highest rate", {0, 0, 2 * 3600 * 60}, {"--rate", "192000"}},
       {"a short performance with a day of tail", {0, 0, 30}, {"--tail-ms", "86400000"}},
