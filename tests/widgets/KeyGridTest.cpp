@@ -137,7 +137,7 @@ TEST_F(KeyGridTest, SelectedSoundingKeyShowsDownColoursAndTheSoundingBand) {
 // key's colours before anything draws, so the paint asks for no more.
 TEST_F(KeyGridTest, IndicatorChangeRepaintsItsKeyAloneInOnePass) {
   grid.CreateGrid(2000, 3, 155, &host);
-  for (int i = 0; i < kGridKeyCount; ++i) grid.GetKey(i).SetKeyColors(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12);
+  for (int i = 0; i < kGridKeyCount; ++i) grid.GetKey(i).SetKeyColors(kNumbered);
   host.Paint();
   struct Case {
     int key, state;
