@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -225,6 +227,29 @@ int MeasureStartRounds(int rounds, const std::vector<std::string>& extra) {
   return median(window) < 0 || median(bare) < 0 ? 1 : 0;
 }
 
+// Per thread of this process: name, CPU nanoseconds, voluntary switches
+// (each one a sleep, so a wake-up follows).
+struct ThreadUse {
+  std::string name;
+  long long cpuNs = 0;
+  long long wakes = 0;
+};
+std::map<std::string, ThreadUse> ReadThreads() {
+  std::map<std::string, ThreadUse> out;
+  QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const std::string base = "/proc/self/task/" + tid.toStdString() + "/";
+    ThreadUse use;
+    std::ifstream(base + "comm") >> use.name;
+    std::ifstream(base + "schedstat") >> use.cpuNs;
+    std::ifstream status(base + "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) use.wakes = std::atoll(line.c_str() + 24);
+    out[tid.toStdString()] = use;
+  }
+  return out;
+}
+
 // The virtual-key code of key index `key`.
 int VirtualKeyOf(int key) {
   for (int vk = 1; vk < 256; ++vk)
@@ -248,15 +273,30 @@ void MeasureSounding(MainWindow& core, double seconds) {
   while (settle.elapsed() < 500) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   int sounding = 0;
   for (int k = 0; k < kKeyCount; ++k) sounding += core.GetEngine().IsSounding(k) ? 1 : 0;
+  const auto threads0 = ReadThreads();
   const double cpu0 = ProcessCpuSeconds();
   QElapsedTimer wall;
   wall.start();
-  QTimer::singleShot(static_cast<int>(seconds * 1000), [] { QApplication::quit(); });
+  std::map<std::string, ThreadUse> threads1;
+  // Read just before the loop is left: leaving it ends the ticks.
+  QTimer::singleShot(static_cast<int>(seconds * 1000), [&threads1] {
+    threads1 = ReadThreads();
+    QApplication::quit();
+  });
   QApplication::exec();
   const double cpu = ProcessCpuSeconds() - cpu0;
   const double elapsed = static_cast<double>(wall.elapsed()) / 1000.0;
   std::printf("%d keys sounding: %.3f s CPU over %.2f s = %.2f%% of one core\n", sounding, cpu, elapsed,
               100.0 * cpu / elapsed);
+  for (const auto& [tid, after] : threads1) {
+    const auto before = threads0.find(tid);
+    if (before == threads0.end()) continue;
+    const double share = 100.0 * static_cast<double>(after.cpuNs - before->second.cpuNs) * 1e-9 / elapsed;
+    const double wakes = static_cast<double>(after.wakes - before->second.wakes) / elapsed;
+    if (share >= 0.01 || wakes >= 1)
+      std::printf("  thread %-16s %5.2f%% of one core, %6.0f wake-ups per second%s\n", after.name.c_str(), share, wakes,
+                  tid == std::to_string(getpid()) ? " (GUI)" : "");
+  }
 }
 
 // Presses key 26 (gate) after idle spells of 40..240 ms and times, on the GUI
