@@ -2,7 +2,8 @@
 // painting it and leaving it open cost.
 //
 //   tess_window_shot [--out DIR] [--setup FILE]      window.png, window-colors.png
-//   tess_window_shot --measure-paint N               N full repaints, time per repaint
+//   tess_window_shot --measure-paint N               N full repaints, time per repaint, beside a
+//                                                    bare Qt window's (the peer) in the same run
 //   tess_window_shot --measure-idle SECONDS          CPU used by the open, idle window
 //   tess_window_shot --measure-sounding SECONDS      CPU used while all 47 keys sound (latched loops)
 //   tess_window_shot --measure-start                 time from the process's start to the end of the
@@ -28,6 +29,7 @@
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -125,7 +127,20 @@ void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
     std::printf("%-28s median %8.1f us  mean %8.1f us  p95 %8.1f us  (n=%zu)\n", what, v[v.size() / 2],
                 sum / static_cast<double>(v.size()), v[v.size() * 95 / 100], v.size());
   };
+  // The peer, in the same run: a bare Qt window of the same size, repainted
+  // as often (its paint is the background fill Qt makes for it).
+  QWidget bare;
+  bare.setFixedSize(QtMainWindow::kClientWidth, QtMainWindow::kClientHeight);
+  bare.show();
+  QApplication::processEvents();
+  std::vector<double> peer;
+  for (int i = 0; i < count; ++i) {
+    auto t0 = std::chrono::steady_clock::now();
+    bare.repaint();
+    peer.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
   report("full repaint (widget)", repaint);
+  report("full repaint (bare Qt window)", peer);
   report("full paint onto an image", direct);
   // Where one paint's time goes.
   QPainter painter(&image);

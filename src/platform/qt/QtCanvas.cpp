@@ -81,6 +81,9 @@ Qt::Alignment AlignmentFor(unsigned format) {
 constexpr std::size_t kMaxPictures = 160;
 constexpr std::size_t kMaxPictureBytes = 24u << 20;
 constexpr std::size_t kMaxFonts = 32;
+// Enough for every label of the window in a few colour states and schemes.
+constexpr std::size_t kMaxTexts = 1024;
+constexpr std::size_t kMaxTextBytes = 8u << 20;
 
 struct PictureKey {
   const MonoImage* image;
@@ -115,11 +118,43 @@ struct CachedFont {
   QFont font;
 };
 
+// A line of text drawn once, at its colour and in its rectangle, into an
+// image with alpha: the widgets draw the same few dozen labels in every
+// paint, and copying the image costs a fraction of laying the text out.
+struct TextKey {
+  std::string text;
+  std::string face;
+  int tenths;
+  ColorRef color;
+  int width;
+  int height;
+  unsigned format;
+  int factor;
+  bool operator==(const TextKey&) const = default;
+};
+
+struct TextKeyHash {
+  std::size_t operator()(const TextKey& k) const noexcept {
+    std::size_t h = std::hash<std::string>()(k.text) ^ (std::hash<std::string>()(k.face) << 1);
+    for (std::size_t v : {static_cast<std::size_t>(k.tenths), std::size_t{k.color}, static_cast<std::size_t>(k.width),
+                          static_cast<std::size_t>(k.height), std::size_t{k.format}, static_cast<std::size_t>(k.factor)})
+      h = (h ^ v) * 0x100000001B3ull + (h >> 29);
+    return h;
+  }
+};
+
+struct TextPicture {
+  QImage image;
+  std::uint64_t lastUse = 0;
+};
+
 struct Caches {
   std::unordered_map<PictureKey, Picture, PictureKeyHash> pictures;
   std::size_t pictureBytes = 0;
   std::uint64_t useClock = 0;
   std::vector<CachedFont> fonts;
+  std::unordered_map<TextKey, TextPicture, TextKeyHash> texts;
+  std::size_t textBytes = 0;
   bool cleanupRegistered = false;
 };
 
@@ -130,6 +165,8 @@ void ClearCaches() {
   c.pictures.clear();
   c.pictureBytes = 0;
   c.fonts.clear();
+  c.texts.clear();
+  c.textBytes = 0;
   c.cleanupRegistered = false;
 }
 
@@ -201,7 +238,45 @@ const QFont& CachedFontFor(std::string_view face, int tenths) {
   return c.fonts.back().font;
 }
 
+void EvictTexts(Caches& c, const TextKey& keep) {
+  while (c.texts.size() > kMaxTexts || c.textBytes > kMaxTextBytes) {
+    auto oldest = c.texts.end();
+    for (auto it = c.texts.begin(); it != c.texts.end(); ++it)
+      if (!(it->first == keep) && (oldest == c.texts.end() || it->second.lastUse < oldest->second.lastUse))
+        oldest = it;
+    if (oldest == c.texts.end()) return;
+    c.textBytes -= BytesOf(oldest->second.image);
+    c.texts.erase(oldest);
+  }
+}
+
+// The text as the painter would draw it in a rect of that size at the
+// origin, on a transparent image of the device's whole-pixel scale.
+const QImage& TextPictureFor(std::string_view text, int width, int height, unsigned format, ColorRef color,
+                             std::string_view face, int tenths, int factor) {
+  Caches& c = TheCaches();
+  TextKey key{std::string(text), std::string(face), tenths, color, width, height, format, factor};
+  TextPicture& p = c.texts[key];
+  p.lastUse = ++c.useClock;
+  if (!p.image.isNull()) return p.image;
+  p.image = QImage(width * factor, height * factor, QImage::Format_ARGB32_Premultiplied);
+  p.image.setDevicePixelRatio(factor);
+  p.image.fill(Qt::transparent);
+  {
+    QPainter painter(&p.image);
+    painter.setFont(CachedFontFor(face, tenths));
+    painter.setPen(ToQColor(color));
+    painter.drawText(QRect(0, 0, width, height), static_cast<int>(AlignmentFor(format)) | Qt::TextSingleLine,
+                     QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+  }
+  c.textBytes += BytesOf(p.image);
+  EvictTexts(c, key);
+  return c.texts[key].image;
+}
+
 }  // namespace
+
+int QtCanvas::CachedTextCount() { return static_cast<int>(TheCaches().texts.size()); }
 
 QtCanvas::QtCanvas(QPainter& p, const QRegion& initialClip)
     : painter(p),
@@ -292,22 +367,6 @@ bool QtCanvas::ClipFor(const Rect& r) {
   return true;
 }
 
-bool QtCanvas::ClipTextTo(const Rect& r) {
-  const Cover cover = Coverage(r, &pieces);
-  if (cover == Cover::None) return false;
-  // The painter takes a new clip only while clipping is on.
-  if (!clipping) painter.setClipping(true);
-  clipping = true;
-  if (cover == Cover::Whole) {
-    painter.setClipRect(ToQRect(r));
-  } else {
-    QRegion part;
-    for (const Rect& p : pieces) part += ToQRect(p);
-    painter.setClipRegion(part);
-  }
-  return true;
-}
-
 bool QtCanvas::RectVisible(const Rect& r) const { return Coverage(r, &pieces) != Cover::None; }
 
 void QtCanvas::FillSolidRect(const Rect& r, ColorRef color) {
@@ -322,30 +381,27 @@ void QtCanvas::FillSolidRect(const Rect& r, ColorRef color) {
 
 void QtCanvas::DrawText(std::string_view text, const Rect& r, unsigned format, ColorRef color,
                         std::string_view fontName, int pointSize) {
-  if (text.empty() || !ClipTextTo(r)) return;
-  if (!fontSet || fontTenths != pointSize || fontFace != fontName) {
-    painter.setFont(CachedFontFor(fontName, pointSize));
-    fontFace.assign(fontName);
-    fontTenths = pointSize;
-    fontSet = true;
-  }
-  if (!penSet || penColor != color) {
-    painter.setPen(ToQColor(color));
-    penColor = color;
-    penSet = true;
-  }
-  painter.drawText(ToQRect(r), static_cast<int>(AlignmentFor(format)) | Qt::TextSingleLine,
-                   QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+  if (text.empty() || r.IsEmpty() || !ClipFor(r)) return;
+  const int factor = DeviceFactor();
+  const QImage& picture = TextPictureFor(text, r.Width(), r.Height(), format, color, fontName, pointSize, factor);
+  DrawPieces(picture, r.left, r.top, factor);
 }
 
 void QtCanvas::DrawMonoImage(const MonoImage& image, int x, int y, ColorRef textColor, ColorRef backColor) {
   if (image.width <= 0 || image.height <= 0) return;
   if (!ClipFor(RectFromSize(x, y, image.width, image.height))) return;
-  // Enlarge by a whole factor, pixel for pixel, so a ratio of 2 gives exact
-  // 2 x 2 blocks; the painter maps the result back onto logical pixels.
+  const int factor = DeviceFactor();
+  DrawPieces(PictureFor(image, textColor, backColor, factor), x, y, factor);
+}
+
+// Enlarged by a whole factor, pixel for pixel, so a ratio of 2 gives exact
+// 2 x 2 blocks; the painter maps the result back onto logical pixels.
+int QtCanvas::DeviceFactor() const {
   const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const int factor = std::max(1, static_cast<int>(std::lround(ratio)));
-  const QImage& picture = PictureFor(image, textColor, backColor, factor);
+  return std::max(1, static_cast<int>(std::lround(ratio)));
+}
+
+void QtCanvas::DrawPieces(const QImage& picture, int x, int y, int factor) {
   if (pieces.empty()) {
     painter.drawImage(QPoint(x, y), picture);
     return;

@@ -18,10 +18,10 @@ namespace tessarine {
 //
 // A paint makes a few hundred small drawings, so the costly parts are kept
 // between paints: each bitmap converted in its two colours at its scale (a
-// small cache, checked against the bitmap's pixels), and one font per face
-// and size. The clip region is not handed to the painter at every
-// exclusion; fills and bitmaps are drawn unclipped, piece by piece where
-// part of them is covered, and text gets the clip it needs.
+// small cache, checked against the bitmap's pixels), each line of text drawn
+// at its colour into an image of its rectangle, and one font per face and
+// size. The clip region is not handed to the painter at every exclusion:
+// everything is drawn unclipped, piece by piece where part of it is covered.
 class QtCanvas : public Canvas {
  public:
   // clip: the area being painted, in logical pixels.
@@ -39,8 +39,10 @@ class QtCanvas : public Canvas {
   // What may still be painted: the starting area less every excluded rectangle.
   const QRegion& ClipRegion() const;
 
-  // Converted bitmaps kept between paints (for tests and measurements).
+  // Converted bitmaps and drawn lines of text kept between paints (for tests
+  // and measurements).
   static int CachedPictureCount();
+  static int CachedTextCount();
 
  private:
   enum class Cover { None, Part, Whole };
@@ -51,8 +53,11 @@ class QtCanvas : public Canvas {
   // nothing of r may be painted. When only part of r may, `pieces` holds it
   // and the drawing is made piece by piece.
   bool ClipFor(const Rect& r);
-  // Sets the painter's clip to what may be painted of r; false when nothing.
-  bool ClipTextTo(const Rect& r);
+  // The device's pixels per logical pixel, rounded to a whole factor.
+  int DeviceFactor() const;
+  // Copies picture (at that factor) with its top-left at (x, y), through the
+  // pieces the last ClipFor left.
+  void DrawPieces(const QImage& picture, int x, int y, int factor);
 
   QPainter& painter;
   QRegion initial;
@@ -64,12 +69,6 @@ class QtCanvas : public Canvas {
   mutable QRegion clip;
   mutable std::size_t clipExclusions = 0;  // how many of `excluded` `clip` has taken off
   bool clipping = true;  // whether the painter clips at all now
-  // What the painter holds now, so repeated settings are skipped.
-  std::string fontFace;
-  int fontTenths = 0;
-  bool fontSet = false;
-  ColorRef penColor = 0;
-  bool penSet = false;
 };
 
 }  // namespace tessarine

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <functional>
 #include <random>
 
 #include "platform/Resources.h"
@@ -187,6 +188,93 @@ TEST_F(QtCanvasTest, DrawingAroundExclusionsMatchesARegionClip) {
     for (int y = 0; y < 40; ++y)
       for (int x = 0; x < 50; ++x) ASSERT_EQ(mine.pixel(x, y), reference.pixel(x, y)) << x << "," << y;
   }
+}
+
+}  // namespace
+}  // namespace tessarine
+namespace tessarine {
+namespace {
+
+class QtCanvasTextTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "qt_canvas_text_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+  }
+  static QImage Paint(const std::function<void(QtCanvas&)>& draw) {
+    QImage img(60, 30, QImage::Format_RGB32);
+    img.fill(qRgb(20, 40, 60));
+    QPainter p(&img);
+    QtCanvas canvas(p, QRegion(0, 0, 60, 30));
+    draw(canvas);
+    return img;
+  }
+};
+
+// Text is drawn once into an image at its colour and copied from then on:
+// the copy must look as the text drawn straight onto the surface does, and
+// another colour or rectangle must not be served the first one's image.
+TEST_F(QtCanvasTextTest, CachedTextLooksAsDrawnAndFollowsColourAndPlace) {
+  const Rect r{10, 5, 38, 16};
+  QImage direct(60, 30, QImage::Format_RGB32);
+  direct.fill(qRgb(20, 40, 60));
+  {
+    QPainter p(&direct);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize((70 * 96 + 360) / 720);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    p.setFont(font);
+    p.setPen(QColor(255, 255, 255));
+    p.drawText(QRect(10, 5, 28, 11), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("47"));
+  }
+  const int before = QtCanvas::CachedTextCount();
+  for (int round = 0; round < 2; ++round) {  // drawn, then copied
+    SCOPED_TRACE(round);
+    const QImage got = Paint([&](QtCanvas& c) { c.DrawText("47", r, text_format::kSingleLine, 0xFFFFFF, "Arial", 70); });
+    int ink = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const QRgb a = got.pixel(x, y), b = direct.pixel(x, y);
+        ASSERT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)), 6)
+            << x << "," << y;
+        ink += qRed(a) > 128;
+      }
+    EXPECT_GT(ink, 10);
+  }
+  EXPECT_EQ(QtCanvas::CachedTextCount(), before + 1);
+
+  // Another colour, and the same colour elsewhere in a wider rectangle.
+  const QImage red = Paint([&](QtCanvas& c) { c.DrawText("47", r, text_format::kSingleLine, 0x0000FF, "Arial", 70); });
+  const QImage wide =
+      Paint([&](QtCanvas& c) { c.DrawText("47", {0, 5, 60, 16}, text_format::kCenter | text_format::kSingleLine, 0xFFFFFF, "Arial", 70); });
+  int redInk = 0, whiteInk = 0, wideLeft = 60;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      redInk += qRed(red.pixel(x, y)) > 128 && qGreen(red.pixel(x, y)) < 100;
+      whiteInk += qGreen(red.pixel(x, y)) > 128;
+      if (qGreen(wide.pixel(x, y)) > 128) wideLeft = std::min(wideLeft, x);
+    }
+  EXPECT_GT(redInk, 10);
+  EXPECT_EQ(whiteInk, 0);
+  EXPECT_GT(wideLeft, 20);  // centred in its own rectangle, not left in the first one's
+  EXPECT_EQ(QtCanvas::CachedTextCount(), before + 3);
+}
+
+// Text partly covered by a newer widget shows only where it is not covered.
+TEST_F(QtCanvasTextTest, CachedTextKeepsOutOfExcludedRectangles) {
+  const QImage got = Paint([&](QtCanvas& c) {
+    c.ExcludeClipRect({0, 0, 24, 30});
+    c.DrawText("8888", {10, 5, 50, 20}, text_format::kLeft | text_format::kSingleLine, 0xFFFFFF, "System", 90);
+  });
+  int left = 0, right = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (qGreen(got.pixel(x, y)) > 128) ++(x < 24 ? left : right);
+  EXPECT_EQ(left, 0);
+  EXPECT_GT(right, 10);
 }
 
 }  // namespace
