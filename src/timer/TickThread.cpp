@@ -91,8 +91,11 @@ void TickThread::Deliver() {
 void TickThread::Run() {
   pthread_setname_np(pthread_self(), "tess-ticks");
   std::unique_lock<std::mutex> lock(mutex_);
+  // One wake per deadline at most, also while every deadline is due.
+  std::int64_t lastPosted = -1;
   while (!stopping_.load()) {
-    const std::int64_t due = dueTick_.load();
+    const std::int64_t scheduled = dueTick_.load();
+    const std::int64_t due = scheduled == kNoTick ? kNoTick : std::max(scheduled, lastPosted + 1);
     if (!needed_.load() || pending_.load() || due == kNoTick) {
       wake_.wait(lock);
       continue;
@@ -105,7 +108,7 @@ void TickThread::Run() {
       continue;
     }
     lock.unlock();
-    PostIfDue();
+    if (PostIfDue()) lastPosted = (now - epochNs_) / stepNs_;
     lock.lock();
   }
 }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "timer/TickThread.h"
 
@@ -83,6 +84,26 @@ TEST(TickThreadTest, DeliversTicksFromItsThreadOneAtATime) {
   std::lock_guard<std::mutex> lock(waker.mutex);
   EXPECT_EQ(waker.maxWaiting, 1);
   EXPECT_EQ(sink.ticks, 31);
+}
+
+// Until a tick is scheduled every deadline is due, but each only once: a
+// tick delivered at once is not followed by another within the same period.
+TEST(TickThreadTest, EveryDeadlineIsDueOnceWhenNothingIsScheduled) {
+  TestWaker waker;
+  CountingSink sink;
+  TickThread ticks(waker);
+  ASSERT_TRUE(ticks.Start(1, sink));
+  const std::int64_t first = ticks.TickNow();
+  ticks.SetTicksNeeded(true);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(waker.WaitForWake()) << i;
+    ticks.Deliver();
+  }
+  const std::int64_t last = ticks.TickNow();
+  ticks.Stop();
+  // Forty wakes need forty deadlines (the first may be the one passing at the start).
+  EXPECT_GE(last - first + 1, 40);
+  EXPECT_EQ(sink.ticks, 40);
 }
 
 TEST(TickThreadTest, WakesOnlyForTheScheduledTick) {
