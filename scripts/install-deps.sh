@@ -4,8 +4,8 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xkb-dev
-  librtaudio-dev
-  librtmidi-dev libjack-jackd2-dev   # MIDI input: the ALSA sequencer through RtMidi, JACK MIDI
+  librtaudio-dev libasound2-dev   # ALSA's own messages are silenced through its handler
+  librtmidi-dev libjack-jackd2-dev   # MIDI input: the ALSA sequencer through RtMidi, JACK MIDI; the JACK library's messages are silenced
   libsamplerate0-dev   # only the mixer benchmark's reference resampler
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

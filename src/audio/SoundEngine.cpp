@@ -134,7 +134,9 @@ bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffe
     buffer->Stop();
     buffer.reset();
   }
-  if (device == nullptr) return false;
+  // Without a device the file is not at fault: the missing device was told
+  // once already, so a readable file does not count as a failed sound.
+  if (device == nullptr) return true;
   BufferDesc desc;
   desc.flags = kSampleBufferFlags;
   desc.bufferBytes = data.size + 1;

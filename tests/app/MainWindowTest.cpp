@@ -68,7 +68,8 @@ TEST(MainWindowCreation, NoAudioDeviceIsToldOnceAndTheWindowStillWorks) {
   rig.withDevice = false;
   ASSERT_TRUE(rig.Start());
   ASSERT_EQ(rig.notes.notes.size(), 1u);
-  EXPECT_EQ(rig.notes.notes[0], "Failed to initialize DirectX.");
+  EXPECT_EQ(rig.notes.notes[0].rfind("No sound output was found: Tessarine looked for a running JACK server,", 0), 0u)
+      << rig.notes.notes[0];
   rig.Key(KeyMessageKind::KeyDown, 'Q');  // silent, no crash
   EXPECT_EQ(rig.setup().masterVolume, 80);
 }

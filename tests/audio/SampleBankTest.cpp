@@ -147,24 +147,42 @@ TEST(SampleBank, FailedDuplicationIsToldOnce) {
   EXPECT_EQ(rig.setup.keys[3].voiceReady, 1);
 }
 
+// The note says what was looked for and what to do, not a Windows library's name.
+constexpr const char* kNoDeviceNote =
+    "No sound output was found: Tessarine looked for a running JACK server, for PulseAudio or PipeWire, and for an "
+    "ALSA sound card, and plays silent for now.\n\nStart a sound server or connect a sound card, then start "
+    "Tessarine again. --audio-api=jack, pulse or alsa chooses one; tessarine --list-audio-devices shows what is there.";
+
 TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
-  tessarine::Setup setup;
-  FakeNotes notes;
-  SoundNameList list;
-  SoundEngine engine;
-  SoundEngineWiring w;
-  w.setup = &setup;
-  w.notes = &notes;
-  w.soundList = &list;
-  engine.Init(w);
-  EXPECT_EQ(notes.shown, (std::vector<std::string>{"Failed to initialize DirectX."}));
-  TempFolder folder;
-  WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
-  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-  EXPECT_FALSE(engine.HasVoice(0));
-  engine.KeyDown(0);
-  engine.Tick();
-  EXPECT_FALSE(engine.AnyFlaggedSounding());
+  // Only the device is missing: good files are not failed sounds; a broken
+  // one still is.
+  const struct {
+    bool withBrokenFile;
+    std::vector<std::string> notes;
+  } cases[] = {{false, {kNoDeviceNote}}, {true, {kNoDeviceNote, "Failed to load some sounds."}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.withBrokenFile ? "with a broken file" : "good files only");
+    tessarine::Setup setup;
+    FakeNotes notes;
+    SoundNameList list;
+    SoundEngine engine;
+    SoundEngineWiring w;
+    w.setup = &setup;
+    w.notes = &notes;
+    w.soundList = &list;
+    engine.Init(w);
+    EXPECT_EQ(notes.shown, std::vector<std::string>{kNoDeviceNote});
+    TempFolder folder;
+    WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
+    WriteFile(folder.path / "b.wav", WavBytes({3, 4}));
+    if (c.withBrokenFile) WriteFile(folder.path / "broken.wav", {'R', 'I', 'F', 'F'});
+    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    EXPECT_EQ(notes.shown, c.notes);
+    EXPECT_FALSE(engine.HasVoice(0));
+    engine.KeyDown(0);
+    engine.Tick();
+    EXPECT_FALSE(engine.AnyFlaggedSounding());
+  }
 }
 
 TEST(SampleBank, ReloadReleasesEveryVoiceEvenOfKeysPastTheOldList) {

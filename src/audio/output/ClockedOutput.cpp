@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "audio/output/FlushToZero.h"
+
 namespace tessarine {
 
 ClockedOutput::ClockedOutput(std::uint32_t r, std::uint32_t frames)
@@ -25,6 +27,7 @@ void ClockedOutput::Stop() {
 }
 
 void ClockedOutput::Run(AudioSource* source) {
+  SetFlushToZero();
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   std::uint64_t framesDone = 0;

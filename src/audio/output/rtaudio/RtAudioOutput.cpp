@@ -2,11 +2,23 @@
 
 #include <RtAudio.h>
 
+#if defined(TESS_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
+#if defined(TESS_HAVE_JACK)
+#include <jack/jack.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "audio/output/FlushToZero.h"
 
 namespace tessarine {
 
@@ -18,14 +30,38 @@ constexpr const char* kStreamName = "Tessarine";
 // PulseAudio's own default is near 200 ms; ask for a small one.
 constexpr const char* kPulseLatencyMs = "20";
 
-// RtAudio's error callback has no user data, so a running stream's failure
-// is noted process-wide (there is one stream). The sound system's watchdog
-// reads it, tells the user and carries on silent.
-std::atomic<bool> streamFailed{false};
+class RtAudioOutput;
 
-void OnStreamError(RtAudioError::Type type, const std::string&) {
-  if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) return;
-  streamFailed.store(true, std::memory_order_release);
+// RtAudio's error callback has no user data. The errors that matter while
+// playing (a write that fails because the server went away) are raised on
+// the stream's own thread, inside the same loop that calls our callback, so
+// the callback leaves its output here for the error callback to find.
+thread_local RtAudioOutput* renderingOutput = nullptr;
+
+void OnStreamError(RtAudioError::Type type, const std::string& message);
+
+#if defined(TESS_HAVE_ALSA)
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+#if defined(TESS_HAVE_JACK)
+void QuietJack(const char*) {}
+#endif
+
+// The sound libraries print their own complaints on stderr (ALSA on every
+// probe without a card, JACK on every probe without a server); the program
+// says what went wrong itself, in words that help.
+void SilenceSoundLibraries() {
+  static const bool done = [] {
+#if defined(TESS_HAVE_ALSA)
+    snd_lib_error_set_handler(&QuietAlsa);
+#endif
+#if defined(TESS_HAVE_JACK)
+    jack_set_error_function(&QuietJack);
+    jack_set_info_function(&QuietJack);
+#endif
+    return true;
+  }();
+  (void)done;
 }
 
 unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
@@ -35,10 +71,24 @@ unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
   return std::find(rates.begin(), rates.end(), kFallbackRate) != rates.end() ? kFallbackRate : rates.back();
 }
 
-bool FindDevice(RtAudio& audio, const std::string& wanted, unsigned* id, std::string* error) {
+// The reason a back end cannot be opened, in words a user can act on.
+std::string NoDevice(RtAudio::Api api) {
+  switch (api) {
+    case RtAudio::UNIX_JACK:
+      return "the JACK server is not running (start it; with PipeWire, start Tessarine under pw-jack)";
+    case RtAudio::LINUX_PULSE:
+      return "no PulseAudio or PipeWire sound server is running";
+    case RtAudio::LINUX_ALSA:
+      return "no sound card";
+    default:
+      return "no audio output device";
+  }
+}
+
+bool FindDevice(RtAudio::Api api, RtAudio& audio, const std::string& wanted, unsigned* id, std::string* error) {
   const unsigned count = audio.getDeviceCount();
   if (count == 0) {
-    *error = "no audio output device";
+    *error = NoDevice(api);
     return false;
   }
   if (wanted.empty()) {
@@ -64,9 +114,14 @@ bool FindDevice(RtAudio& audio, const std::string& wanted, unsigned* id, std::st
 
 class RtAudioOutput final : public SoundOutput {
  public:
-  RtAudioOutput(std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
-      : audio(std::move(a)), deviceId(id), rate(r), frames(f) {}
+  RtAudioOutput(RtAudio::Api which, std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
+      : api(which), audio(std::move(a)), deviceId(id), rate(r), frames(f) {}
   ~RtAudioOutput() override {
+    // A JACK server that shut this client down has RtAudio close the stream
+    // on a thread of its own; closing it here as well would do it twice.
+    if (api == RtAudio::UNIX_JACK)
+      for (int i = 0; i < 50 && audio->isStreamOpen() && audio->isStreamRunning() && Stalled(); ++i) {
+      }
     Stop();
     try {
       if (audio->isStreamOpen()) audio->closeStream();
@@ -86,6 +141,7 @@ class RtAudioOutput final : public SoundOutput {
     try {
       audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, this, &options, &OnStreamError);
       rate = audio->getStreamSampleRate();
+      latency = static_cast<std::uint32_t>(audio->getStreamLatency());
     } catch (const RtAudioError& e) {
       *error = e.getMessage();
       return false;
@@ -94,9 +150,12 @@ class RtAudioOutput final : public SoundOutput {
   }
 
   std::uint32_t SampleRate() const override { return rate; }
-  bool Failed() const override { return streamFailed.load(std::memory_order_acquire); }
+  bool Failed() const override { return failed.load(std::memory_order_acquire); }
   std::uint32_t BlockFrames() const override { return frames; }
   std::string ApiName() const override { return RtAudio::getApiName(audio->getCurrentApi()); }
+  std::uint32_t LatencyFrames() const override { return latency; }
+  std::uint64_t Xruns() const override { return xruns.load(std::memory_order_relaxed); }
+  void MarkFailed() noexcept { failed.store(true, std::memory_order_release); }
 
   bool Start(AudioSource& s) override {
     source.store(&s, std::memory_order_release);
@@ -119,10 +178,28 @@ class RtAudioOutput final : public SoundOutput {
   }
 
  private:
-  static int Callback(void* out, void*, unsigned int n, double, RtAudioStreamStatus, void* user) {
+  static int Callback(void* out, void*, unsigned int n, double, RtAudioStreamStatus status, void* user) {
     auto* self = static_cast<RtAudioOutput*>(user);  // audio thread
-    self->source.load(std::memory_order_acquire)->Render(static_cast<float*>(out), n);
+    renderingOutput = self;
+    self->calls.fetch_add(1, std::memory_order_relaxed);
+    if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0) self->xruns.fetch_add(1, std::memory_order_relaxed);
+    SetFlushToZero();
+    auto* stereo = static_cast<float*>(out);
+    if (self->failed.load(std::memory_order_acquire)) {
+      // The writes fail at once when the server is gone, so the stream's
+      // thread would spin through them; aborting parks it instead.
+      std::fill(stereo, stereo + 2 * static_cast<std::size_t>(n), 0.0f);
+      return 2;
+    }
+    self->source.load(std::memory_order_acquire)->Render(stereo, n);
     return 0;
+  }
+
+  // True when no callback came for a good while (the server is gone).
+  bool Stalled() {
+    const std::uint64_t before = calls.load(std::memory_order_relaxed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return calls.load(std::memory_order_relaxed) == before;
   }
 
   // Plays nothing: stands in for the source while the output is stopped.
@@ -133,30 +210,48 @@ class RtAudioOutput final : public SoundOutput {
       std::fill(stereo, stereo + 2 * n, std::int16_t{0});
     }
   };
+  const RtAudio::Api api;
   std::unique_ptr<RtAudio> audio;
   unsigned deviceId;
   unsigned rate;
   unsigned frames;
+  std::uint32_t latency = 0;
   Silence silence;
   std::atomic<AudioSource*> source{&silence};
+  std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> xruns{0};
+  std::atomic<std::uint64_t> calls{0};
 };
 
+void OnStreamError(RtAudioError::Type type, const std::string& message) {
+  // Errors of the program's own calls (opening, stopping) are caught where
+  // they are made; an underrun is only an xrun, counted from the status.
+  RtAudioOutput* out = renderingOutput;
+  if (out == nullptr || type == RtAudioError::DEBUG_WARNING) return;
+  if (message.find("underrun") != std::string::npos) return;
+  out->MarkFailed();
+}
+
+
 std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& options, std::string* error) {
+  SilenceSoundLibraries();
   try {
+    // Chosen by name or by default, the Pulse path asks for a small latency
+    // (a user's own setting stands).
     if (api == RtAudio::LINUX_PULSE) setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);
     unsigned id = 0;
-    if (!FindDevice(*audio, options.device, &id, error)) return nullptr;
+    if (!FindDevice(api, *audio, options.device, &id, error)) return nullptr;
     const RtAudio::DeviceInfo info = audio->getDeviceInfo(id);
     if (!info.probed || info.outputChannels < 1) {
       *error = "the audio device cannot play";
       return nullptr;
     }
-    auto out = std::make_unique<RtAudioOutput>(std::move(audio), id, ChooseRate(info), options.frames);
-    if (!out->Open(error)) return nullptr;
-    streamFailed.store(false);
-    return out;
+    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseRate(info), options.frames);
+    if (out->Open(error)) return out;
+    if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
+    return nullptr;
   } catch (const RtAudioError& e) {
     *error = e.getMessage();
   } catch (const std::exception& e) {
@@ -166,6 +261,7 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
 }
 
 bool ListDevices(RtAudio::Api api, std::vector<OutputDeviceInfo>* devices, std::string* error) {
+  SilenceSoundLibraries();
   try {
     RtAudio audio(api);
     audio.showWarnings(false);
@@ -192,7 +288,16 @@ void AddRtAudioBackends(OutputBackends* backends) {
     OutputBackend backend;
     backend.name = RtAudio::getApiName(api);
     if (api == RtAudio::LINUX_PULSE) backend.aliases = {"pulseaudio", "pipewire"};
-    backend.displayName = RtAudio::getApiDisplayName(api);
+    switch (api) {
+      case RtAudio::UNIX_JACK:
+        backend.displayName = "JACK";
+        break;
+      case RtAudio::LINUX_PULSE:
+        backend.displayName = "PulseAudio/PipeWire";
+        break;
+      default:
+        backend.displayName = RtAudio::getApiDisplayName(api);
+    }
     backend.server = true;
     backend.open = [api](const AudioOptions& options, std::string* error) { return OpenOutput(api, options, error); };
     backend.listDevices = [api](std::vector<OutputDeviceInfo>* devices, std::string* error) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -358,6 +360,81 @@ TEST(RtAudioOutput, NoServerReportsFailure) {
   EXPECT_FALSE(error.empty());
   options.api = "no-such-api";
   EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+}
+
+// With nothing to play to, each failure says what is missing and what to do,
+// and the sound libraries' own complaints stay off stderr.
+TEST(RtAudioOutput, NothingToPlayToIsSaidInWordsAndQuietly) {
+  ScopedEnv jack("JACK_DEFAULT_SERVER", "tess-no-such-server");
+  ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+  ScopedEnv pulse("PULSE_SERVER", "unix:/nonexistent/tess-no-pulse");
+  const struct {
+    const char* api;
+    std::vector<const char*> said;
+  } cases[] = {
+      {"jack", {"JACK server is not running", "pw-jack"}},
+      {"pulse", {"PulseAudio or PipeWire"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.api);
+    AudioOptions options;
+    options.api = c.api;
+    std::string error;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(OpenSoundSystem(options, &error), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const char* words : c.said) EXPECT_NE(error.find(words), std::string::npos) << words << " in " << error;
+  }
+  // Without an API every server is tried, ALSA last; whatever this machine
+  // has, nothing but the program's own words may reach stderr.
+  AudioOptions any;
+  std::string error;
+  testing::internal::CaptureStderr();
+  auto system = OpenSoundSystem(any, &error);
+  system.reset();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  if (!error.empty()) {
+    for (const char* words : {"JACK: the JACK server is not running", "PulseAudio/PipeWire: ", "ALSA: "})
+      EXPECT_NE(error.find(words), std::string::npos) << words << " in " << error;
+  }
+}
+
+// A source that is late once, so the server misses a period, and checks on
+// every render that denormal floats are flushed to zero.
+class LateOnceSource final : public AudioSource {
+ public:
+  void Render(float* stereo, std::uint32_t frames) noexcept override {
+    volatile float tiny = 1e-30f;
+    const float product = tiny * 1e-10f;  // a denormal unless flushed
+    if (product != 0.0f) denormalSeen.store(true);
+    if (renders.fetch_add(1) == 50) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    std::fill(stereo, stereo + 2 * frames, 0.0f);
+  }
+  void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override {
+    std::fill(stereo, stereo + 2 * frames, std::int16_t{0});
+  }
+  std::atomic<int> renders{0};
+  std::atomic<bool> denormalSeen{false};
+};
+
+TEST(RtAudioOutput, CountsXrunsAndRendersWithDenormalsFlushed) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  const OutputBackend* jack = AllBackends().Find("jack");
+  ASSERT_NE(jack, nullptr);
+  AudioOptions options;
+  std::string error;
+  auto output = jack->open(options, &error);
+  ASSERT_NE(output, nullptr) << error;
+  EXPECT_EQ(output->BlockFrames(), 256u) << "the server's period";
+  EXPECT_EQ(output->Xruns(), 0u);
+  LateOnceSource source;
+  ASSERT_TRUE(output->Start(source));
+  for (int i = 0; i < 300 && output->Xruns() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  output->Stop();
+  EXPECT_GT(source.renders.load(), 50);
+  EXPECT_GE(output->Xruns(), 1u) << "a render 40 ms late is an xrun at 256 frames";
+  EXPECT_FALSE(source.denormalSeen.load());
 }
 
 }  // namespace
