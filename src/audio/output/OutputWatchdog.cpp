@@ -7,8 +7,18 @@
 
 namespace tessarine {
 
-OutputWatchdog::OutputWatchdog(SoundOutput& out, AudioSource& m, std::chrono::milliseconds limit)
-    : output(out), mix(m), stallLimit(limit) {}
+OutputWatchdog::OutputWatchdog(std::unique_ptr<SoundOutput> output, AudioSource& m, std::chrono::milliseconds limit,
+                               OutputReopener reopener, std::string outputName)
+    : mix(m),
+      startLimit(limit),
+      runningLimit(std::min(limit, output_watch::kRunningStallLimit)),
+      reopen(std::move(reopener)),
+      name(std::move(outputName)),
+      rate(output->SampleRate()) {
+  current.gate = std::make_unique<Gate>(*this);
+  current.output = std::move(output);
+  owner.store(current.gate.get());
+}
 
 OutputWatchdog::~OutputWatchdog() {
   {
@@ -17,77 +27,160 @@ OutputWatchdog::~OutputWatchdog() {
   }
   wake.notify_all();
   if (watcher.joinable()) watcher.join();
-  if (fallback) fallback->Stop();
+  if (current.output) current.output->Stop();
+  if (fallback.output) fallback.output->Stop();
 }
 
-void OutputWatchdog::Start() {
-  if (watcher.joinable()) return;
-  watcher = std::thread([this] { Watch(); });
+bool OutputWatchdog::Start() {
+  if (!current.output->Start(*current.gate)) return false;
+  if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
+  return true;
 }
 
-// The output's thread and the watcher agree, Dekker fashion, that the mix is
-// rendered by one of them only: the output enters unless the watcher has cut
-// it off, and the watcher waits for it to leave before its clock takes over.
-bool OutputWatchdog::Enter() noexcept {
-  if (failed.load(std::memory_order_acquire)) return false;
+void OutputWatchdog::SetListener(OutputListener l) {
+  std::lock_guard<std::mutex> lock(mutex);
+  listener = std::move(l);
+}
+
+OutputWatchdog::Snapshot OutputWatchdog::Status() const {
+  std::lock_guard<std::mutex> lock(mutex);
+  Snapshot s;
+  s.playing = !failed.load(std::memory_order_acquire);
+  if (current.output) {
+    s.xruns = current.output->Xruns();
+    s.blockFrames = current.output->BlockFrames();
+    s.latencyFrames = current.output->LatencyFrames();
+  }
+  return s;
+}
+
+bool OutputWatchdog::Gate::Enter() noexcept {
+  if (watchdog.owner.load(std::memory_order_acquire) != this) return false;
   inside.store(true, std::memory_order_seq_cst);
-  if (failed.load(std::memory_order_seq_cst)) {
+  if (watchdog.owner.load(std::memory_order_seq_cst) != this) {
     inside.store(false, std::memory_order_release);
     return false;
   }
   return true;
 }
 
-void OutputWatchdog::Leave() noexcept {
-  inside.store(false, std::memory_order_release);
+void OutputWatchdog::Gate::Render(float* stereo, std::uint32_t frames) noexcept {
   calls.fetch_add(1, std::memory_order_relaxed);
-}
-
-void OutputWatchdog::Render(float* stereo, std::uint32_t frames) noexcept {
   if (!Enter()) {
     std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), 0.0f);
     return;
   }
-  mix.Render(stereo, frames);
-  Leave();
+  watchdog.mix.Render(stereo, frames);
+  inside.store(false, std::memory_order_release);
 }
 
-void OutputWatchdog::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept {
+void OutputWatchdog::Gate::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept {
+  calls.fetch_add(1, std::memory_order_relaxed);
   if (!Enter()) {
     std::fill(stereo, stereo + 2 * static_cast<std::size_t>(frames), std::int16_t{0});
     return;
   }
-  mix.RenderInt16(stereo, frames);
-  Leave();
+  watchdog.mix.RenderInt16(stereo, frames);
+  inside.store(false, std::memory_order_release);
+}
+
+void OutputWatchdog::HandOver(Gate* to) {
+  // Nobody renders until the old owner has left its render, which never
+  // waits; then the new one may.
+  Gate* from = owner.exchange(nullptr, std::memory_order_seq_cst);
+  if (from != nullptr)
+    while (from->inside.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  owner.store(to, std::memory_order_seq_cst);
 }
 
 void OutputWatchdog::Watch() {
   using Clock = std::chrono::steady_clock;
-  std::uint64_t seen = calls.load(std::memory_order_relaxed);
+  std::uint64_t seen = current.gate->calls.load(std::memory_order_relaxed);
   auto lastProgress = Clock::now();
+  Clock::time_point firstProgress{};  // none yet
+  auto nextTry = Clock::now();
   std::unique_lock<std::mutex> lock(mutex);
   while (!quit) {
     wake.wait_for(lock, output_watch::kPollPeriod, [this] { return quit; });
     if (quit) break;
-    const std::uint64_t now = calls.load(std::memory_order_relaxed);
-    if (now != seen) {
-      seen = now;
-      lastProgress = Clock::now();
+    lock.unlock();
+    const auto now = Clock::now();
+    if (!failed.load(std::memory_order_acquire)) {
+      const std::uint64_t calls = current.gate->calls.load(std::memory_order_relaxed);
+      if (calls != seen) {
+        if (firstProgress == Clock::time_point{}) firstProgress = now;
+        seen = calls;
+        lastProgress = now;
+      }
+      const bool settled = firstProgress != Clock::time_point{} && now - firstProgress >= output_watch::kSettleTime;
+      if (current.output->Failed() || now - lastProgress > (settled ? runningLimit : startLimit)) {
+        FailOver();
+        nextTry = now + output_watch::kRetryPeriod;
+      }
+    } else if (reopen && now >= nextTry) {
+      std::string error;
+      if (TryReopen(&error)) {
+        seen = current.gate->calls.load(std::memory_order_relaxed);
+        lastProgress = Clock::now();
+        firstProgress = {};
+      } else {
+        nextTry = Clock::now() + output_watch::kRetryPeriod;
+      }
     }
-    if (output.Failed() || Clock::now() - lastProgress > stallLimit) {
-      FailOver();
-      break;
-    }
+    lock.lock();
   }
 }
 
 void OutputWatchdog::FailOver() {
-  failed.store(true, std::memory_order_seq_cst);
-  // The output's thread is at most inside one render, which never waits.
-  while (inside.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  fallback.gate = std::make_unique<Gate>(*this);
+  fallback.output = std::make_unique<NullOutput>(rate);
+  fallback.output->Start(*fallback.gate);
+  HandOver(fallback.gate.get());
+  failed.store(true, std::memory_order_release);
   std::fputs(output_watch::kFailedMessage, stderr);
-  fallback = std::make_unique<NullOutput>(output.SampleRate());
-  fallback->Start(mix);
+  Tell(true, "no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
+}
+
+bool OutputWatchdog::TryReopen(std::string* error) {
+  // The lost output goes first, so that its server connection and its name
+  // are free for the new one.
+  Path lost;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    lost.output = std::move(current.output);
+  }
+  lost.output.reset();
+  std::unique_ptr<SoundOutput> out = reopen(error);
+  if (!out) return false;
+  // The mix runs at the rate it was made for.
+  if (out->SampleRate() != rate) {
+    *error = "the output came back at another rate";
+    return false;
+  }
+  auto gate = std::make_unique<Gate>(*this);
+  if (!out->Start(*gate)) return false;
+  HandOver(gate.get());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    lost.gate = std::move(current.gate);
+    current.gate = std::move(gate);
+    current.output = std::move(out);
+    failed.store(false, std::memory_order_release);
+  }
+  fallback.output.reset();
+  fallback.gate.reset();
+  std::fputs(output_watch::kBackMessage, stderr);
+  Tell(false, "sound is back: " + name);
+  return true;
+}
+
+void OutputWatchdog::Tell(bool lost, const std::string& message) {
+  OutputListener l;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    l = listener;
+  }
+  if (l) l(lost, message);
 }
 
 }  // namespace tessarine

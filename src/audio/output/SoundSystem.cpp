@@ -2,27 +2,59 @@
 
 namespace tessarine {
 
-SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit)
-    : output(std::move(out)), device(output->SampleRate()) {
+SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit,
+                         OutputReopener reopen, std::string outputName)
+    : device(out->SampleRate()), name(std::move(outputName)) {
   // Our own clocked outputs cannot go away; the offline one has no clock.
-  if (!output->OwnClock() && output->Offline() == nullptr) watchdog = std::make_unique<OutputWatchdog>(*output, device, stallLimit);
+  if (out->OwnClock() || out->Offline() != nullptr)
+    own = std::move(out);
+  else
+    watchdog = std::make_unique<OutputWatchdog>(std::move(out), device, stallLimit, std::move(reopen), name);
 }
 
-bool SoundSystem::Start() {
-  if (!watchdog) return output->Start(device);
-  if (!output->Start(*watchdog)) return false;
-  watchdog->Start();
-  return true;
+bool SoundSystem::Start() { return own ? own->Start(device) : watchdog->Start(); }
+
+SoundSystem::~SoundSystem() {
+  watchdog.reset();
+  if (own) own->Stop();
 }
 
-SoundSystem::~SoundSystem() { output->Stop(); }
+void SoundSystem::SetListener(OutputListener listener) {
+  if (watchdog) watchdog->SetListener(std::move(listener));
+}
+
+SoundStatus SoundSystem::Status() const {
+  SoundStatus s;
+  s.backend = name;
+  s.rate = device.OutputRate();
+  if (own) {
+    s.playing = true;
+    s.xruns = own->Xruns();
+    s.blockFrames = own->BlockFrames();
+    s.latencyFrames = own->LatencyFrames();
+    return s;
+  }
+  const OutputWatchdog::Snapshot w = watchdog->Status();
+  s.playing = w.playing;
+  s.xruns = w.xruns;
+  s.blockFrames = w.blockFrames;
+  s.latencyFrames = w.latencyFrames;
+  return s;
+}
 
 std::unique_ptr<SoundSystem> SoundSystem::Open(const AudioOptions& options, const OutputBackends* backends,
                                                std::string* error) {
   const OutputBackends builtin = backends == nullptr ? BuiltinBackends() : OutputBackends();
-  std::unique_ptr<SoundOutput> out = (backends != nullptr ? *backends : builtin).Open(options, error);
+  const OutputBackend* chosen = nullptr;
+  std::unique_ptr<SoundOutput> out = (backends != nullptr ? *backends : builtin).Open(options, error, &chosen);
   if (!out) return nullptr;
-  auto system = std::make_unique<SoundSystem>(std::move(out));
+  OutputReopener reopen;
+  if (chosen != nullptr && chosen->server) {
+    // The same back end and device again: a lost server comes back as it was.
+    reopen = [open = chosen->open, options](std::string* why) { return open(options, why); };
+  }
+  auto system = std::make_unique<SoundSystem>(std::move(out), output_watch::kStallLimit, std::move(reopen),
+                                              chosen != nullptr ? chosen->displayName : "the sound output");
   if (!system->Start()) {
     *error = "the sound output did not start";
     return nullptr;

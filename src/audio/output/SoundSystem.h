@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -11,37 +12,54 @@
 
 namespace tessarine {
 
+// What the window and the sound-output settings show of the output.
+struct SoundStatus {
+  std::string backend;  // the back end's display name
+  bool playing = false;  // false while the output is lost and the silent clock plays
+  std::uint32_t rate = 0;
+  std::uint64_t xruns = 0;
+  std::uint32_t blockFrames = 0;    // 0: varies or not known
+  std::uint32_t latencyFrames = 0;  // as the back end reports it; 0: not known
+};
+
 // An open output with the sound device that plays through it. Destroying it
 // stops the output before the device goes; buffers may outlive both.
 class SoundSystem {
  public:
   // Opens the back end the options ask for among `backends` (without a
   // table, the program's own outputs only). Null when the output cannot be
-  // opened (the program then runs silent).  // GUI thread
+  // opened (the program then runs silent). An output of a sound server that
+  // is lost later is opened again, by the same back end, until it is back.  // GUI thread
   static std::unique_ptr<SoundSystem> Open(const AudioOptions& options, const OutputBackends* backends,
                                            std::string* error);
   // A running output that fails, or whose calls stop for `stallLimit`, is
   // replaced by a silent real-time clock (the program's own clocked and
-  // offline outputs are not watched).
-  SoundSystem(std::unique_ptr<SoundOutput> output,
-              std::chrono::milliseconds stallLimit = output_watch::kStallLimit);
+  // offline outputs are not watched) and, with `reopen`, opened again until
+  // that succeeds. `name` names it in what the listener is told.
+  explicit SoundSystem(std::unique_ptr<SoundOutput> output,
+                       std::chrono::milliseconds stallLimit = output_watch::kStallLimit, OutputReopener reopen = {},
+                       std::string name = "the sound output");
   ~SoundSystem();
   SoundSystem(const SoundSystem&) = delete;
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   MixerDevice& Device() { return device; }
-  SoundOutput& Output() { return *output; }
   // Starts the output on the device, watched.  // GUI thread
   bool Start();
-  // True once the output failed and the silent clock took over.
+  // True while the output is lost and the silent clock plays.
   bool FailedOver() const { return watchdog && watchdog->FailedOver(); }
   // The offline output, when that is the kind opened; else null.
-  OfflineOutput* Offline() { return output->Offline(); }
+  OfflineOutput* Offline() { return own ? own->Offline() : nullptr; }
+  // Told when the output is lost and when it is back (on the watch thread:
+  // the window must hand it to its own thread).  // any thread
+  void SetListener(OutputListener listener);
+  SoundStatus Status() const;  // any thread
 
  private:
-  std::unique_ptr<SoundOutput> output;
   MixerDevice device;
-  std::unique_ptr<OutputWatchdog> watchdog;  // null for the offline output
+  const std::string name;
+  std::unique_ptr<SoundOutput> own;          // an output nothing can take away, not watched
+  std::unique_ptr<OutputWatchdog> watchdog;  // the watched output otherwise
 };
 
 }  // namespace tessarine

@@ -2,7 +2,10 @@
 // voices keep advancing on a null clock so passes still end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <string>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -39,6 +42,11 @@ class FakeServerOutput final : public SoundOutput {
   bool ownClock = false;
 
   std::atomic<bool> checkSilence{false};
+  std::atomic<int> loudBlocks{0};
+  // Where a test that outlives the output (a lost one is destroyed on the
+  // next try) reads what it got after the failure.
+  std::atomic<bool>* externalCheck = nullptr;
+  std::atomic<int>* externalLoudAfterFailure = nullptr;
   std::atomic<int> loudBlocksAfterFailure{0};
   std::atomic<int> blocksAfterFailure{0};
 
@@ -51,15 +59,17 @@ class FakeServerOutput final : public SoundOutput {
         failed = true;
         if (failure == Failure::SaysSo) return;
       }
-      const bool checked = checkSilence.load();  // set once the failure is known
+      // Set once the failure is known.
+      const bool checked = checkSilence.load() || (externalCheck != nullptr && externalCheck->load());
       source.Render(block.data(), 240);
+      const bool loud = std::any_of(block.begin(), block.end(), [](float x) { return x != 0.0f; });
+      if (loud) ++loudBlocks;
       if (checked) {
         ++blocksAfterFailure;
-        for (float s : block)
-          if (s != 0.0f) {
-            ++loudBlocksAfterFailure;
-            break;
-          }
+        if (loud) {
+          ++loudBlocksAfterFailure;
+          if (externalLoudAfterFailure != nullptr) ++*externalLoudAfterFailure;
+        }
       }
       std::this_thread::sleep_for(5ms);
     }
@@ -139,6 +149,61 @@ TEST(OutputFailover, WorkingOutputIsLeftAlone) {
     EXPECT_FALSE(system.FailedOver());
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// The server comes back on the third try: the new output gets the mix, the
+// silent clock stops, and the listener hears of the loss and of the return.
+TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
+  std::atomic<int> tries{0};
+  std::atomic<FakeServerOutput*> reopened{nullptr};
+  auto reopen = [&](std::string* error) -> std::unique_ptr<SoundOutput> {
+    if (++tries < 3) {
+      *error = "still away";
+      return nullptr;
+    }
+    auto out = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSo, 1 << 30);
+    reopened = out.get();
+    return out;
+  };
+  std::mutex mutex;
+  std::vector<std::pair<bool, std::string>> heard;
+  auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSoButKeepsCalling, 10);
+  std::atomic<bool> firstChecked{false};
+  std::atomic<int> firstLoudAfterFailure{0};
+  fake->externalCheck = &firstChecked;
+  fake->externalLoudAfterFailure = &firstLoudAfterFailure;
+  testing::internal::CaptureStderr();
+  {
+    SoundSystem system(std::move(fake), 200ms, reopen, "Fake");
+    system.SetListener([&](bool lost, const std::string& text) {
+      std::lock_guard<std::mutex> lock(mutex);
+      heard.emplace_back(lost, text);
+    });
+    ASSERT_TRUE(system.Start());
+    EXPECT_TRUE(system.Status().playing);
+    std::unique_ptr<SoundBuffer> sample;
+    auto looping = DcVoice(system.Device(), &sample, 4800);
+    looping->Play(ds::kPlayLooping);
+    ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
+    EXPECT_FALSE(system.Status().playing);
+    firstChecked = true;
+    ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s)) << "not back after " << tries << " tries";
+    EXPECT_EQ(tries.load(), 3);
+    EXPECT_TRUE(system.Status().playing);
+    EXPECT_EQ(system.Status().backend, "Fake");
+    ASSERT_NE(reopened.load(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return reopened.load()->loudBlocks.load() > 5; }, 3s)) << "the mix did not come back";
+    EXPECT_EQ(firstLoudAfterFailure.load(), 0) << "the lost output still got the mix";
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;
+  EXPECT_NE(err.find(output_watch::kBackMessage), std::string::npos) << err;
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_TRUE(heard[0].first);
+  EXPECT_NE(heard[0].second.find("Fake"), std::string::npos) << heard[0].second;
+  EXPECT_FALSE(heard[1].first);
+  EXPECT_NE(heard[1].second.find("Fake"), std::string::npos) << heard[1].second;
 }
 
 TEST(OutputFailover, OutputOnTheProgramsOwnClockIsNotWatched) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <fcntl.h>
 #include <string>
 #include <thread>
@@ -119,21 +121,34 @@ class PulseServer {
     home.push_back(std::make_unique<ScopedEnv>("XDG_RUNTIME_DIR", dir));
     home.push_back(std::make_unique<ScopedEnv>("XDG_CONFIG_HOME", dir + "/config"));
     home.push_back(std::make_unique<ScopedEnv>("PULSE_SERVER", "unix:" + dir + "/pulse.sock"));
+    ready = Launch();
+  }
+
+  // Starts the daemon (again) on the same socket; true once its sink plays.
+  bool Launch() {
     daemon = SpawnLogged({"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
                           "--use-pid-file=no", "-L",
                           std::string("module-null-sink sink_name=") + kSink + " rate=48000 channels=2", "-L",
                           "module-native-protocol-unix socket=" + dir + "/pulse.sock auth-anonymous=1"},
                          log);
-    if (!WaitFor([] { return Shell("pactl info >/dev/null 2>&1"); })) return;
+    if (!WaitFor([] { return Shell("pactl info >/dev/null 2>&1"); })) return false;
     // An idle null sink holds a new stream back for up to two seconds; a
     // silent low-latency stream keeps it running.
     keepAwake = SpawnLogged({"pacat", "--latency-msec=10", "-d", kSink, "--raw", "--format=s16le", "--rate=48000",
                              "--channels=2", "/dev/zero"},
                             log);
-    ready = WaitFor([] {
+    return WaitFor([] {
       const long us = SinkLatencyUs();
       return us >= 0 && us < 100000;
     });
+  }
+
+  // Kills the daemon as a crash would.
+  void Kill() {
+    if (daemon > 0) kill(daemon, SIGKILL);
+    Finish(daemon);
+    Finish(keepAwake);
+    daemon = keepAwake = -1;
   }
 
   ~PulseServer() {
@@ -230,16 +245,22 @@ class JackServer {
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
-    for (int i = 0; i < 100 && pid > 0; ++i) {
-      if (Shell("jack_lsp >/dev/null 2>&1")) {
-        ready = true;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    ready = Launch();
   }
   ~JackServer() { Finish(pid); }
+  // Starts the server (again) under the same name; true once it answers.
+  bool Launch() {
+    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"});
+    for (int i = 0; i < 100 && pid > 0; ++i) {
+      if (Shell("jack_lsp >/dev/null 2>&1")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Kill() {
+    Finish(pid);
+    pid = -1;
+  }
   std::string name;
   pid_t pid = -1;
   bool ready = false;
@@ -350,6 +371,128 @@ TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   EXPECT_EQ(err.find(message, err.find(message) + 1), std::string::npos) << err;
 }
 
+// What the sound system told its listener, in order.
+class HeardEvents {
+ public:
+  void Add(bool lost, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.emplace_back(lost, text);
+  }
+  std::vector<std::pair<bool, std::string>> All() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return events;
+  }
+
+ private:
+  std::mutex mutex;
+  std::vector<std::pair<bool, std::string>> events;
+};
+
+double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename Condition>
+bool WaitUpTo(std::chrono::milliseconds limit, Condition done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Plays a tone through `api`, kills the server, and starts it again: while
+// it is away no thread spins, the window is told, and the tone comes back by
+// itself. `record` gets about a second of what the server plays.
+template <typename Server, typename Record>
+void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) {
+  AudioOptions options;
+  options.api = api;
+  std::string error;
+  testing::internal::CaptureStderr();
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  HeardEvents heard;
+  system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  // Long enough for the output to settle, so a gap in its calls counts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  EXPECT_FALSE(system->FailedOver());
+
+  server.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(5000), [&] { return system->FailedOver(); }));
+  const auto noticed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  std::printf("%s: the lost server was noticed after %lld ms\n", api, static_cast<long long>(noticed.count()));
+  ASSERT_FALSE(heard.All().empty());
+  EXPECT_TRUE(heard.All().front().first) << "the first word is of the loss";
+  EXPECT_FALSE(system->Status().playing);
+
+  // While the server is away the silent clock plays and the retries come
+  // every second or two: a small fraction of one core, where a thread
+  // spinning in failing writes would take all of it.
+  const double cpuBefore = ProcessCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  std::printf("%s: %.3f s of CPU in 2 s without the server\n", api, cpu);
+  EXPECT_LT(cpu, 0.5) << "a thread spins while the server is away";
+
+  ASSERT_TRUE(server.Launch()) << "the server did not start again";
+  ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(10000), [&] { return !system->FailedOver(); }))
+      << "the sound did not come back";
+  const auto events = heard.All();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_FALSE(events[1].first);
+  EXPECT_NE(events[1].second.find("back"), std::string::npos) << events[1].second;
+  EXPECT_TRUE(system->Status().playing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::vector<std::int16_t> rec = record();
+  system.reset();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;
+  EXPECT_NE(err.find(output_watch::kBackMessage), std::string::npos) << err;
+  ASSERT_GT(rec.size(), 2u * 24000);
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone after the restart";
+}
+
+TEST(RtAudioOutput, JackServerKilledAndRestartedWhilePlaying) {
+  JackServer server;
+  ASSERT_TRUE(server.ready) << "jackd did not start";
+  const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
+  KillAndRestartWhilePlaying(server, "jack", [&] {
+    Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1");
+    std::vector<std::int16_t> rec = ReadStereoWav(path);
+    std::remove(path.c_str());
+    return rec;
+  });
+}
+
+TEST(RtAudioOutput, PulseServerKilledAndRestartedWhilePlaying) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat", "parec"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  PulseServer server;
+  ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
+  KillAndRestartWhilePlaying(server, "pulse", [&] {
+    const std::string path = server.dir + "/rec.wav";
+    const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor",
+                                        "--file-format=wav", "--format=s16le", "--rate=48000", "--channels=2", path},
+                                       server.log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    Finish(recorder);
+    return ReadStereoWav(path);
+  });
+}
+
 TEST(RtAudioOutput, NoServerReportsFailure) {
   setenv("JACK_DEFAULT_SERVER", "tess-no-such-server", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
@@ -430,7 +573,8 @@ TEST(RtAudioOutput, CountsXrunsAndRendersWithDenormalsFlushed) {
   EXPECT_EQ(output->Xruns(), 0u);
   LateOnceSource source;
   ASSERT_TRUE(output->Start(source));
-  for (int i = 0; i < 300 && output->Xruns() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 300 && (output->Xruns() == 0 || source.renders.load() <= 60); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   output->Stop();
   EXPECT_GT(source.renders.load(), 50);
   EXPECT_GE(output->Xruns(), 1u) << "a render 40 ms late is an xrun at 256 frames";
