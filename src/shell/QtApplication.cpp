@@ -103,6 +103,20 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
 
   std::unique_ptr<SoundSystem> sound;  // outlives the window
   QtMainWindow window;
+  if (sound) {
+    // Told on the output's watch thread; the window hears it on its own.
+    sound->SetListener([&window](bool lost, const std::string& text) {
+      QMetaObject::invokeMethod(&window, [&window, lost, text] { window.ShowSoundNote(lost, text); },
+                                Qt::QueuedConnection);
+    });
+  }
+  // Unhooked before the window goes, however this ends.
+  struct Unhook {
+    SoundSystem* sound;
+    ~Unhook() {
+      if (sound != nullptr) sound->SetListener({});
+    }
+  } unhook{sound.get()};
   QtServices qtServices(window);
   // The output chosen in "Sound Output..." unless the command line says otherwise.
   AudioOptions chosen;

@@ -1,5 +1,7 @@
 #include "shell/QtMainWindow.h"
 
+#include <QTimer>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -122,7 +124,8 @@ QtMainWindow::QtMainWindow() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
-  setWindowTitle(QString::fromLatin1(kTitle));
+  title_ = QString::fromLatin1(kTitle);
+  ApplyTitle();
   const QIcon icon = WindowIcon();
   if (!icon.isNull()) setWindowIcon(icon);
   // The background picture covers the client area; nothing is erased first.
@@ -190,7 +193,24 @@ void QtMainWindow::RemoveTabStop(EditControl& field) {
 }
 
 void QtMainWindow::SetTitle(const std::string& title) {
-  setWindowTitle(QString::fromLocal8Bit(title.data(), static_cast<int>(title.size())));
+  title_ = QString::fromLocal8Bit(title.data(), static_cast<int>(title.size()));
+  ApplyTitle();
+}
+
+void QtMainWindow::ShowSoundNote(bool lost, const std::string& text) {
+  soundNote_ = QString::fromStdString(text);
+  ApplyTitle();
+  if (lost) return;
+  const QString shown = soundNote_;
+  QTimer::singleShot(kSoundBackNoteMs, this, [this, shown] {
+    if (soundNote_ != shown) return;  // a newer word stands
+    soundNote_.clear();
+    ApplyTitle();
+  });
+}
+
+void QtMainWindow::ApplyTitle() {
+  setWindowTitle(soundNote_.isEmpty() ? title_ : title_ + QStringLiteral("  \u2014  ") + soundNote_);
 }
 
 void QtMainWindow::SetFocusToWindow() { setFocus(Qt::OtherFocusReason); }

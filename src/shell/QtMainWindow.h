@@ -59,6 +59,12 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
 
   bool Destroyed() const { return destroyed_; }
 
+  // A word on the sound output, shown after the title where a performer sees
+  // it without being stopped: kept while the output is lost, and for
+  // kSoundBackNoteMs once it is back.
+  static constexpr int kSoundBackNoteMs = 4000;
+  void ShowSoundNote(bool lost, const std::string& text);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -76,8 +82,12 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   bool OfferKey(QWidget* target, QEvent* event);
   void Mouse(MouseMessage message, QMouseEvent* event);
 
+  void ApplyTitle();
+
   QtWindowClient* client_ = nullptr;
   QtModifiers modifiers_;
+  QString title_;
+  QString soundNote_;
   QtKeyTranslator translator_;
   QPoint lastMouse_;
   int busy_ = 0;

@@ -81,6 +81,23 @@ TEST_F(QtChildControls, WindowHasTheFixedClientAreaAndTitle) {
   EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
+// A lost sound output is said after the title until it is back, through
+// title changes; the word that it is back stays a while, then goes.
+TEST_F(QtChildControls, SoundNoteFollowsTheTitleUntilTheOutputIsBack) {
+  window.SetTitle("song  using:  Kit");
+  window.ShowSoundNote(true, "no sound: JACK was lost; trying again");
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("song  using:  Kit  \u2014  no sound: JACK was lost; trying again"));
+  window.SetTitle("other  using:  Kit");
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("other  using:  Kit  \u2014  no sound: JACK was lost; trying again"));
+  QTest::qWait(QtMainWindow::kSoundBackNoteMs + 300);
+  EXPECT_TRUE(window.windowTitle().endsWith(QStringLiteral("trying again"))) << "a loss is said until it is over";
+
+  window.ShowSoundNote(false, "sound is back: JACK");
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("other  using:  Kit  \u2014  sound is back: JACK"));
+  QTest::qWait(QtMainWindow::kSoundBackNoteMs + 300);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("other  using:  Kit"));
+}
+
 TEST_F(QtChildControls, MouseMessagesReachTheCoreAndALeftPressTakesTheFocus) {
   RecordingOwner owner(client);
   auto field = window.CreateEditControl(1093, 0, 0, RectFromSize(10, 10, 30, 12), "center", &owner);

@@ -38,7 +38,7 @@ bool OutputWatchdog::Start() {
 }
 
 void OutputWatchdog::SetListener(OutputListener l) {
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::mutex> lock(listenerMutex);
   listener = std::move(l);
 }
 
@@ -99,6 +99,7 @@ void OutputWatchdog::Watch() {
   auto lastProgress = Clock::now();
   Clock::time_point firstProgress{};  // none yet
   auto nextTry = Clock::now();
+  std::string lastError;
   std::unique_lock<std::mutex> lock(mutex);
   while (!quit) {
     wake.wait_for(lock, output_watch::kPollPeriod, [this] { return quit; });
@@ -123,8 +124,12 @@ void OutputWatchdog::Watch() {
         seen = current.gate->calls.load(std::memory_order_relaxed);
         lastProgress = Clock::now();
         firstProgress = {};
+        lastError.clear();
       } else {
         nextTry = Clock::now() + output_watch::kRetryPeriod;
+        // Said when the reason changes, not at every try.
+        if (error != lastError) std::fprintf(stderr, "Tessarine: still no sound output (%s).\n", error.c_str());
+        lastError = error;
       }
     }
     lock.lock();
@@ -175,12 +180,8 @@ bool OutputWatchdog::TryReopen(std::string* error) {
 }
 
 void OutputWatchdog::Tell(bool lost, const std::string& message) {
-  OutputListener l;
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    l = listener;
-  }
-  if (l) l(lost, message);
+  std::lock_guard<std::mutex> lock(listenerMutex);
+  if (listener) listener(lost, message);
 }
 
 }  // namespace tessarine

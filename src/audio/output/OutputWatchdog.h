@@ -54,7 +54,8 @@ class OutputWatchdog final {
 
   // Starts the output and begins watching it.  // GUI thread
   bool Start();
-  void SetListener(OutputListener listener);  // any thread
+  // Once this returns, the listener it replaced is not called any more.  // any thread
+  void SetListener(OutputListener listener);
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
   struct Snapshot {
@@ -105,8 +106,9 @@ class OutputWatchdog final {
   std::atomic<bool> failed{false};
   Path current;   // the server's output; swapped by the watcher only
   Path fallback;  // the silent clock while the output is lost
-  mutable std::mutex mutex;  // the paths' swapping, the listener, quit
+  mutable std::mutex mutex;  // the paths' swapping, quit
   std::condition_variable wake;
+  std::mutex listenerMutex;  // held while the listener is called: unhooking waits for it
   OutputListener listener;
   bool quit = false;
   std::thread watcher;

@@ -412,10 +412,10 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   AudioOptions options;
   options.api = api;
   std::string error;
+  HeardEvents heard;  // before the system, which may tell it to the end
   testing::internal::CaptureStderr();
   auto system = OpenSoundSystem(options, &error);
   ASSERT_NE(system, nullptr) << error;
-  HeardEvents heard;
   system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
@@ -445,8 +445,12 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   EXPECT_LT(cpu, 0.5) << "a thread spins while the server is away";
 
   ASSERT_TRUE(server.Launch()) << "the server did not start again";
-  ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(10000), [&] { return !system->FailedOver(); }))
-      << "the sound did not come back";
+  const bool back = WaitUpTo(std::chrono::milliseconds(20000),
+                             [&] { return !system->FailedOver() && heard.All().size() >= 2; });
+  if (!back) {
+    system.reset();
+    FAIL() << "the sound did not come back:\n" << testing::internal::GetCapturedStderr();
+  }
   const auto events = heard.All();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_FALSE(events[1].first);
