@@ -117,11 +117,18 @@ class RtAudioOutput final : public SoundOutput {
   RtAudioOutput(RtAudio::Api which, std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
       : api(which), audio(std::move(a)), deviceId(id), rate(r), frames(f) {}
   ~RtAudioOutput() override {
-    // A JACK server that shut this client down has RtAudio close the stream
-    // on a thread of its own; closing it here as well would do it twice.
-    if (api == RtAudio::UNIX_JACK)
-      for (int i = 0; i < 50 && audio->isStreamOpen() && audio->isStreamRunning() && Stalled(); ++i) {
+    if (ServerGone()) {
+      // The JACK server is gone. RtAudio closes the stream on a thread of its
+      // own; stopping it here would wait for good on a process thread that
+      // no longer runs, closing it too would close it twice. Give RtAudio
+      // its time; if it is still at it, let the object go rather than free
+      // it under that thread (a few kilobytes once per lost server).
+      for (int i = 0; i < 20 && audio->isStreamOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (audio->isStreamOpen()) {
+        (void)audio.release();
+        return;
       }
+    }
     Stop();
     try {
       if (audio->isStreamOpen()) audio->closeStream();
@@ -161,6 +168,7 @@ class RtAudioOutput final : public SoundOutput {
     source.store(&s, std::memory_order_release);
     try {
       if (!audio->isStreamRunning()) audio->startStream();
+      started = true;
     } catch (const RtAudioError& e) {
       std::fprintf(stderr, "Tessarine: the sound output did not start (%s).\n", e.getMessage().c_str());
       source.store(&silence, std::memory_order_release);
@@ -170,10 +178,15 @@ class RtAudioOutput final : public SoundOutput {
   }
 
   void Stop() override {
-    try {
-      if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
-    } catch (const RtAudioError&) {
+    // Stopping a JACK stream waits for its process thread, which a lost
+    // server no longer runs.
+    if (!ServerGone()) {
+      try {
+        if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
+      } catch (const RtAudioError&) {
+      }
     }
+    started = false;
     source.store(&silence, std::memory_order_release);
   }
 
@@ -198,9 +211,14 @@ class RtAudioOutput final : public SoundOutput {
   // True when no callback came for a good while (the server is gone).
   bool Stalled() {
     const std::uint64_t before = calls.load(std::memory_order_relaxed);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return calls.load(std::memory_order_relaxed) == before;
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (calls.load(std::memory_order_relaxed) != before) return false;
+    }
+    return true;
   }
+  // A started JACK stream whose calls have stopped: its server went away.
+  bool ServerGone() { return api == RtAudio::UNIX_JACK && started && audio->isStreamOpen() && Stalled(); }
 
   // Plays nothing: stands in for the source while the output is stopped.
   class Silence final : public AudioSource {
@@ -219,6 +237,7 @@ class RtAudioOutput final : public SoundOutput {
   Silence silence;
   std::atomic<AudioSource*> source{&silence};
   std::atomic<bool> failed{false};
+  bool started = false;  // by Start, until Stop
   std::atomic<std::uint64_t> xruns{0};
   std::atomic<std::uint64_t> calls{0};
 };

@@ -431,6 +431,7 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   const auto noticed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
   std::printf("%s: the lost server was noticed after %lld ms\n", api, static_cast<long long>(noticed.count()));
+  std::fflush(stdout);
   ASSERT_FALSE(heard.All().empty());
   EXPECT_TRUE(heard.All().front().first) << "the first word is of the loss";
   EXPECT_FALSE(system->Status().playing);
