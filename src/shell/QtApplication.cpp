@@ -42,20 +42,21 @@ std::vector<std::string> WindowArguments(const QStringList& arguments) {
 }
 
 // What the dialog shows of the running output.
-SoundOutputStatus SoundOutputStatusOf(SoundSystem* sound, const AudioOptions& options) {
+SoundOutputStatus SoundOutputStatusOf(SoundSystem* sound) {
   SoundOutputStatus status;
   if (sound == nullptr) {
     status.description = "no sound";
     return status;
   }
-  const OutputBackend* named = AllBackends().Find(options.BackendName());
-  status.description = named != nullptr ? named->displayName : "the best sound server there";
-  const SoundOutput& out = sound->Output();
-  status.rate = out.SampleRate();
-  status.frames = out.BlockFrames();
-  if (out.LatencyFrames() != 0) status.latencyFrames = out.LatencyFrames();
-  status.xruns = static_cast<std::int64_t>(out.Xruns());
-  status.failed = sound->FailedOver();
+  // Whichever output plays now: the one chosen, or the one that replaced it
+  // after its server came back.
+  const SoundStatus now = sound->Status();
+  status.description = now.backend;
+  status.rate = now.rate;
+  status.frames = now.blockFrames;
+  if (now.latencyFrames != 0) status.latencyFrames = now.latencyFrames;
+  status.xruns = static_cast<std::int64_t>(now.xruns);
+  status.failed = !now.playing;
   return status;
 }
 
@@ -103,6 +104,17 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
 
   std::unique_ptr<SoundSystem> sound;  // outlives the window
   QtMainWindow window;
+  QtServices qtServices(window);
+  // The output chosen in "Sound Output..." unless the command line says otherwise.
+  AudioOptions chosen;
+  std::string storedFailure;
+  std::string audioError;
+  sound = OpenWithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput(), &OpenSoundSystem, &chosen,
+                               &storedFailure, &audioError);
+  if (!storedFailure.empty())
+    std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
+                 storedFailure.c_str());
+  if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
   if (sound) {
     // Told on the output's watch thread; the window hears it on its own.
     sound->SetListener([&window](bool lost, const std::string& text) {
@@ -117,18 +129,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
       if (sound != nullptr) sound->SetListener({});
     }
   } unhook{sound.get()};
-  QtServices qtServices(window);
-  // The output chosen in "Sound Output..." unless the command line says otherwise.
-  AudioOptions chosen;
-  std::string storedFailure;
-  std::string audioError;
-  sound = OpenWithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput(), &OpenSoundSystem, &chosen,
-                               &storedFailure, &audioError);
-  if (!storedFailure.empty())
-    std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
-                 storedFailure.c_str());
-  if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
-  BackendSoundOutputInfo soundInfo(AllBackends(), [&] { return SoundOutputStatusOf(sound.get(), chosen); });
+  BackendSoundOutputInfo soundInfo(AllBackends(), [&] { return SoundOutputStatusOf(sound.get()); });
   QtSoundOutputDialog soundDialog(&window);
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "audio/output/ClockedOutput.h"
 
@@ -146,16 +147,57 @@ void OutputWatchdog::FailOver() {
   Tell(true, "no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
 }
 
+namespace {
+
+// One try at opening the output again, on a thread of its own: a sound
+// server that hangs while starting must not hang the watch (nor, at the end,
+// the program waiting for it).
+struct ReopenAttempt {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::unique_ptr<SoundOutput> output;
+  std::string error;
+};
+
+}  // namespace
+
 bool OutputWatchdog::TryReopen(std::string* error) {
+  // A try that never came back is not piled upon.
+  if (auto previous = pendingAttempt.lock()) {
+    *error = "the sound server does not answer";
+    return false;
+  }
   // The lost output goes first, so that its server connection and its name
-  // are free for the new one.
-  Path lost;
+  // are free for the new one; it goes on the try's thread, since closing it
+  // may wait on the server too.
+  std::shared_ptr<SoundOutput> lost;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    lost.output = std::move(current.output);
+    lost = std::move(current.output);
   }
-  lost.output.reset();
-  std::unique_ptr<SoundOutput> out = reopen(error);
+  auto attempt = std::make_shared<ReopenAttempt>();
+  pendingAttempt = attempt;
+  std::thread([attempt, lost = std::move(lost), open = reopen]() mutable {
+    lost.reset();
+    std::string why;
+    std::unique_ptr<SoundOutput> out = open(&why);
+    std::lock_guard<std::mutex> lock(attempt->mutex);
+    attempt->output = std::move(out);
+    attempt->error = std::move(why);
+    attempt->done = true;
+    attempt->finished.notify_all();
+  }).detach();
+  std::unique_ptr<SoundOutput> out;
+  {
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    if (!attempt->finished.wait_for(lock, output_watch::kReopenLimit, [&] { return attempt->done; })) {
+      *error = "the sound server does not answer";
+      return false;  // the try's thread finishes by itself and frees what it opened
+    }
+    out = std::move(attempt->output);
+    *error = attempt->error;
+  }
   if (!out) return false;
   // The mix runs at the rate it was made for.
   if (out->SampleRate() != rate) {
@@ -165,9 +207,10 @@ bool OutputWatchdog::TryReopen(std::string* error) {
   auto gate = std::make_unique<Gate>(*this);
   if (!out->Start(*gate)) return false;
   HandOver(gate.get());
+  std::unique_ptr<Gate> lostGate;  // its output is gone already
   {
     std::lock_guard<std::mutex> lock(mutex);
-    lost.gate = std::move(current.gate);
+    lostGate = std::move(current.gate);
     current.gate = std::move(gate);
     current.output = std::move(out);
     failed.store(false, std::memory_order_release);

@@ -25,6 +25,8 @@ inline constexpr std::chrono::milliseconds kSettleTime{3000};
 inline constexpr std::chrono::milliseconds kPollPeriod{50};
 // How often a lost output is opened again.
 inline constexpr std::chrono::milliseconds kRetryPeriod{1500};
+// A try at opening it that takes longer is given up (its thread goes on).
+inline constexpr std::chrono::milliseconds kReopenLimit{5000};
 inline constexpr const char* kFailedMessage = "Tessarine: the sound output stopped; playing on silently.\n";
 inline constexpr const char* kBackMessage = "Tessarine: the sound output is back.\n";
 }  // namespace output_watch
@@ -111,6 +113,7 @@ class OutputWatchdog final {
   std::mutex listenerMutex;  // held while the listener is called: unhooking waits for it
   OutputListener listener;
   bool quit = false;
+  std::weak_ptr<void> pendingAttempt;  // the try at reopening still under way, if any
   std::thread watcher;
 };
 

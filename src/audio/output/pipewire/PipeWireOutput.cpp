@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+#include "audio/output/FlushToZero.h"
+
 namespace tessarine {
 
 namespace {
@@ -173,6 +175,7 @@ class PipeWireOutput final : public SoundOutput {
   }
 
   static void OnProcess(void* data) {  // audio thread
+    SetFlushToZero();
     auto* self = static_cast<PipeWireOutput*>(data);
     pw_buffer* b = pw_stream_dequeue_buffer(self->stream);
     if (b == nullptr) {
