@@ -76,7 +76,7 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
                                     MidiWaker& waker) {
   if (source == midi_setting::kNoInput) return nullptr;
   const std::string api =
-      ChooseMidiApi(options, sound != nullptr ? sound->Output().ApiName() : std::string());
+      ChooseMidiApi(options, sound != nullptr ? sound->Status().api : std::string());
   std::string error;
   std::unique_ptr<MidiInput> midi =
       api == midi_option::kJack ? OpenJackMidiInput(waker, &error) : OpenAlsaMidiInput(waker, &error);

@@ -48,6 +48,7 @@ OutputWatchdog::Snapshot OutputWatchdog::Status() const {
   Snapshot s;
   s.playing = !failed.load(std::memory_order_acquire);
   if (current.output) {
+    s.api = current.output->ApiName();
     s.xruns = current.output->Xruns();
     s.blockFrames = current.output->BlockFrames();
     s.latencyFrames = current.output->LatencyFrames();

@@ -62,6 +62,7 @@ class OutputWatchdog final {
 
   struct Snapshot {
     bool playing = false;  // the output is working (not failed over)
+    std::string api;
     std::uint64_t xruns = 0;
     std::uint32_t blockFrames = 0;
     std::uint32_t latencyFrames = 0;

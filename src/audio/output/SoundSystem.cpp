@@ -29,6 +29,7 @@ SoundStatus SoundSystem::Status() const {
   s.rate = device.OutputRate();
   if (own) {
     s.playing = true;
+    s.api = own->ApiName();
     s.xruns = own->Xruns();
     s.blockFrames = own->BlockFrames();
     s.latencyFrames = own->LatencyFrames();
@@ -36,6 +37,7 @@ SoundStatus SoundSystem::Status() const {
   }
   const OutputWatchdog::Snapshot w = watchdog->Status();
   s.playing = w.playing;
+  s.api = w.api;
   s.xruns = w.xruns;
   s.blockFrames = w.blockFrames;
   s.latencyFrames = w.latencyFrames;

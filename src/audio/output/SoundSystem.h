@@ -15,6 +15,7 @@ namespace tessarine {
 // What the window and the sound-output settings show of the output.
 struct SoundStatus {
   std::string backend;  // the back end's display name
+  std::string api;      // the sound server's API as the output names it; empty for the program's own
   bool playing = false;  // false while the output is lost and the silent clock plays
   std::uint32_t rate = 0;
   std::uint64_t xruns = 0;
