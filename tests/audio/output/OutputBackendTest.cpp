@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of output back ends: options parsed once, a back end chosen by
 // name or, without one, the best sound server that opens.
 #include <gtest/gtest.h>
@@ -62,7 +63,9 @@ TEST(AudioOptions, NamesTheTableDoesNotHoldAreRefused) {
     std::string error;
     for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), AudioOptionResult::Taken) << a;
     EXPECT_EQ(table.Knows(o, &error), c.error == nullptr) << (c.args.empty() ? "" : c.args.back());
-    if (c.error) EXPECT_EQ(error, c.error);
+    if (c.error) {
+      EXPECT_EQ(error, c.error);
+    }
   }
 }
 
