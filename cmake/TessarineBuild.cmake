@@ -61,6 +61,11 @@ function(tess_test NAME)
   if(T_LABELS)
     set_tests_properties(${NAME} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # Sound servers keep real time: one beside a full parallel run misses its
+  # deadlines, so these run alone.
+  if("realaudio" IN_LIST T_LABELS)
+    set_tests_properties(${NAME} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 # The shipped program is built hardened as distributions build theirs. The
