@@ -146,8 +146,9 @@ class PipeWireOutput final : public SoundOutput {
     // Wait until the graph has taken the stream (or turned it down).
     for (int i = 0; i < 50; ++i) {
       const pw_stream_state state = pw_stream_get_state(stream, nullptr);
-      if (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING) return true;
-      if (state == PW_STREAM_STATE_ERROR || Failed()) break;
+      if (state == PW_STREAM_STATE_PAUSED || state == PW_STREAM_STATE_STREAMING || state == PW_STREAM_STATE_ERROR)
+        return true;  // taken (an error may yet be mended); the first-cycle wait decides
+      if (Failed()) break;
       timespec wait{};
       clock_gettime(CLOCK_REALTIME, &wait);
       wait.tv_nsec += 40'000'000;
@@ -167,10 +168,13 @@ class PipeWireOutput final : public SoundOutput {
     pw_thread_loop_signal(self->loop, false);
   }
 
+  // An error state alone is not the end: the session manager reports "no
+  // node available" when it links us before the sink is there, and links us
+  // once it is. A stream that stays unplayed is caught by the first-cycle
+  // wait or, later, by the watchdog's stall limit.
   static void OnStateChanged(void* data, pw_stream_state, pw_stream_state state, const char*) {
     auto* self = static_cast<PipeWireOutput*>(data);
-    if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED)
-      self->failed.store(true, std::memory_order_release);
+    if (state == PW_STREAM_STATE_UNCONNECTED) self->failed.store(true, std::memory_order_release);
     pw_thread_loop_signal(self->loop, false);
   }
 

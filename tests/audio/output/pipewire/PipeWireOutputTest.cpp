@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -88,14 +89,8 @@ class PipeWireServer {
                                 "--address=unix:path=" + dir + "/bus"},
                                log));
     if (!WaitFor([&] { return std::filesystem::exists(dir + "/bus"); })) return;
-    daemon = SpawnLogged({"pipewire"}, log);
-    pids.push_back(daemon);
-    if (!WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); })) return;
-    if (withSessionManager) pids.push_back(SpawnLogged({"wireplumber"}, log));
-    const std::string sink = std::string("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=") +
-                             kSink + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null 2>&1";
-    ready = WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); }) && Shell(sink) &&
-            WaitFor([] { return Shell(std::string("pw-cli ls Node 2>/dev/null | grep -q ") + kSink); });
+    withManager = withSessionManager;
+    ready = StartDaemon();
   }
   ~PipeWireServer() {
     for (auto it = pids.rbegin(); it != pids.rend(); ++it) Finish(*it);
@@ -104,7 +99,18 @@ class PipeWireServer {
   }
   void StopDaemon() {
     Finish(daemon);
+    pids.erase(std::remove(pids.begin(), pids.end(), daemon), pids.end());  // reaped: its number may come again
     daemon = -1;
+  }
+  // The daemon, the session manager (unless left out) and the null sink.
+  bool StartDaemon() {
+    daemon = SpawnLogged({"pipewire"}, log);
+    pids.push_back(daemon);
+    if (!WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); })) return false;
+    if (withManager) pids.push_back(SpawnLogged({"wireplumber"}, log));
+    const std::string sink = std::string("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=") +
+                             kSink + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null 2>&1";
+    return Shell(sink) && WaitFor([] { return Shell(std::string("pw-cli ls Node 2>/dev/null | grep -q ") + kSink); });
   }
   std::string Log() const {
     std::string text;
@@ -121,6 +127,7 @@ class PipeWireServer {
   std::string log;
   std::vector<pid_t> pids;
   pid_t daemon = -1;
+  bool withManager = true;
   bool ready = false;
 };
 
@@ -173,7 +180,7 @@ TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   options.frames = 128;
   std::string error;
   auto system = OpenSoundSystem(options, &error);
-  ASSERT_NE(system, nullptr) << error;
+  ASSERT_NE(system, nullptr) << error << "\n" << server.Log();
   EXPECT_EQ(system->Device().OutputRate(), 48000u);
   std::unique_ptr<SoundBuffer> sample;
   auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 48 * 48, [](int i) {
@@ -255,6 +262,24 @@ TEST(PipeWireOutput, AServerThatGoesAwayIsNoticedAndRenderingStops) {
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(source.rendered.load(), after);
   out->Stop();
+}
+
+TEST(PipeWireOutput, SoundResumesByItselfWhenTheServerIsBack) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  AudioOptions options;
+  options.api = "pipewire";
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  EXPECT_TRUE(system->Status().playing);
+  EXPECT_EQ(system->Status().backend, "PipeWire");
+
+  server.StopDaemon();
+  EXPECT_TRUE(WaitFor([&] { return !system->Status().playing; }, 2s)) << "the lost server went unnoticed";
+  ASSERT_TRUE(server.StartDaemon()) << server.Log();
+  EXPECT_TRUE(WaitFor([&] { return system->Status().playing; }, 10s)) << "no sound after the server came back";
+  EXPECT_EQ(system->Status().rate, 48000u);
 }
 
 TEST(PipeWireOutput, AStreamNobodyLinksIsRefusedSoTheNextServerIsTried) {
