@@ -1,6 +1,11 @@
 # Shared build helpers: warnings, sanitizers, and one static library per source folder.
 
-set(TESS_WARNINGS -Wall -Wextra)
+# -Wshadow: a parameter or local never takes the name of a field (the fields
+# keep their plain names; the parameter becomes newText, sampleRate...).
+set(TESS_WARNINGS -Wall -Wextra -Wshadow)
+if(TESSARINE_WERROR)
+  list(APPEND TESS_WARNINGS -Werror)
+endif()
 if(TESSARINE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)

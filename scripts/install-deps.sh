@@ -9,6 +9,7 @@ packages=(
   libsamplerate0-dev   # only the mixer benchmark's reference resampler
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  clang-format clang-tidy   # .clang-format and .clang-tidy (by hand, DEVELOPING.md)
   fonts-liberation2
   jackd2 jack-tools pulseaudio pulseaudio-utils
   python3              # the layering check

@@ -5,21 +5,21 @@
 
 namespace tessarine {
 
-void PanelEdit::Create(int newId, WidgetHost* newHost, ColorRef text, ColorRef back, int x, int y, int width,
-                       int height, std::string_view alignment) {
+void PanelEdit::Create(int newId, WidgetHost* newHost, ColorRef newTextColor, ColorRef newBackColor, int x, int y,
+                       int width, int height, std::string_view alignment) {
   rect = RectFromSize(x, y, width, height);
   id = newId;
   host = newHost;
-  textColor = text != 0 ? text : kSystemHighlightColor;
-  backColor = back != 0 ? back : kSystemButtonFaceColor;
+  textColor = newTextColor != 0 ? newTextColor : kSystemHighlightColor;
+  backColor = newBackColor != 0 ? newBackColor : kSystemButtonFaceColor;
   control = host != nullptr ? host->CreateEditControl(id, textColor, backColor, rect, alignment, nullptr) : nullptr;
   visible = true;
 }
 
-void PanelEdit::SetColors(ColorRef text, ColorRef back) {
-  textColor = text;
-  backColor = back;
-  if (control) control->SetColors(text, back);
+void PanelEdit::SetColors(ColorRef newTextColor, ColorRef newBackColor) {
+  textColor = newTextColor;
+  backColor = newBackColor;
+  if (control) control->SetColors(newTextColor, newBackColor);
 }
 
 void PanelEdit::SetText(const std::string& newText) {

@@ -19,11 +19,11 @@ class PanelEdit {
  public:
   // Colours of 0 select the system colours; alignment "center", "right" or
   // anything else (left).
-  void Create(int id, WidgetHost* host, ColorRef textColor, ColorRef backColor, int x, int y, int width,
+  void Create(int newId, WidgetHost* newHost, ColorRef newTextColor, ColorRef newBackColor, int x, int y, int width,
               int height, std::string_view alignment);
-  void SetColors(ColorRef textColor, ColorRef backColor);
+  void SetColors(ColorRef newTextColor, ColorRef newBackColor);
   // Not typing: nothing is reported.
-  void SetText(const std::string& text);
+  void SetText(const std::string& newText);
   std::string GetText() const;
   void Show();
   void Hide();

@@ -28,8 +28,8 @@ void MButton::SetColors(ColorRef newText, ColorRef newBack) {
   pressedBackColor = newBack;
 }
 
-void MButton::SetStateColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack) {
-  MWnd::SetColors(text, back);
+void MButton::SetStateColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText, ColorRef pressedBack) {
+  MWnd::SetColors(normalText, normalBack);
   pressedTextColor = pressedText;
   pressedBackColor = pressedBack;
 }

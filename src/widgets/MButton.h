@@ -24,7 +24,7 @@ class MButton : public MWnd {
   // Everything the host offers, inside or not; returns a result code.
   virtual int HandleMouse(int event, int x, int y);
 
-  void SetStateColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack);
+  void SetStateColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText, ColorRef pressedBack);
   // Null (the host's cursor) when the resources hold no cursor of that name.
   void SetCursorByName(const std::string& name);
   int Press();

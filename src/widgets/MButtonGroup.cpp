@@ -57,11 +57,12 @@ void MButtonGroup::Highlight(int index) {
   highlightedIndex = index;
 }
 
-void MButtonGroup::SetGroupColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack,
+void MButtonGroup::SetGroupColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText, ColorRef pressedBack,
                                   ColorRef hiText, ColorRef hiBack, ColorRef hiPressedText, ColorRef hiPressedBack,
                                   ColorRef /*spare*/, ColorRef groupColor) {
   for (auto& b : buttons)
-    b->SetGroupButtonColors(text, back, pressedText, pressedBack, hiText, hiBack, hiPressedText, hiPressedBack);
+    b->SetGroupButtonColors(normalText, normalBack, pressedText, pressedBack, hiText, hiBack, hiPressedText,
+                            hiPressedBack);
   SetColors(groupColor, groupColor);
 }
 

@@ -29,8 +29,8 @@ class MButtonGroup : public MWnd {
   int GetSelected() const { return selectedIndex; }
   void Highlight(int index);
   int GetHighlighted() const { return highlightedIndex; }
-  void SetGroupColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack, ColorRef hiText,
-                      ColorRef hiBack, ColorRef hiPressedText, ColorRef hiPressedBack, ColorRef spare,
+  void SetGroupColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText, ColorRef pressedBack,
+                      ColorRef hiText, ColorRef hiBack, ColorRef hiPressedText, ColorRef hiPressedBack, ColorRef spare,
                       ColorRef groupColor);
   int GetCount() const { return count; }
   MGroupButton& GetButton(int i) { return *buttons[i]; }

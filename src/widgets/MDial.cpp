@@ -13,25 +13,25 @@ int ReadNumber(const std::string& text) {
   return static_cast<int>(v);
 }
 
-void MDial::CreateDial(int id, int x, int y, WidgetHost* newHost, const DialLayout& layout) {
-  baseId = id;
+void MDial::CreateDial(int newId, int x, int y, WidgetHost* newHost, const DialLayout& layout) {
+  baseId = newId;
   host = newHost;
   minimum = layout.minimum;
   defaultValue = layout.defaultValue;
   maximum = layout.maximum;
   fastStep = layout.fastStep;
   created = false;
-  MWnd::CreateRect(id, "dial", Rect{x, y, x, y}, newHost);
+  MWnd::CreateRect(newId, "dial", Rect{x, y, x, y}, newHost);
 
-  upArrow.CreateBitmapButton(id + 1, "up", x + layout.upArrowDx, y + layout.upArrowDy, newHost,
+  upArrow.CreateBitmapButton(newId + 1, "up", x + layout.upArrowDx, y + layout.upArrowDy, newHost,
                              layout.upArrowBase + "UP", layout.upArrowBase + "DN");
   upArrow.SetCursorByName("UPCUR");
-  downArrow.CreateBitmapButton(id + 2, "dn", x + layout.downArrowDx, y + layout.downArrowDy, newHost,
+  downArrow.CreateBitmapButton(newId + 2, "dn", x + layout.downArrowDx, y + layout.downArrowDy, newHost,
                                layout.downArrowBase + "UP", layout.downArrowBase + "DN");
   downArrow.SetCursorByName("DNCUR");
   hasArrows = !layout.upArrowBase.empty();
 
-  bar.CreateBar(id + 4, "bar", x + layout.barDx, y + layout.barDy, layout.barWidth, layout.barHeight, newHost,
+  bar.CreateBar(newId + 4, "bar", x + layout.barDx, y + layout.barDy, layout.barWidth, layout.barHeight, newHost,
                 layout.horizontal);
   bar.SetRange(minimum, maximum);
   bar.SetThumbSize(layout.thumbSize);
@@ -39,7 +39,7 @@ void MDial::CreateDial(int id, int x, int y, WidgetHost* newHost, const DialLayo
   hasBar = !(layout.barWidth == 0 && layout.barHeight == 0);
 
   const Rect editRect = RectFromSize(x + layout.editDx, y + layout.editDy, layout.editWidth, layout.editHeight);
-  editField = newHost ? newHost->CreateEditControl(id + 3, 0, 0, editRect, "center", this) : nullptr;
+  editField = newHost ? newHost->CreateEditControl(newId + 3, 0, 0, editRect, "center", this) : nullptr;
   hasEdit = !(layout.editWidth == 0 && layout.editHeight == 0);
 
   rect = Union(Union(Union(upArrow.GetRect(), downArrow.GetRect()), editRect), bar.GetRect());
@@ -73,7 +73,7 @@ int MDial::ReadEditValue() {
   return value;
 }
 
-void MDial::OnEditChange(const std::string& text) { SetValueQuiet(ReadNumber(text)); }
+void MDial::OnEditChange(const std::string& typed) { SetValueQuiet(ReadNumber(typed)); }
 
 void MDial::OnEditKillFocus() {
   if (!editField) return;

@@ -61,14 +61,14 @@ class MDial : public MWnd, public EditControlOwner {
  public:
   MDial() = default;
 
-  void CreateDial(int id, int x, int y, WidgetHost* host, const DialLayout& layout);
+  void CreateDial(int newId, int x, int y, WidgetHost* newHost, const DialLayout& layout);
 
   void Draw(Canvas& canvas) override;
   void Show() override;
   void Hide() override;
   void SetRedraw(bool enabled) override;
   // Typing: the bar follows at once, the text stays as typed.
-  void OnEditChange(const std::string& text) override;
+  void OnEditChange(const std::string& typed) override;
   // Leaving the field rewrites its text clamped and in plain decimal form.
   void OnEditKillFocus() override;
   virtual void Step(int delta);

@@ -2,20 +2,20 @@
 
 namespace tessarine {
 
-void MGroupButton::SetGroupButtonColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack,
-                                        ColorRef hiTextColor, ColorRef hiBackColor, ColorRef hiPressedTextColor,
-                                        ColorRef hiPressedBackColor) {
-  SetStateColors(text, back, pressedText, pressedBack);
+void MGroupButton::SetGroupButtonColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText,
+                                        ColorRef pressedBack, ColorRef hiTextColor, ColorRef hiBackColor,
+                                        ColorRef hiPressedTextColor, ColorRef hiPressedBackColor) {
+  SetStateColors(normalText, normalBack, pressedText, pressedBack);
   hiText = hiTextColor;
   hiBack = hiBackColor;
   hiPressedText = hiPressedTextColor;
   hiPressedBack = hiPressedBackColor;
 }
 
-void MGroupButton::SetSwatchColors(ColorRef text, ColorRef back) {
-  SetColors(text, back);
-  hiText = hiPressedText = text;
-  hiBack = hiPressedBack = back;
+void MGroupButton::SetSwatchColors(ColorRef swatchText, ColorRef swatchBack) {
+  SetColors(swatchText, swatchBack);
+  hiText = hiPressedText = swatchText;
+  hiBack = hiPressedBack = swatchBack;
 }
 
 void MGroupButton::Draw(Canvas& canvas) {

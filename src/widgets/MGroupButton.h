@@ -10,13 +10,13 @@ class MGroupButton : public MToggleButton {
  public:
   void Draw(Canvas& canvas) override;
 
-  void SetHighlight(bool on) { highlighted = on; }
+  void SetHighlight(bool lit) { highlighted = lit; }
   bool IsHighlighted() const { return highlighted; }
-  void SetGroupButtonColors(ColorRef text, ColorRef back, ColorRef pressedText, ColorRef pressedBack,
+  void SetGroupButtonColors(ColorRef normalText, ColorRef normalBack, ColorRef pressedText, ColorRef pressedBack,
                             ColorRef hiTextColor, ColorRef hiBackColor, ColorRef hiPressedTextColor,
                             ColorRef hiPressedBackColor);
   // One look in every state but for the image: a colour swatch.
-  void SetSwatchColors(ColorRef text, ColorRef back);
+  void SetSwatchColors(ColorRef swatchText, ColorRef swatchBack);
 
  private:
   bool highlighted = false;

@@ -10,7 +10,8 @@ namespace tessarine {
 // change the text and tell the owner, as the real field does.
 class FakeEditControl : public EditControl {
  public:
-  FakeEditControl(int id, const Rect& rect, EditControlOwner* owner) : id(id), rect(rect), owner(owner) {}
+  FakeEditControl(int controlId, const Rect& bounds, EditControlOwner* listener)
+      : id(controlId), rect(bounds), owner(listener) {}
 
   void SetText(const std::string& t) override {
     text = t;

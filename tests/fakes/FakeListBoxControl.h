@@ -11,7 +11,7 @@ namespace tessarine::fakes {
 class FakeListBoxControl : public ListBoxControl {
  public:
   FakeListBoxControl() = default;
-  FakeListBoxControl(int id, const Rect& rect) : id(id), rect(rect) {}
+  FakeListBoxControl(int controlId, const Rect& bounds) : id(controlId), rect(bounds) {}
 
   void ResetContent() override {
     entries.clear();

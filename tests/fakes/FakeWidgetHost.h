@@ -73,7 +73,7 @@ class FakeWidgetHost : public WidgetHost {
   // The screen lent for drawing at once; it forwards to the pixel buffer.
   class Lent : public Canvas {
    public:
-    explicit Lent(PixelCanvas& s) : s(s) {}
+    explicit Lent(PixelCanvas& screen) : s(screen) {}
     bool RectVisible(const Rect& r) const override { return s.RectVisible(r); }
     void FillSolidRect(const Rect& r, ColorRef c) override { s.FillSolidRect(r, c); }
     void DrawText(std::string_view t, const Rect& r, unsigned f, ColorRef c, std::string_view n, int p) override {

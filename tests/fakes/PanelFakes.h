@@ -34,7 +34,7 @@ class FakePanelHost : public FakeWidgetHost, public PanelHost {
 // as the command bar does, so a test can see what it held at that moment.
 class FakeControllerHost : public ControllerHost {
  public:
-  FakeControllerHost(Setup& setup, const Modifiers& modifiers) : setup(setup), modifiers(modifiers) {}
+  FakeControllerHost(Setup& document, const Modifiers& keys) : setup(document), modifiers(keys) {}
 
   void SaveUndo() override {
     Setup::CopyKeySettings(setup.SelectedSlot(), setup.undoRecord);

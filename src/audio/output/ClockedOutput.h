@@ -46,8 +46,8 @@ class ClockedOutput : public SoundOutput {
 // No sound: blocks are rendered and dropped, in real time.
 class NullOutput final : public ClockedOutput {
  public:
-  explicit NullOutput(std::uint32_t rate = 44100, std::uint32_t blockFrames = 256)
-      : ClockedOutput(rate, blockFrames) {}
+  explicit NullOutput(std::uint32_t sampleRate = 44100, std::uint32_t framesPerBlock = 256)
+      : ClockedOutput(sampleRate, framesPerBlock) {}
   ~NullOutput() override { Stop(); }
 
  protected:

@@ -7,7 +7,7 @@ namespace tessarine {
 // renderer to a file).
 class OfflineOutput final : public SoundOutput {
  public:
-  explicit OfflineOutput(std::uint32_t rate) : rate(rate) {}
+  explicit OfflineOutput(std::uint32_t sampleRate) : rate(sampleRate) {}
   std::uint32_t SampleRate() const override { return rate; }
   bool Start(AudioSource& s) override {
     source = &s;

@@ -2,7 +2,8 @@
 
 namespace tessarine {
 
-WavFileOutput::WavFileOutput(std::uint32_t rate, std::uint32_t blockFrames) : ClockedOutput(rate, blockFrames) {}
+WavFileOutput::WavFileOutput(std::uint32_t sampleRate, std::uint32_t framesPerBlock)
+    : ClockedOutput(sampleRate, framesPerBlock) {}
 
 WavFileOutput::~WavFileOutput() {
   Stop();

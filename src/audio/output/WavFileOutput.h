@@ -11,7 +11,7 @@ namespace tessarine {
 // ends, so the file stays readable even if the program is stopped hard.
 class WavFileOutput final : public ClockedOutput {
  public:
-  WavFileOutput(std::uint32_t rate, std::uint32_t blockFrames);
+  WavFileOutput(std::uint32_t sampleRate, std::uint32_t framesPerBlock);
   ~WavFileOutput() override;
   bool Open(const std::string& path);  // GUI thread
 

@@ -312,8 +312,8 @@ inline bool Holds(const Rect& outer, const Rect& inner) {
 
 }  // namespace
 
-QtCanvas::Cover QtCanvas::Coverage(const Rect& r, std::vector<Rect>* pieces) const {
-  pieces->clear();
+QtCanvas::Cover QtCanvas::Coverage(const Rect& r, std::vector<Rect>* cut) const {
+  cut->clear();
   if (r.IsEmpty() || !Overlap(r, initialBounds)) return Cover::None;
   // Exclusions are plain rectangles: most drawings meet none, and the rest
   // are cut into pieces here, cheaper than region arithmetic.
@@ -325,20 +325,20 @@ QtCanvas::Cover QtCanvas::Coverage(const Rect& r, std::vector<Rect>* pieces) con
   }
   if (initialIsRect) {
     if (!hit && Holds(initialBounds, r)) return Cover::Whole;
-    pieces->push_back(Intersect(initialBounds, r));
+    cut->push_back(Intersect(initialBounds, r));
   } else {
     for (const QRect& q : initial) {
       const Rect piece = Intersect({q.left(), q.top(), q.right() + 1, q.bottom() + 1}, r);
-      if (!piece.IsEmpty()) pieces->push_back(piece);
+      if (!piece.IsEmpty()) cut->push_back(piece);
     }
-    if (!hit && pieces->size() == 1 && pieces->front() == r) return Cover::Whole;
+    if (!hit && cut->size() == 1 && cut->front() == r) return Cover::Whole;
   }
   if (hit) {
     std::vector<Rect>& next = scratch;
     for (const Rect& e : excluded) {
       if (!Overlap(e, r)) continue;
       next.clear();
-      for (const Rect& p : *pieces) {
+      for (const Rect& p : *cut) {
         if (!Overlap(p, e)) {
           next.push_back(p);
           continue;
@@ -352,11 +352,11 @@ QtCanvas::Cover QtCanvas::Coverage(const Rect& r, std::vector<Rect>* pieces) con
         if (p.left < e.left) next.push_back({p.left, top, e.left, bottom});
         if (e.right < p.right) next.push_back({e.right, top, p.right, bottom});
       }
-      pieces->swap(next);
-      if (pieces->empty()) return Cover::None;
+      cut->swap(next);
+      if (cut->empty()) return Cover::None;
     }
   }
-  return pieces->empty() ? Cover::None : Cover::Part;
+  return cut->empty() ? Cover::None : Cover::Part;
 }
 
 bool QtCanvas::ClipFor(const Rect& r) {

@@ -48,7 +48,7 @@ class QtCanvas : public Canvas {
   enum class Cover { None, Part, Whole };
   // How much of r is still paintable; for Part, `pieces` receives that area
   // as rectangles that do not overlap.
-  Cover Coverage(const Rect& r, std::vector<Rect>* pieces) const;
+  Cover Coverage(const Rect& r, std::vector<Rect>* cut) const;
   // Turns the painter's clip off for a fill or bitmap inside r; false when
   // nothing of r may be painted. When only part of r may, `pieces` holds it
   // and the drawing is made piece by piece.

@@ -24,7 +24,7 @@ using namespace std::chrono_literals;
 class FakeServerOutput final : public SoundOutput {
  public:
   enum class Failure { SaysSo, GoesQuiet, SaysSoButKeepsCalling };
-  FakeServerOutput(Failure f, int goodBlocks) : failure(f), goodBlocks(goodBlocks) {}
+  FakeServerOutput(Failure f, int blocksBeforeFailing) : failure(f), goodBlocks(blocksBeforeFailing) {}
   ~FakeServerOutput() override { Stop(); }
   std::uint32_t SampleRate() const override { return 48000; }
   bool Start(AudioSource& source) override {
