@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"all_notes_off", {Kind::ControlChange, 3, 123, 0}, Base(36), {Act::KillAll, 0}},
         MappingCase{"modulation_ignored", {Kind::ControlChange, 1, 1, 90}, Base(36), {}},
         MappingCase{"program_change_ignored", {Kind::Other, 1, 5, 0}, Base(36), {}}),
-    [](const ::testing::TestParamInfo<MappingCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MappingCase>& tested) { return tested.param.name; });
 
 TEST(MidiMapping, ClampKeepsStoredSettingsValid) {
   EXPECT_EQ(ClampMidiSettings({200, 17, "x"}), (MidiSettings{127, 0, "x"}));

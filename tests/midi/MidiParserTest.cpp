@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParserCase{"one_data_byte_messages", {0xC0, 5, 6, 0xD1, 70, 0x90, 36, 9},
                    {{Kind::Other, 1, 5, 0}, {Kind::Other, 1, 6, 0}, {Kind::Other, 2, 70, 0}, {Kind::NoteOn, 1, 36, 9}}},
         ParserCase{"status_interrupts_a_half_message", {0x90, 36, 0x80, 36, 0}, {{Kind::NoteOff, 1, 36, 0}}}),
-    [](const ::testing::TestParamInfo<ParserCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ParserCase>& tested) { return tested.param.name; });
 
 }  // namespace
 }  // namespace tessarine
