@@ -118,7 +118,9 @@ TEST_F(QtAboutBoxTest, ThePointerGrabIsTakenOnceTheBoxIsOnTheScreenAndTriedAgain
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shown.get()));
     const int allTries = QtAboutBox::kGrabTries + 1;
     const auto expected = static_cast<std::size_t>(c.refusals >= 0 ? c.refusals + 1 : allTries);
-    QTest::qWaitFor([&] { return exposedAtEachTry.size() >= expected; }, QtAboutBox::kGrabRetryMs * (allTries + 40));
+    // The count is judged below, whether or not the wait ran out.
+    (void)QTest::qWaitFor([&] { return exposedAtEachTry.size() >= expected; },
+                          QtAboutBox::kGrabRetryMs * (allTries + 40));
     QTest::qWait(QtAboutBox::kGrabRetryMs * 4);
     const std::size_t tries = exposedAtEachTry.size();
     if (c.refusals >= 0) {
