@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fakes/PlatformFakes.h"
+#include "midi/AdapterSupport.h"
 #include "midi/MidiOptions.h"
 #include "midi/MidiPreferences.h"
 
@@ -83,6 +84,35 @@ TEST(MidiPreferences, UnreadableValuesYieldTheirDefaults) {
     const MidiSettings got = LoadMidiSettings(store);
     EXPECT_EQ(got.baseNote, 36);
     EXPECT_EQ(got.channel, 0);
+  }
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+TEST(MidiSources, TheChoiceNamesWhichSourcesAreConnected) {
+  const std::vector<std::string> names = {"Midi Through:0", "Keystation 49:0", "nanoPAD2:0", "nanoPAD2:1",
+                                          "VMPK Output:0"};
+  const std::vector<bool> hardware = {false, true, true, true, false};
+  struct Case {
+    std::string choice;
+    std::vector<bool> chosen;
+  };
+  const Case cases[] = {
+      {"", {false, true, true, true, false}},       // every hardware source
+      {"none", {false, false, false, false, false}},
+      {"4", {false, false, false, false, true}},     // by number, software too
+      {"5", {false, false, false, false, false}},    // no such number
+      {"nanoPAD2", {false, false, true, false, false}},  // the first that holds the name
+      {"VMPK", {false, false, false, false, true}},
+      {"Launchpad", {false, false, false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    EXPECT_EQ(ChosenSources(names, hardware, c.choice), c.chosen);
   }
 }
 
