@@ -73,17 +73,18 @@ xdotool mousemove --window "$window" 80 231 click 1
 sleep 0.3
 
 rec=$work/rec.wav
-jack_rec -f "$rec" -d 6.5 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
+jack_rec -f "$rec" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
-sleep 0.5
+sleep 0.3
 # Note 37 is key 1 (the kick, which plays its pass once tapped), note 62 key
 # 26 (the bass, sounding while held). The second bass note is bent fully up
 # half a second in and silenced by all-notes-off before it is released.
+# Half a second first, for the new connection to settle on a loaded machine.
 "$send" Tessarine:midi_in \
-  0:90,25,64 80:80,25,00 \
-  1000:90,3e,64 2500:80,3e,00 \
-  3300:90,3e,64 3800:e0,7f,7f 4300:b0,7b,00 4600:80,3e,00 4700:e0,00,40 \
+  500:90,25,64 580:80,25,00 \
+  1500:90,3e,64 3000:80,3e,00 \
+  3800:90,3e,64 4300:e0,7f,7f 4800:b0,7b,00 5100:80,3e,00 5200:e0,00,40 \
   >"$work/send.log" 2>&1 || fail "the MIDI client failed: $(cat "$work/send.log")"
 wait "$rec_pid"
 

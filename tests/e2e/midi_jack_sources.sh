@@ -43,27 +43,40 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 # Starts the program with the given options and waits for its audio ports.
+# The output opens once, then again when it starts playing: the ports to
+# record are those of the running stream, which it connects to the
+# server's playback ports.
 start_program() {
   "$tessarine" --audio-output=rtaudio --audio-api=jack "$@" "$demo" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
   for _ in $(seq 200); do
     mapfile -t ports < <(jack_lsp | grep '^Tessarine:outport')
-    [ "${#ports[@]}" -ge 2 ] && return 0
+    if [ "${#ports[@]}" -ge 2 ] && jack_lsp -c "${ports[0]}" | grep -q '^   system:playback'; then
+      return 0
+    fi
     sleep 0.05
   done
-  echo "FAIL: the program's audio ports did not appear"; cat "$work/app.log"; exit 1
+  echo "FAIL: the program's audio ports did not start"; jack_lsp -c; cat "$work/app.log"; exit 1
 }
 
 # 1. Hot-plug: a hardware source appears after the start and is connected.
+# It plays once connected (it waits for that); the recording starts then.
 start_program
-sleep 0.5
+sleep 0.3
+"$send" --physical fake-keyboard 1500:90,3e,64 2100:80,3e,00 >"$work/send.log" 2>&1 &
+send_pid=$!
+pids+=("$send_pid")
+connected=""
+for _ in $(seq 200); do
+  jack_lsp -c fake-keyboard:out 2>/dev/null | grep -q '^   Tessarine' && { connected=yes; break; }
+  sleep 0.05
+done
+[ -n "$connected" ] || fail "the hardware source that came later was not connected"
 jack_rec -f "$work/rec.wav" -d 4 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
-sleep 0.3
-"$send" --physical fake-keyboard 0:90,3e,64 600:80,3e,00 >"$work/send.log" 2>&1 ||
-  fail "the hardware source that came later was not connected and played: $(cat "$work/send.log")"
+wait "$send_pid" || fail "the MIDI client failed: $(cat "$work/send.log")"
 wait "$rec_pid"
 "$probe" "$work/rec.wav" >"$work/segments" || { echo "FAIL: jack_rec wrote no readable WAV"; exit 1; }
 cat "$work/segments"
