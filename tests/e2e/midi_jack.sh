@@ -76,7 +76,11 @@ rec=$work/rec.wav
 jack_rec -f "$rec" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
-sleep 0.3
+# jack_rec may take seconds to start: play once it takes the program's output.
+for _ in $(seq 200); do
+  jack_lsp -c "${ports[0]}" | grep -q '^   jackrec' && break
+  sleep 0.05
+done
 # Note 37 is key 1 (the kick, which plays its pass once tapped), note 62 key
 # 26 (the bass, sounding while held). The second bass note is bent fully up
 # half a second in and silenced by all-notes-off before it is released.

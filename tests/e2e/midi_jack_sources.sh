@@ -60,10 +60,46 @@ start_program() {
   echo "FAIL: the program's audio ports did not start"; jack_lsp -c; cat "$work/app.log"; exit 1
 }
 
+# True when the server's graph has stopped: a client of the program stays
+# "not finished" cycle after cycle. jackd 1.9.21 with the dummy driver and no
+# real-time scheduling was seen to do this now and then right at the start
+# of a program with two clients (the sound's and the MIDI input's).
+graph_stalled() {
+  local before after
+  before=$(grep -c 'not finished\|Process error' "$work/jackd.log")
+  sleep 0.5
+  after=$(grep -c 'not finished\|Process error' "$work/jackd.log")
+  [ $((after - before)) -gt 40 ]
+}
+
+# Starts the program; once more if the server's graph stalled at its start,
+# which is said, so that it is seen in the log.
+start_program_running() {
+  start_program "$@"
+  if graph_stalled; then
+    echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
+    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+    start_program "$@"
+    graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
+  fi
+}
+
+# Waits until jack_rec takes the program's output (it may take seconds to start).
+wait_recording() {
+  for _ in $(seq 200); do
+    jack_lsp -c "${ports[0]}" | grep -q '^   jackrec' && return 0
+    sleep 0.05
+  done
+  echo "FAIL: jack_rec did not start"; exit 1
+}
+
 # 1. Hot-plug: a hardware source appears after the start and is connected.
-# It plays once connected (it waits for that); the recording starts then.
-start_program
-sleep 0.3
+# The recording runs first; the source plays once it is connected.
+start_program_running
+jack_rec -f "$work/rec.wav" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
+rec_pid=$!
+pids+=("$rec_pid")
+wait_recording
 "$send" --physical fake-keyboard 1500:90,3e,64 2100:80,3e,00 >"$work/send.log" 2>&1 &
 send_pid=$!
 pids+=("$send_pid")
@@ -73,9 +109,6 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$connected" ] || fail "the hardware source that came later was not connected"
-jack_rec -f "$work/rec.wav" -d 4 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
-rec_pid=$!
-pids+=("$rec_pid")
 wait "$send_pid" || fail "the MIDI client failed: $(cat "$work/send.log")"
 wait "$rec_pid"
 "$probe" "$work/rec.wav" >"$work/segments" || { echo "FAIL: jack_rec wrote no readable WAV"; exit 1; }
