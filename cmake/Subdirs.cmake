@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # tess_add_child_dirs(): add every direct subfolder that holds a CMakeLists.txt,
 # so a new subsystem's folder needs no edit of its parent.
 macro(tess_add_child_dirs)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared build helpers: warnings, sanitizers, and one static library per source folder.
 
 # -Wshadow: a parameter or local never takes the name of a field (the fields

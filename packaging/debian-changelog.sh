@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes CHANGELOG.md in the form Debian keeps a native package's changelog:
 #   debian-changelog.sh CHANGELOG.md MAINTAINER > changelog
 # Each "## VERSION — YYYY-MM-DD" section becomes one entry; its "- " items

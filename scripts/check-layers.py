@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks the folder layering of src/.
 
 Every #include "..." of a file under src/ that names a file of src/ is an edge

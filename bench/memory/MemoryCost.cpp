@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the sample bank and the renderer cost in memory, each measured in a
 // child process of its own so that one figure does not inherit the other's.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long a MIDI note-on takes from its arrival on a JACK server
 // to the program's KeyDown, through the program's own JACK input, queue,
 // eventfd wake and router on a Qt event loop (the GUI thread's path).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs midi_latency against a JACK server with a dummy driver of its own
 # (private name and runtime folder), then stops the server.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mixing cost, a libsamplerate reference on the same voice streams, resampling
 // quality, and WAV loading against a plain read.
 #include <benchmark/benchmark.h>

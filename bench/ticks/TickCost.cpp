@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures what the 1 ms tick costs on the GUI thread's Qt event loop.
 //
 //   tick_cost [--source pump|timerfd|postevent|qtimer] [--seconds N]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tables the build generates from the picture files in resources/.
 // Bitmaps are packed 8 pixels a byte, most significant bit first, each row

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time tool: reads the picture files of resources/ and writes one C++
 // source holding them as constant tables, so the program carries its pictures
 // and finds them by name (the file name without its extension).

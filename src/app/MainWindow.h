@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's core: composition root and input routing. The Qt window
 // forwards its events here and implements the hosts it is given.

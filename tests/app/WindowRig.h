@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window core with every service it reaches replaced by a scripted,
 // in-memory stand-in, and a scratch folder for setup and sound files.

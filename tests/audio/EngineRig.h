@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A sound engine wired to fakes, with a sound folder of small WAV files
 // written by the test.

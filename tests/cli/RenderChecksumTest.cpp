@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rendered bytes of varied performances, held against the checksums the
 // renders had when the heartbeat still ran every tick. A change that is meant
 // to alter what a render sounds like (an engine or mixer mend) updates the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Varied recorded performances with their sounds, built in code: fades with
 // and without quick fade, toggles, passes that end by themselves (991, 995),

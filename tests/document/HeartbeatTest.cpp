@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running only the due ticks and counting the rest is indistinguishable from
 // running every tick: the same samples, the same indicator changes at the
 // same ticks, the same status texts, the same recorded events and times.

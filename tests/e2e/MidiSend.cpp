@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A JACK MIDI client for the tests: connects to a port and sends messages
 // at given times, each at the start of a process cycle.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a 16-bit PCM WAV and prints how often its first channel crosses
 // zero between two times: a measure of pitch for a steady tone.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads a 16-bit PCM WAV written by the program and prints where it sounds.
 //
 //   tess_wav_probe FILE.wav [WINDOW_MS] [THRESHOLD]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two running copies of the program on one X server: a key's settings copied
 # in the first (Ctrl+C) paste onto a key of the second (Ctrl+V), which saves
 # (Ctrl+S); the saved file must hold the copied settings on the pasted key.

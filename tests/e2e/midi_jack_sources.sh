@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Which MIDI sources the real program takes, on a JACK server with a dummy
 # driver of its own: a hardware source that appears while it runs is
 # connected and plays; --midi-input=none opens no MIDI port; without a MIDI

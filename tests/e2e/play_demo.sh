@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program on its own X server, plays the demo setup with real
 # key presses (X11 key codes, so keys are found by their position), quits with
 # Ctrl+Q and checks what the sound output wrote: sound exactly where keys were

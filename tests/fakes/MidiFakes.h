@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A MIDI input whose arrivals the test queues by hand, source by source.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scripted, in-memory stand-ins for the platform services, for tests that
 // drive the program's logic without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One QApplication for a GoogleTest program; call EnsureQtApp() before
 // creating any widget. The tests run on the offscreen platform.

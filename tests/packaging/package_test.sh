@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # package_test.sh BUILD_DIR VERSION APP_ID
 set -uo pipefail
 build=$1 version=$2 id=$3

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds setup files of any version byte by byte, independently of the
 // program's writer, so the reader can be checked against the format itself.

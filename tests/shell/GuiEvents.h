@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Synthetic input for the real window. Qt Test's keys carry no native scan
 // code, so key events are built here with the code X11 would report.

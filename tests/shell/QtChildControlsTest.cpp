@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt window and its children against a recording core: what each event
 // becomes, and what the program's own changes do not report.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window with the real core on the offscreen platform, driven by
 // synthetic mouse and key events.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window core stand-in that keeps what the Qt window and its children
 // report, in order.

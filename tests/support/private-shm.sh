@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with a /dev/shm of its own when the system allows it (root,
 # mount namespaces). The sound servers the tests start keep their server table
 # and semaphores there; a server that dies uncleanly leaves its entry behind,

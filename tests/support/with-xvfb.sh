@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command against an X server of its own: a private Xvfb on a free
 # display, with its own runtime and home folders, stopped when the command
 # ends. The command's exit status is the script's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the bundled demo: the synthesised sound folder and a setup that
 // plays it, into the folder given (resources/demo in the source tree).
 //

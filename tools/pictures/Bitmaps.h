@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawings of every 1-bit picture the window uses, by resource name.
 #include <map>

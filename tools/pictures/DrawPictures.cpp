@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's pictures into a resources folder:
 //   tess_draw_pictures RESOURCES_DIR
 // writes bitmaps/*.pbm, cursors/*.cursor, color/*.ppm and icons/*.png. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 1-bit picture being drawn: pixel values as the program uses them
 // (0 = the widget's text colour, 1 = its back colour).

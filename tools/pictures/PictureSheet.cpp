@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the embedded pictures as the window paints them:
 //   tess_picture_sheet SHEET.png FACE.png
 // SHEET: every bitmap in the colours its widget gets from the built-in

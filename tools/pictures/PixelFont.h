@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Two hand-drawn pixel fonts for the 1-bit pictures: a proportional one with
 // capitals 7 pixels high (lower case with 2-pixel descenders) and a 3 x 5 one

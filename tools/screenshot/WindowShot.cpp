@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saves pictures of the window with the demo setup open, and measures what
 // painting it and leaving it open cost.
 //

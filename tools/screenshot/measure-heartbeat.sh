@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The heartbeat's figures on a private X server: start to the first whole
 # paint against a bare Qt window, and the CPU of the program while all 47
 # keys sound, through the null output and through a private JACK server with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUI-side calls from many threads against a running output, with buffers
 // released while they play. Meant to run under ThreadSanitizer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A running output that dies: the program plays on silent, says so once, and
 // voices keep advancing on a null clock so passes still end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds small RIFF files in memory for the reader and device tests.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes given to the setup file reader end in either a committed, valid
 // Setup or an unchanged one; a committed Setup saves and reads back to the
 // same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a WAV file: read it as the engine does, make a buffer of it and
 // mix a little.
 #include <cstdint>

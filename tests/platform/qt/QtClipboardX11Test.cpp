@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // On a real X server: another program that holds the clipboard and never
 // answers must not stop the program's ticks, and counts as no data.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a tone through a real JACK server (dummy driver, started here) and
 // records it back with jack_rec; likewise through a PulseAudio daemon of our
 // own with a null sink, recorded from its monitor with parec.
