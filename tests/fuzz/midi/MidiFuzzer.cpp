@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any byte stream, cut anywhere into arrivals from two sources, parses
 // without a fault and maps only to keys, bends and volumes in their ranges.
 #include <cstdint>
