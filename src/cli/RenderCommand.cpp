@@ -192,7 +192,7 @@ int RunRender(int argc, char** argv) {
 
   WavStreamWriter writer;
   if (!writer.Open(args.outPath, args.rate)) {
-    std::cerr << "Could not write " << args.outPath << '\n';
+    std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
   std::vector<std::int16_t> block(2 * static_cast<std::size_t>(kBlockFrames));

@@ -293,5 +293,35 @@ TEST_F(Render, RelativeFolderFromTheSetupAndAFifoRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir.path / "pipe.wav"));
 }
 
+// An output that is no file to write is refused at once, the message naming
+// it and why; a FIFO is not waited on.
+TEST_F(Render, OutputThatCannotBeWrittenIsNamedWithTheReason) {
+  const auto fifo = dir.path / "pipe.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  std::filesystem::create_directory(dir.path / "folder.wav");
+  struct Case {
+    std::filesystem::path out;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {fifo, "not a regular file"},
+      {dir.path / "folder.wav", "Is a directory"},
+      {dir.path / "no" / "such" / "x.wav", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    std::ostringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    int code = 0;
+    const bool returned =
+        fakes::ReturnsWithoutAReader(fifo.string(), [&] { code = Run({setupPath().string(), c.out.string()}); });
+    std::cerr.rdbuf(old);
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.str().find(c.out.string() + ": " + c.reason), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
 }  // namespace
 }  // namespace tessarine::test

@@ -28,6 +28,18 @@ inline bool ReturnsWithoutAWriter(const std::string& fifo, const std::function<v
   return false;
 }
 
+// The same for a FIFO given as a file to write: when write is stuck in
+// open() waiting for a reader, a reader is opened and closed so it returns.
+inline bool ReturnsWithoutAReader(const std::string& fifo, const std::function<void()>& write) {
+  auto done = std::async(std::launch::async, write);
+  if (done.wait_for(std::chrono::seconds(3)) == std::future_status::ready) return true;
+  while (done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+    const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  return false;
+}
+
 // The unprivileged user tests use to see what a plain user may do.
 inline constexpr uid_t kNobody = 65534;
 inline constexpr gid_t kNoGroup = 65534;

@@ -94,7 +94,7 @@ OutputBackends BuiltinBackends() {
              [](const AudioOptions& o, std::string* error) -> std::unique_ptr<SoundOutput> {
                auto file = std::make_unique<WavFileOutput>(kFileRate, o.frames);
                if (file->Open(o.wavPath)) return file;
-               *error = "cannot write " + o.wavPath;
+               *error = "cannot write " + o.wavPath + ": " + file->OpenError();
                return nullptr;
              },
              {}});

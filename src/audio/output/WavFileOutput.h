@@ -15,6 +15,7 @@ class WavFileOutput final : public ClockedOutput {
   WavFileOutput(std::uint32_t sampleRate, std::uint32_t framesPerBlock);
   ~WavFileOutput() override;
   bool Open(const std::string& path);  // GUI thread
+  const std::string& OpenError() const { return writer.Error(); }
 
  protected:
   void Consume(const std::int16_t* stereo, std::uint32_t frames) override;

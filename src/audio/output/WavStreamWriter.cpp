@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/output/WavStreamWriter.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace tessarine {
@@ -27,9 +32,38 @@ bool WavStreamWriter::Open(const std::string& path, std::uint32_t sampleRate) {
   rate = sampleRate;
   dataBytes = 0;
   failed = false;
-  file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  return UpdateHeader();
+  error.clear();
+  // Opened without blocking and checked before anything is cut: a FIFO would
+  // wait for a reader for good (and the header cannot be rewritten in one),
+  // and a device is no file to keep.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = errno == ENXIO ? "not a regular file" : std::strerror(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    ::close(fd);
+    return false;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (::ftruncate(fd, 0) != 0 || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  file = ::fdopen(fd, "wb");
+  if (file == nullptr) {
+    error = std::strerror(errno);
+    ::close(fd);
+    return false;
+  }
+  if (!UpdateHeader()) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 bool WavStreamWriter::UpdateHeader() {

@@ -20,8 +20,10 @@ class WavStreamWriter {
   WavStreamWriter(const WavStreamWriter&) = delete;
   WavStreamWriter& operator=(const WavStreamWriter&) = delete;
 
-  // Creates (or truncates) path and writes a header for no data yet.
+  // Creates (or truncates) path and writes a header for no data yet. Only a
+  // regular file is taken; on failure Error() says why.
   bool Open(const std::string& path, std::uint32_t rate);
+  const std::string& Error() const { return error; }
   // Appends frames; false on a write error or when the data would grow past
   // kMaxDataBytes (then nothing of this call is written).
   bool Write(const std::int16_t* stereo, std::uint32_t frames);
@@ -37,6 +39,7 @@ class WavStreamWriter {
   std::uint32_t rate = 0;
   std::uint64_t dataBytes = 0;
   bool failed = false;
+  std::string error;
 };
 
 }  // namespace tessarine
