@@ -18,6 +18,17 @@ constexpr const char* kClientName = "Tessarine";
 constexpr const char* kPortName = "midi_in";
 constexpr const char* kPortFullName = "Tessarine:midi_in";
 
+void QuietJack(const char*) {}
+
+// The JACK library prints its own complaints on stderr on every try without
+// a server; the program says what is missing itself.
+jack_client_t* OpenClient(const char* name) {
+  jack_set_error_function(&QuietJack);
+  jack_set_info_function(&QuietJack);
+  jack_status_t status{};
+  return jack_client_open(name, JackNoStartServer, &status);
+}
+
 struct JackSource {
   std::string name;
   bool physical = false;
@@ -134,8 +145,7 @@ class JackMidiInput final : public MidiInput {
 }  // namespace
 
 std::unique_ptr<MidiInput> OpenJackMidiInput(MidiWaker& waker, std::string* error) {
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+  jack_client_t* client = OpenClient(kClientName);
   if (client == nullptr) {
     *error = "no JACK server is running";
     return nullptr;
@@ -147,8 +157,7 @@ std::unique_ptr<MidiInput> OpenJackMidiInput(MidiWaker& waker, std::string* erro
 
 bool ListJackMidiSources(std::FILE* out) {
   std::fprintf(out, "JACK (--midi-api=jack)\n");
-  jack_status_t status{};
-  jack_client_t* client = jack_client_open("Tessarine list", JackNoStartServer, &status);
+  jack_client_t* client = OpenClient("Tessarine list");
   if (client == nullptr) {
     std::fprintf(out, "  unavailable: no JACK server is running\n");
     return false;
