@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
-exec build/src/tessarine "$@" resources/demo/Demo.tsn
+exec build/src/shell/tessarine "$@" resources/demo/Demo.tsn
