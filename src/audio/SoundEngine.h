@@ -37,7 +37,7 @@ namespace engine_message {
 inline constexpr const char* kNoDevice =
     "No sound output was found: Tessarine looked for a running JACK server, for PulseAudio or PipeWire, and for an "
     "ALSA sound card, and plays silent for now.\n\n"
-    "Start a sound server or connect a sound card, then start Tessarine again. --audio-api=jack, pulse or alsa "
+    "Start a sound server or connect a sound card, then start Tessarine again. --audio-api=jack, pipewire, pulse or alsa "
     "chooses one; tessarine --list-audio-devices shows what is there.";
 inline constexpr const char* kSomeSoundsFailed = "Failed to load some sounds.";
 inline constexpr const char* kDuplicateFailed = "Failed to correctly duplicate some sound buffers.";

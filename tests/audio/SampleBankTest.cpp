@@ -152,7 +152,8 @@ TEST(SampleBank, FailedDuplicationIsToldOnce) {
 constexpr const char* kNoDeviceNote =
     "No sound output was found: Tessarine looked for a running JACK server, for PulseAudio or PipeWire, and for an "
     "ALSA sound card, and plays silent for now.\n\nStart a sound server or connect a sound card, then start "
-    "Tessarine again. --audio-api=jack, pulse or alsa chooses one; tessarine --list-audio-devices shows what is there.";
+    "Tessarine again. --audio-api=jack, pipewire, pulse or alsa chooses one; tessarine --list-audio-devices shows what is "
+    "there.";
 
 TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
   // Only the device is missing: good files are not failed sounds; a broken

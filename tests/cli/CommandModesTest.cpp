@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "audio/SoundEngine.h"
+#include "audio/output/OutputBackend.h"
 #include "fakes/SpecialFiles.h"
 #include "platform/LocalPaths.h"
 #include "recorder/Performance.h"
@@ -81,6 +83,26 @@ TEST(CommandModes, HelpListsEveryModeAndTheWindow) {
     for (const char* text : {"tessarine [SETUP.tsn]", "--dump FILE.tsn", "--convert IN.tsn OUT.tsn", "--help", "--render SETUP.tsn OUT.wav",
                              "--list-audio-devices", "--audio-output="})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  }
+}
+
+// Where the user is told which names --audio-api takes, every sound system
+// the automatic choice tries is among them.
+TEST(CommandModes, AudioApiNamesGivenToTheUserAreTheProgramsOwn) {
+  struct Text {
+    const char* what;
+    std::string text;
+  };
+  const Text texts[] = {
+      {"--help", RunMode({"--help"}).out},
+      {"the note when no sound output opens", engine_message::kNoDevice},
+  };
+  for (const Text& t : texts) {
+    const std::size_t at = t.text.find("--audio-api=");
+    ASSERT_NE(at, std::string::npos) << t.what;
+    const std::string line = t.text.substr(at, t.text.find_first_of(";\n", at) - at);
+    for (std::string_view name : AutomaticChoiceOrder())
+      EXPECT_NE(line.find(name), std::string::npos) << t.what << ": " << line << " lacks " << name;
   }
 }
 
