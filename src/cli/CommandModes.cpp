@@ -75,6 +75,21 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
   return ok;
 }
 
+// Why path cannot be saved, for the message when the save fails: the writer
+// answers only yes or no. Empty when nothing here explains it.
+std::string WhyNotWritable(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  }
+  if (errno != ENOENT) return std::strerror(errno);
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  return ::access(folder.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+}
+
 // Notes the reader would show in the window; the command line words its own.
 class SilentNotes : public Notes {
  public:
@@ -94,8 +109,11 @@ int Convert(const ModeContext& c) {
   Setup setup;
   Performance performance;
   if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
+  // The reason is read before the write, which leaves the target as it was when it fails.
+  const std::string why = WhyNotWritable(c.operands[1]);
   if (!WriteSetupFile(c.operands[1], setup, performance, notes,
-                      std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] + "."))
+                      std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] +
+                          (why.empty() ? "." : ": " + why + ".")))
     return kExitFailure;
   return 0;
 }

@@ -273,5 +273,28 @@ TEST(CommandModes, ConvertThatCannotWriteExitsOne) {
   EXPECT_NE(r.err.find(dir.File("no/such/out.tsn")), std::string::npos);
 }
 
+// The message names the output and why it cannot be written.
+TEST(CommandModes, ConvertThatCannotWriteSaysWhy) {
+  TempDir dir;
+  Spit(dir.File("in.tsn"), BuildSetupFile(FileContents{}));
+  std::filesystem::create_directory(dir.File("folder.tsn"));
+  ASSERT_EQ(mkfifo(dir.File("pipe.tsn").c_str(), 0666), 0);
+  struct Case {
+    std::string out;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {dir.File("no/such/out.tsn"), "No such file or directory"},
+      {dir.File("folder.tsn"), "Is a directory"},
+      {dir.File("pipe.tsn"), "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    const ModeRun r = RunMode({"--convert", dir.File("in.tsn"), c.out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Could not save " + c.out + ": " + c.reason + "."), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace tessarine
