@@ -48,23 +48,44 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # The MIDI input follows the sound to JACK by itself.
-"$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
-ports=()
-for _ in $(seq 100); do
-  mapfile -t ports < <(jack_lsp | grep '^Tessarine:')
-  jack_lsp -A | grep -qx '   Tessarine:midi_in\|Tessarine:midi_in' && [ "${#ports[@]}" -ge 2 ] && break
-  sleep 0.05
-done
-jack_lsp -A | grep -q 'Tessarine:midi_in' || { echo "FAIL: no port answers to Tessarine:midi_in"; jack_lsp -A; cat "$work/app.log"; exit 1; }
+start_program() {
+  "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=("$app_pid")
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+  ports=()
+  for _ in $(seq 100); do
+    mapfile -t ports < <(jack_lsp | grep '^Tessarine:')
+    jack_lsp -A | grep -qx '   Tessarine:midi_in\|Tessarine:midi_in' && [ "${#ports[@]}" -ge 2 ] && break
+    sleep 0.05
+  done
+  jack_lsp -A | grep -q 'Tessarine:midi_in' || { echo "FAIL: no port answers to Tessarine:midi_in"; jack_lsp -A; cat "$work/app.log"; exit 1; }
+}
+
+# True when the server's graph has stopped: a client stays "not finished"
+# cycle after cycle (jackd 1.9.21, dummy driver, no real time: seen now and
+# then right at the start of the program's two clients).
+graph_stalled() {
+  local before after
+  before=$(grep -c 'not finished\|Process error' "$work/jackd.log")
+  sleep 0.5
+  after=$(grep -c 'not finished\|Process error' "$work/jackd.log")
+  [ $((after - before)) -gt 40 ]
+}
+
+start_program
+if graph_stalled; then
+  echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
+  kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+  start_program
+  graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
+fi
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
