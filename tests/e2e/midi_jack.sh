@@ -36,10 +36,14 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM
 
 # A server of our own, named after this run, so no other JACK user meets it.
 export JACK_DEFAULT_SERVER=tess-e2e-midi-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
-jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
+start_jackd() {
+  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+  jack_pid=$!
+  pids+=("$jack_pid")
+  for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
+  jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
+}
+start_jackd
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
@@ -83,6 +87,8 @@ start_program
 if graph_stalled; then
   echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
   kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+  kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null  # it stays stalled
+  start_jackd
   start_program
   graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
 fi
