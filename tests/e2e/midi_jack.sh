@@ -15,44 +15,20 @@ pitch=$3
 send=$4
 demo=$5
 
-for tool in Xvfb xdotool jackd jack_rec jack_lsp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e-midi.XXXXXX")
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-# A server of our own, named after this run, so no other JACK user meets it.
-export JACK_DEFAULT_SERVER=tess-e2e-midi-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-start_jackd() {
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-  jack_pid=$!
-  pids+=("$jack_pid")
-  for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
-  jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
-}
+. "$(dirname "$0")/../support/e2e.sh"
+need_tools Xvfb xdotool jackd jack_rec jack_lsp
+e2e_setup midi
+unset QT_QPA_PLATFORM
+jack_use midi
 start_jackd
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 
 # The MIDI input follows the sound to JACK by itself.
+# Returns once its output plays into the server's playback ports and its
+# input answers to Tessarine:midi_in; ${ports[@]} are its output ports.
 start_program() {
+  jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
+    "conn:Tessarine:outport 1>system:playback" port:Tessarine:midi_in
   "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
@@ -63,24 +39,8 @@ start_program() {
     sleep 0.05
   done
   [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
-  ports=()
-  for _ in $(seq 100); do
-    mapfile -t ports < <(jack_lsp | grep '^Tessarine:')
-    jack_lsp -A | grep -qx '   Tessarine:midi_in\|Tessarine:midi_in' && [ "${#ports[@]}" -ge 2 ] && break
-    sleep 0.05
-  done
-  jack_lsp -A | grep -q 'Tessarine:midi_in' || { echo "FAIL: no port answers to Tessarine:midi_in"; jack_lsp -A; cat "$work/app.log"; exit 1; }
-}
-
-# True when the server's graph has stopped: a client stays "not finished"
-# cycle after cycle (jackd 1.9.21, dummy driver, no real time: seen now and
-# then right at the start of the program's two clients).
-graph_stalled() {
-  local before after
-  before=$(grep -c 'not finished\|Process error' "$work/jackd.log")
-  sleep 0.5
-  after=$(grep -c 'not finished\|Process error' "$work/jackd.log")
-  [ $((after - before)) -gt 40 ]
+  jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
+  mapfile -t ports <"$work/jack_wait.out"
 }
 
 start_program
@@ -101,14 +61,12 @@ xdotool mousemove --window "$window" 80 231 click 1
 sleep 0.3
 
 rec=$work/rec.wav
+# jack_rec may take seconds to start: play once it takes the program's output.
+jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
 jack_rec -f "$rec" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
-# jack_rec may take seconds to start: play once it takes the program's output.
-for _ in $(seq 200); do
-  jack_lsp -c "${ports[0]}" | grep -q '^   jackrec' && break
-  sleep 0.05
-done
+jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
 # Note 37 is key 1 (the kick, which plays its pass once tapped), note 62 key
 # 26 (the bass, sounding while held). The second bass note is bent fully up
 # half a second in and silenced by all-notes-off before it is released.

@@ -13,68 +13,30 @@ probe=$2
 send=$3
 demo=$4
 
-for tool in jackd jack_rec jack_lsp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e-midi-sources.XXXXXX")
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../support/e2e.sh"
+need_tools jackd jack_rec jack_lsp
+e2e_setup midi-sources
 # No key is pressed here: the window needs no X server.
 export QT_QPA_PLATFORM=offscreen
-unset WAYLAND_DISPLAY
-
-export JACK_DEFAULT_SERVER=tess-e2e-midi-src-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-start_jackd() {
-  jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-  jack_pid=$!
-  pids+=("$jack_pid")
-  for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
-  jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
-}
+jack_use midi-src
 start_jackd
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Starts the program with the given options and waits for its audio ports.
-# The output opens once, then again when it starts playing: the ports to
-# record are those of the running stream, which it connects to the
-# server's playback ports.
+# Starts the program with the given options and waits until its output
+# plays into the server's playback ports (and, with MIDI, its input answers
+# to Tessarine:midi_in); ${ports[@]} are its output ports.
 start_program() {
+  local want=()
+  [ "${1:-}" = --midi-input=none ] || want=(port:Tessarine:midi_in)
+  jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
+    "conn:Tessarine:outport 1>system:playback" "${want[@]}"
   "$tessarine" --audio-output=rtaudio --audio-api=jack "$@" "$demo" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  for _ in $(seq 200); do
-    mapfile -t ports < <(jack_lsp | grep '^Tessarine:outport')
-    if [ "${#ports[@]}" -ge 2 ] && jack_lsp -c "${ports[0]}" | grep -q '^   system:playback'; then
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "FAIL: the program's audio ports did not start"; jack_lsp -c; cat "$work/app.log"; exit 1
-}
-
-# True when the server's graph has stopped: a client of the program stays
-# "not finished" cycle after cycle. jackd 1.9.21 with the dummy driver and no
-# real-time scheduling was seen to do this now and then right at the start
-# of a program with two clients (the sound's and the MIDI input's).
-graph_stalled() {
-  local before after
-  before=$(grep -c 'not finished\|Process error' "$work/jackd.log")
-  sleep 0.5
-  after=$(grep -c 'not finished\|Process error' "$work/jackd.log")
-  [ $((after - before)) -gt 40 ]
+  jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
+  mapfile -t ports <"$work/jack_wait.out"
 }
 
 # Starts the program; once more if the server's graph stalled at its start,
@@ -91,31 +53,20 @@ start_program_running() {
   fi
 }
 
-# Waits until jack_rec takes the program's output (it may take seconds to start).
-wait_recording() {
-  for _ in $(seq 200); do
-    jack_lsp -c "${ports[0]}" | grep -q '^   jackrec' && return 0
-    sleep 0.05
-  done
-  echo "FAIL: jack_rec did not start"; exit 1
-}
-
 # 1. Hot-plug: a hardware source appears after the start and is connected.
 # The recording runs first; the source plays once it is connected.
 start_program_running
+# jack_rec may take seconds to start: play once it takes the program's output.
+jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
 jack_rec -f "$work/rec.wav" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
-wait_recording
+jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
+jack_wait_begin --settle 0 "conn:fake-keyboard:out>Tessarine"
 "$send" --physical fake-keyboard 1500:90,3e,64 2100:80,3e,00 >"$work/send.log" 2>&1 &
 send_pid=$!
 pids+=("$send_pid")
-connected=""
-for _ in $(seq 200); do
-  jack_lsp -c fake-keyboard:out 2>/dev/null | grep -q '^   Tessarine' && { connected=yes; break; }
-  sleep 0.05
-done
-[ -n "$connected" ] || fail "the hardware source that came later was not connected"
+jack_wait_end || fail "the hardware source that came later was not connected"
 wait "$send_pid" || fail "the MIDI client failed: $(cat "$work/send.log")"
 wait "$rec_pid"
 "$probe" "$work/rec.wav" >"$work/segments" || { echo "FAIL: jack_rec wrote no readable WAV"; exit 1; }

@@ -11,39 +11,16 @@ tessarine=$1
 probe=$2
 demo=$3
 
-for tool in Xvfb xdotool jackd jack_rec jack_lsp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e-jack.XXXXXX")
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[$i]}" 2>/dev/null && wait "${pids[$i]}" 2>/dev/null
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-
-# A server of our own, named after this run, so no other JACK user meets it.
-export JACK_DEFAULT_SERVER=tess-e2e-$$ JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do jack_lsp >/dev/null 2>&1 && break; sleep 0.05; done
-jack_lsp >/dev/null 2>&1 || { echo "FAIL: jackd did not start"; cat "$work/jackd.log"; exit 1; }
-
+. "$(dirname "$0")/../support/e2e.sh"
+need_tools Xvfb xdotool jackd jack_rec jack_lsp
+e2e_setup jack
+unset QT_QPA_PLATFORM
+jack_use play
+start_jackd
 # Key repeat later than any hold here, as in the WAV-output test.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ardelay 5000 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb -ardelay 5000
 
+jack_wait_begin --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" "conn:Tessarine:outport 1>system:playback"
 "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
@@ -54,18 +31,16 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
-ports=()
-for _ in $(seq 100); do
-  mapfile -t ports < <(jack_lsp | grep '^Tessarine:')
-  [ "${#ports[@]}" -ge 2 ] && break
-  sleep 0.05
-done
+jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
+mapfile -t ports <"$work/jack_wait.out"
 [ "${#ports[@]}" -eq 2 ] || { echo "FAIL: the program has ${#ports[@]} JACK ports: ${ports[*]}"; cat "$work/app.log"; exit 1; }
 
 rec=$work/rec.wav
+jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
 jack_rec -f "$rec" -d 5 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
 rec_pid=$!
 pids+=("$rec_pid")
+jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
 xdotool windowfocus --sync "$window"
 sleep 0.8
 # The kick (repeat while held) twice, then the gate bass held for 1.5 s.
