@@ -73,7 +73,10 @@ void SoundEngine::Init(const SoundEngineWiring& wiring) {
   modifiers = wiring.modifiers;
   notes = wiring.notes;
   recorder = wiring.recorder;
-  if (device == nullptr) Note(engine_message::kNoDevice);
+  if (device == nullptr)
+    Note(engine_message::kNoDevice);
+  else if (wiring.deviceWaiting)
+    Note(engine_message::kWaitingForDevice);
   BuildRateTable();
   sounding.fill(0);
 }

@@ -115,13 +115,21 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   if (!storedFailure.empty())
     std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
                  storedFailure.c_str());
-  if (!sound) std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
+  bool soundWaiting = false;
+  if (!sound) {
+    std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
+    // A sound server started later is played through as soon as it is there.
+    sound = SoundSystem::WaitFor(chosen, AllBackends());
+    soundWaiting = sound != nullptr;
+  }
   if (sound) {
     // Told on the output's watch thread; the window hears it on its own.
     sound->SetListener([&window](bool lost, const std::string& text) {
       QMetaObject::invokeMethod(&window, [&window, lost, text] { window.ShowSoundNote(lost, text); },
                                 Qt::QueuedConnection);
     });
+    // Started once the listener hears it: its first word is that there is no sound yet.
+    if (soundWaiting) sound->Start();
   }
   // Unhooked before the window goes, however this ends.
   struct Unhook {
@@ -134,6 +142,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   QtSoundOutputDialog soundDialog(&window);
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
+  services.soundWaiting = soundWaiting;
   services.soundDialog = &soundDialog;
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {

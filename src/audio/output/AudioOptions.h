@@ -16,6 +16,7 @@ struct AudioOptions {
   std::string api;      // "jack", "pulse", "alsa"...; empty = the best one present
   std::string device;   // number or part of a name; empty = default
   std::uint32_t frames = 256;
+  std::uint32_t rate = 0;  // asked of a sound server or card; 0: the back end's own choice
   std::uint32_t offlineRate = 44100;  // for "offline"
   bool listDevices = false;           // --list-audio-devices
 

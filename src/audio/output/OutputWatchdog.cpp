@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 #include "audio/output/ClockedOutput.h"
@@ -22,6 +23,18 @@ OutputWatchdog::OutputWatchdog(std::unique_ptr<SoundOutput> output, AudioSource&
   owner.store(current.gate.get());
 }
 
+OutputWatchdog::OutputWatchdog(std::uint32_t outputRate, AudioSource& m, std::chrono::milliseconds limit,
+                               OutputReopener reopener, std::string outputName)
+    : mix(m),
+      startLimit(limit),
+      runningLimit(std::min(limit, output_watch::kRunningStallLimit)),
+      reopen(std::move(reopener)),
+      name(std::move(outputName)),
+      rate(outputRate),
+      neverOpened(true) {
+  current.gate = std::make_unique<Gate>(*this);
+}
+
 OutputWatchdog::~OutputWatchdog() {
   {
     std::lock_guard<std::mutex> lock(mutex);
@@ -34,6 +47,11 @@ OutputWatchdog::~OutputWatchdog() {
 }
 
 bool OutputWatchdog::Start() {
+  if (!current.output) {
+    FailOver(output_watch::kWaitingNote);
+    if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
+    return true;
+  }
   if (!current.output->Start(*current.gate)) return false;
   if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
   return true;
@@ -118,7 +136,7 @@ void OutputWatchdog::Watch() {
       }
       const bool settled = firstProgress != Clock::time_point{} && now - firstProgress >= output_watch::kSettleTime;
       if (current.output->Failed() || now - lastProgress > (settled ? runningLimit : startLimit)) {
-        FailOver();
+        FailOver("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
         nextTry = now + output_watch::kRetryPeriod;
       }
     } else if (reopen && now >= nextTry) {
@@ -130,8 +148,11 @@ void OutputWatchdog::Watch() {
         lastError.clear();
       } else {
         nextTry = Clock::now() + output_watch::kRetryPeriod;
-        // Said when the reason changes, not at every try.
-        if (error != lastError) std::fprintf(stderr, "Tessarine: still no sound output (%s).\n", error.c_str());
+        // Said when the reason changes, not at every try (nor the first
+        // reason when nothing opened at the start: that was said then).
+        const bool saidAtStart = neverOpened && lastError.empty();
+        if (error != lastError && !saidAtStart)
+          std::fprintf(stderr, "Tessarine: still no sound output (%s).\n", error.c_str());
         lastError = error;
       }
     }
@@ -139,14 +160,15 @@ void OutputWatchdog::Watch() {
   }
 }
 
-void OutputWatchdog::FailOver() {
+void OutputWatchdog::FailOver(const std::string& message) {
   fallback.gate = std::make_unique<Gate>(*this);
   fallback.output = std::make_unique<NullOutput>(rate);
   fallback.output->Start(*fallback.gate);
   HandOver(fallback.gate.get());
   failed.store(true, std::memory_order_release);
-  std::fputs(output_watch::kFailedMessage, stderr);
-  Tell(true, "no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
+  // At the start the program has said already why there is no sound.
+  if (!neverOpened) std::fputs(output_watch::kFailedMessage, stderr);
+  Tell(true, message);
 }
 
 namespace {
@@ -203,7 +225,8 @@ bool OutputWatchdog::TryReopen(std::string* error) {
   if (!out) return false;
   // The mix runs at the rate it was made for.
   if (out->SampleRate() != rate) {
-    *error = "the output came back at another rate";
+    *error = "it plays at " + std::to_string(out->SampleRate()) + " Hz where the mix runs at " +
+             std::to_string(rate) + " Hz; start Tessarine again to play through it";
     return false;
   }
   auto gate = std::make_unique<Gate>(*this);
@@ -219,6 +242,13 @@ bool OutputWatchdog::TryReopen(std::string* error) {
   }
   fallback.output.reset();
   fallback.gate.reset();
+  if (neverOpened) {
+    neverOpened = false;
+    const std::string api = current.output->ApiName();
+    std::fprintf(stderr, "Tessarine: found a sound output (%s); playing.\n", api.c_str());
+    Tell(false, "sound: playing through " + api);
+    return true;
+  }
   std::fputs(output_watch::kBackMessage, stderr);
   Tell(false, "sound is back: " + name);
   return true;

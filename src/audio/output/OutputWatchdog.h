@@ -30,6 +30,8 @@ inline constexpr std::chrono::milliseconds kRetryPeriod{1500};
 inline constexpr std::chrono::milliseconds kReopenLimit{5000};
 inline constexpr const char* kFailedMessage = "Tessarine: the sound output stopped; playing on silently.\n";
 inline constexpr const char* kBackMessage = "Tessarine: the sound output is back.\n";
+// Told while no output has opened since the start.
+inline constexpr const char* kWaitingNote = "no sound: no sound server or card yet; looking for one";
 }  // namespace output_watch
 
 // Opens the lost output again; null while it cannot be (the reason in
@@ -51,6 +53,10 @@ class OutputWatchdog final {
   // `name` names the output in what the listener is told.
   OutputWatchdog(std::unique_ptr<SoundOutput> output, AudioSource& mix, std::chrono::milliseconds stallLimit,
                  OutputReopener reopen = {}, std::string name = "the sound output");  // GUI thread
+  // With no output yet (none could be opened): the silent clock plays at
+  // `rate` from the start, and `reopen` is tried until an output opens.
+  OutputWatchdog(std::uint32_t rate, AudioSource& mix, std::chrono::milliseconds stallLimit, OutputReopener reopen,
+                 std::string name);  // GUI thread
   ~OutputWatchdog();  // stops every output and the watcher
   OutputWatchdog(const OutputWatchdog&) = delete;
   OutputWatchdog& operator=(const OutputWatchdog&) = delete;
@@ -95,7 +101,7 @@ class OutputWatchdog final {
   };
 
   void Watch();
-  void FailOver();
+  void FailOver(const std::string& message);
   bool TryReopen(std::string* error);
   void HandOver(Gate* to);
   void Tell(bool lost, const std::string& message);
@@ -115,6 +121,7 @@ class OutputWatchdog final {
   std::mutex listenerMutex;  // held while the listener is called: unhooking waits for it
   OutputListener listener;
   bool quit = false;
+  bool neverOpened = false;  // no output has played yet: told as found, not as back
   std::weak_ptr<void> pendingAttempt;  // the try at reopening still under way, if any
   std::thread watcher;
 };

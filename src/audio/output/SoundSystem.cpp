@@ -13,6 +13,26 @@ SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::millisec
     watchdog = std::make_unique<OutputWatchdog>(std::move(out), device, stallLimit, std::move(reopen), name);
 }
 
+SoundSystem::SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string outputName)
+    : device(rate), name(std::move(outputName)) {
+  watchdog = std::make_unique<OutputWatchdog>(device.OutputRate(), device, output_watch::kStallLimit,
+                                              std::move(reopen), name);
+}
+
+std::unique_ptr<SoundSystem> SoundSystem::WaitFor(const AudioOptions& options, const OutputBackends& backends,
+                                                  std::uint32_t rate) {
+  if (!options.output.empty()) return nullptr;
+  const OutputBackend* named = options.api.empty() ? nullptr : backends.Find(options.api);
+  if (!options.api.empty() && (named == nullptr || !named->server)) return nullptr;
+  AudioOptions wanted = options;
+  wanted.rate = rate;
+  // The table outlives the program's sound systems (it is a static one).
+  OutputReopener reopen = [&backends, wanted](std::string* why) { return backends.Open(wanted, why); };
+  std::unique_ptr<SoundSystem> system(
+      new SoundSystem(rate, std::move(reopen), named != nullptr ? named->displayName : "the sound output"));
+  return system;
+}
+
 bool SoundSystem::Start() { return own ? own->Start(device) : watchdog->Start(); }
 
 SoundSystem::~SoundSystem() {

@@ -38,6 +38,17 @@ class SoundSystem {
   // replaced by a silent real-time clock (the program's own clocked and
   // offline outputs are not watched) and, with `reopen`, opened again until
   // that succeeds. `name` names it in what the listener is told.
+  // When no sound server or card could be opened at the start: the silent
+  // clock plays at `rate` while the output `options` ask for (or the best
+  // one present, as Open chooses) is tried every second or two; it plays as
+  // soon as it opens, asked for `rate`. Not started: Start tells the
+  // listener that there is no sound yet. Null when the options name one of
+  // the program's own outputs, which nothing can bring later.  // GUI thread
+  static std::unique_ptr<SoundSystem> WaitFor(const AudioOptions& options, const OutputBackends& backends,
+                                              std::uint32_t rate = kWaitingRate);
+  // The rate to wait at: the one PipeWire and most JACK servers run at.
+  static constexpr std::uint32_t kWaitingRate = 48000;
+
   explicit SoundSystem(std::unique_ptr<SoundOutput> output,
                        std::chrono::milliseconds stallLimit = output_watch::kStallLimit, OutputReopener reopen = {},
                        std::string name = "the sound output");
@@ -58,6 +69,8 @@ class SoundSystem {
   SoundStatus Status() const;  // any thread
 
  private:
+  SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string name);
+
   MixerDevice device;
   const std::string name;
   std::unique_ptr<SoundOutput> own;          // an output nothing can take away, not watched

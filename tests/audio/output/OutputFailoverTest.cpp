@@ -82,6 +82,18 @@ class FakeServerOutput final : public SoundOutput {
   std::thread thread;
 };
 
+// An output that opens at a given rate and plays nothing.
+class RatedOutput final : public SoundOutput {
+ public:
+  explicit RatedOutput(std::uint32_t r) : rate(r) {}
+  std::uint32_t SampleRate() const override { return rate; }
+  bool Start(AudioSource&) override { return true; }
+  void Stop() override {}
+
+ private:
+  const std::uint32_t rate;
+};
+
 std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int frames) {
   return test::MakeMonoVoice(device, sample, 48000, frames, test::HalfScaleDc);
 }
@@ -205,6 +217,93 @@ TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
   EXPECT_NE(heard[0].second.find("Fake"), std::string::npos) << heard[0].second;
   EXPECT_FALSE(heard[1].first);
   EXPECT_NE(heard[1].second.find("Fake"), std::string::npos) << heard[1].second;
+}
+
+// No sound server at the start: the silent clock plays and the window is
+// told; a server that starts later is found by the automatic choice, asked
+// for the waiting rate, and played through. One that opens at another rate
+// cannot take the mix and is said in words.
+TEST(OutputFailover, NoOutputAtTheStartIsLookedForUntilOneOpens) {
+  std::atomic<int> tries{0};
+  std::atomic<std::uint32_t> askedRate{0};
+  std::atomic<FakeServerOutput*> opened{nullptr};
+  OutputBackends table;
+  OutputBackend server;
+  server.name = "jack";
+  server.displayName = "Fake JACK";
+  server.server = true;
+  server.open = [&](const AudioOptions& options, std::string* error) -> std::unique_ptr<SoundOutput> {
+    askedRate = options.rate;
+    switch (++tries) {
+      case 1:
+        *error = "not running";
+        return nullptr;
+      case 2:
+        return std::make_unique<RatedOutput>(44100);
+      default:
+        auto out = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSo, 1 << 30);
+        opened = out.get();
+        return out;
+    }
+  };
+  table.Add(server);
+
+  std::mutex mutex;
+  std::vector<std::pair<bool, std::string>> heard;
+  testing::internal::CaptureStderr();
+  {
+    std::unique_ptr<SoundSystem> system = SoundSystem::WaitFor(AudioOptions{}, table);
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->Device().OutputRate(), SoundSystem::kWaitingRate);
+    system->SetListener([&](bool lost, const std::string& text) {
+      std::lock_guard<std::mutex> lock(mutex);
+      heard.emplace_back(lost, text);
+    });
+    ASSERT_TRUE(system->Start());
+    EXPECT_TRUE(system->FailedOver());
+    EXPECT_FALSE(system->Status().playing);
+    // Passes end on the silent clock meanwhile.
+    std::unique_ptr<SoundBuffer> sample;
+    auto once = DcVoice(system->Device(), &sample, 4800);
+    once->Play(0);
+    EXPECT_TRUE(WaitUntil([&] { return !Playing(*once); }, 3s));
+    auto looping = DcVoice(system->Device(), &sample, 4800);
+    looping->Play(ds::kPlayLooping);
+    ASSERT_TRUE(WaitUntil([&] { return !system->FailedOver(); }, 10s)) << "not found after " << tries << " tries";
+    EXPECT_EQ(tries.load(), 3);
+    EXPECT_EQ(askedRate.load(), SoundSystem::kWaitingRate);
+    ASSERT_NE(opened.load(), nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return opened.load()->loudBlocks.load() > 5; }, 3s)) << "the mix does not play";
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find(output_watch::kFailedMessage), std::string::npos) << "a loss is told, not an absence: " << err;
+  EXPECT_NE(err.find("plays at 44100 Hz"), std::string::npos) << err;
+  std::lock_guard<std::mutex> lock(mutex);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0], std::make_pair(true, std::string(output_watch::kWaitingNote)));
+  EXPECT_FALSE(heard[1].first);
+  EXPECT_NE(heard[1].second.find("playing"), std::string::npos) << heard[1].second;
+}
+
+TEST(OutputFailover, OnlyASoundServerIsWaitedFor) {
+  OutputBackends table = BuiltinBackends();
+  OutputBackend server;
+  server.name = "jack";
+  server.server = true;
+  server.open = [](const AudioOptions&, std::string*) { return std::unique_ptr<SoundOutput>(); };
+  table.Add(server);
+  const struct {
+    const char* output;
+    const char* api;
+    bool waits;
+  } cases[] = {{"", "", true}, {"", "jack", true}, {"null", "", false}, {"wav", "", false}, {"", "no-such-api", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.output) + "/" + c.api);
+    AudioOptions options;
+    options.output = c.output;
+    options.api = c.api;
+    EXPECT_EQ(SoundSystem::WaitFor(options, table) != nullptr, c.waits);
+  }
 }
 
 TEST(OutputFailover, OutputOnTheProgramsOwnClockIsNotWatched) {

@@ -65,8 +65,10 @@ void SilenceSoundLibraries() {
   (void)done;
 }
 
-unsigned ChooseRate(const RtAudio::DeviceInfo& info) {
+unsigned ChooseRate(const RtAudio::DeviceInfo& info, unsigned wanted) {
   const auto& rates = info.sampleRates;
+  // A JACK device lists only its server's rate: another one fails to open.
+  if (wanted != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), wanted) != rates.end())) return wanted;
   if (rates.empty() || std::find(rates.begin(), rates.end(), kPreferredRate) != rates.end()) return kPreferredRate;
   if (info.preferredSampleRate != 0) return info.preferredSampleRate;
   return std::find(rates.begin(), rates.end(), kFallbackRate) != rates.end() ? kFallbackRate : rates.back();
@@ -268,7 +270,7 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
       *error = "the audio device cannot play";
       return nullptr;
     }
-    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseRate(info), options.frames);
+    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseRate(info, options.rate), options.frames);
     if (out->Open(error)) return out;
     if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
     return nullptr;

@@ -241,12 +241,12 @@ std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_ptr<Soun
 
 class JackServer {
  public:
-  JackServer() {
+  explicit JackServer(bool launch = true) {
     name = "tess-test-" + std::to_string(getpid());
     setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
-    ready = Launch();
+    if (launch) ready = Launch();
   }
   ~JackServer() { Finish(pid); }
   // Starts the server (again) under the same name; true once it answers.
@@ -497,6 +497,50 @@ TEST(RtAudioOutput, PulseServerKilledAndRestartedWhilePlaying) {
     Finish(recorder);
     return ReadStereoWav(path);
   });
+}
+
+// Started with no JACK server: the program waits on the silent clock, and a
+// server started later plays the tone without the program doing anything.
+TEST(RtAudioOutput, JackServerStartedLaterIsPlayedThrough) {
+  JackServer server(false);
+  AudioOptions options;
+  options.api = "jack";
+  std::string error;
+  ASSERT_EQ(OpenSoundSystem(options, &error), nullptr);
+  HeardEvents heard;
+  testing::internal::CaptureStderr();
+  std::unique_ptr<SoundSystem> system = SoundSystem::WaitFor(options, AllBackends());
+  ASSERT_NE(system, nullptr);
+  system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
+  ASSERT_TRUE(system->Start());
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_TRUE(system->FailedOver());
+
+  ASSERT_TRUE(server.Launch()) << "jackd did not start";
+  const bool found = WaitUpTo(std::chrono::milliseconds(15000), [&] { return !system->FailedOver(); });
+  if (!found) {
+    system.reset();
+    FAIL() << "the server started later was not played through:\n" << testing::internal::GetCapturedStderr();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
+  Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1");
+  const std::vector<std::int16_t> rec = ReadStereoWav(path);
+  std::remove(path.c_str());
+  system.reset();
+  testing::internal::GetCapturedStderr();
+  const auto events = heard.All();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].first);
+  EXPECT_FALSE(events[1].first);
+  ASSERT_GT(rec.size(), 2u * 24000);
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone";
 }
 
 TEST(RtAudioOutput, NoServerReportsFailure) {
