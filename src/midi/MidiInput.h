@@ -41,6 +41,9 @@ class MidiInput {
   virtual void SelectSource(const std::string& source) = 0;
   // "alsa" or "jack".
   virtual std::string ApiName() const = 0;
+  // The MIDI system went away under the input (a JACK server that stopped):
+  // nothing arrives any more until one is opened again.  // any thread
+  virtual bool Lost() const { return false; }
 };
 
 }  // namespace tessarine

@@ -15,6 +15,7 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OutputChoice.h"
 #include "audio/output/backends/AllBackends.h"
+#include "midi/FollowingMidiInput.h"
 #include "midi/MidiOptions.h"
 #include "midi/MidiPreferences.h"
 #include "midi/jack/JackMidiInput.h"
@@ -72,20 +73,24 @@ class MidiWake final : public MidiWaker {
 };
 
 // The MIDI input the options and the stored choice ask for, following the
-// sound's API; null when off or when there is no MIDI system (told in one line).
+// sound's API; null when off. Without a MIDI system that is told in one line,
+// and the input opens later if the sound finds a JACK server.
 std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::string& source, SoundSystem* sound,
                                     MidiWaker& waker) {
   if (source == midi_setting::kNoInput) return nullptr;
-  const std::string api =
-      ChooseMidiApi(options, sound != nullptr ? sound->Status().api : std::string());
+  auto open = [&waker](const std::string& api, std::string* error) {
+    return api == midi_option::kJack ? OpenJackMidiInput(waker, error) : OpenAlsaMidiInput(waker, error);
+  };
+  auto soundApi = [sound] {
+    if (sound == nullptr) return FollowingMidiInput::Sound{};
+    const SoundStatus status = sound->Status();
+    return FollowingMidiInput::Sound{status.api, status.playing};
+  };
+  auto tell = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell);
   std::string error;
-  std::unique_ptr<MidiInput> midi =
-      api == midi_option::kJack ? OpenJackMidiInput(waker, &error) : OpenAlsaMidiInput(waker, &error);
-  if (!midi) {
-    std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", api.c_str(), error.c_str());
-    return nullptr;
-  }
-  midi->SelectSource(source);
+  if (!midi->Open(&error))
+    std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", midi->FirstApi().c_str(), error.c_str());
   return midi;
 }
 

@@ -4,7 +4,9 @@
 # server with a dummy driver, played by a MIDI client on that server through
 # Tessarine:midi_in; jack_rec records the program's output ports, and the
 # recording must hold the notes' sounds where they start and stop, the bend
-# of the selected key, and the silence after "all notes off".
+# of the selected key, and the silence after "all notes off". Then the server
+# stops and starts again: sound and MIDI input come back by themselves, and a
+# note plays once more.
 #
 #   midi_jack.sh TESSARINE WAV_PROBE WAV_PITCH MIDI_SEND DEMO.tsn
 set -uo pipefail
@@ -78,8 +80,6 @@ jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err
   >"$work/send.log" 2>&1 || fail "the MIDI client failed: $(cat "$work/send.log")"
 wait "$rec_pid"
 
-kill "$app_pid" 2>/dev/null
-
 "$probe" "$rec" >"$work/segments" || { echo "FAIL: jack_rec wrote no readable WAV"; cat "$work/rec.log"; exit 1; }
 echo "sound recorded from the program's ports (start ms, end ms, peak RMS, attacks):"
 cat "$work/segments"
@@ -107,5 +107,39 @@ else
   awk -v b="$before" -v a="$after" 'BEGIN { exit !(b > 0 && a >= 1.8 * b) }' ||
     fail "the bend did not raise the selected key's pitch (crossings $before -> $after per second)"
 fi
+
+# The server goes away under the running program and a new one takes its name.
+kill -9 "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null
+sleep 1
+start_jackd
+jack_wait_begin --timeout 20 --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
+  "conn:Tessarine:outport 1>system:playback" port:Tessarine:midi_in
+if ! jack_wait_end; then
+  fail "sound and MIDI input did not come back on the new server: $(cat "$work/jack_wait.err")"
+else
+  mapfile -t ports <"$work/jack_wait.out"
+  rec2=$work/rec-after.wav
+  jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
+  jack_rec -f "$rec2" -d 3 -b 16 "${ports[@]}" >"$work/rec2.log" 2>&1 &
+  rec_pid=$!
+  pids+=("$rec_pid")
+  jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec2.log"; exit 1; }
+  "$send" Tessarine:midi_in 500:90,3e,64 1500:80,3e,00 >"$work/send2.log" 2>&1 ||
+    fail "the MIDI client failed after the restart: $(cat "$work/send2.log")"
+  wait "$rec_pid"
+  "$probe" "$rec2" >"$work/segments2" || fail "jack_rec wrote no readable WAV after the restart"
+  echo "after the server came back:"
+  cat "$work/segments2"
+  mapfile -t segments < <(grep '^segment' "$work/segments2")
+  if [ "${#segments[@]}" -ne 1 ]; then
+    fail "${#segments[@]} sounds recorded after the restart, expected the one held note"
+  else
+    read -r _ s e _ <<<"${segments[0]}"
+    [ $((e - s)) -ge 900 ] && [ $((e - s)) -le 1350 ] || fail "the note after the restart sounded $((e - s)) ms"
+  fi
+  grep -q "MIDI input on jack now" "$work/app.log" || fail "the MIDI input's return was not told"
+fi
+kill "$app_pid" 2>/dev/null
+
 [ "$failures" -eq 0 ] || { cat "$work/app.log"; exit 1; }
 echo "PASS"

@@ -5,6 +5,7 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "midi/AdapterSupport.h"
@@ -61,6 +62,7 @@ class JackMidiInput final : public MidiInput {
       *error = "the JACK MIDI port could not be made";
       return false;
     }
+    jack_on_info_shutdown(client_, &JackMidiInput::ShutDown, this);
     if (jack_set_process_callback(client_, &JackMidiInput::Process, this) != 0 || jack_activate(client_) != 0) {
       *error = "the JACK MIDI client could not start";
       return false;
@@ -79,7 +81,9 @@ class JackMidiInput final : public MidiInput {
       if (!off) sink.OnChunk(0, chunk);
   }
 
-  void Poll() override { Connect(); }
+  void Poll() override {
+    if (!Lost()) Connect();
+  }
 
   std::vector<std::string> Sources() override {
     std::vector<std::string> names;
@@ -99,8 +103,14 @@ class JackMidiInput final : public MidiInput {
   }
 
   std::string ApiName() const override { return "jack"; }
+  bool Lost() const override { return lost_.load(std::memory_order_acquire); }
 
  private:
+  // The server stopped or threw the client out; the client stays to be closed.
+  static void ShutDown(jack_status_t, const char*, void* arg) {
+    static_cast<JackMidiInput*>(arg)->lost_.store(true, std::memory_order_release);
+  }
+
   // Connects every chosen source not yet connected; new ones appear here
   // on the next poll (hot-plug).
   void Connect() {
@@ -140,6 +150,7 @@ class JackMidiInput final : public MidiInput {
   jack_port_t* port_ = nullptr;
   MidiQueue queue_;
   std::string choice_;
+  std::atomic<bool> lost_{false};
 };
 
 }  // namespace
