@@ -145,7 +145,6 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   engineWiring.panel = &controller;
   engineWiring.soundList = &panel->GetSoundList();
   engineWiring.device = services.device;
-  engineWiring.deviceWaiting = services.soundWaiting;
   // The engine only asks questions of the modifiers.
   engineWiring.modifiers = const_cast<Modifiers*>(&services.widgetHost->GetModifiers());
   engineWiring.notes = services.notes;

@@ -67,7 +67,6 @@ struct MainWindowServices {
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened
-  bool soundWaiting = false;         // the device plays silent until a sound output is found
   MidiInput* midi = nullptr;         // null: no MIDI input
   MidiInputDialog* midiDialog = nullptr;
   std::string programPath;           // for the desktop file association

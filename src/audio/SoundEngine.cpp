@@ -73,10 +73,7 @@ void SoundEngine::Init(const SoundEngineWiring& wiring) {
   modifiers = wiring.modifiers;
   notes = wiring.notes;
   recorder = wiring.recorder;
-  if (device == nullptr)
-    Note(engine_message::kNoDevice);
-  else if (wiring.deviceWaiting)
-    Note(engine_message::kWaitingForDevice);
+  if (device == nullptr) Note(engine_message::kNoDevice);
   BuildRateTable();
   sounding.fill(0);
 }

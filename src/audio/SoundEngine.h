@@ -39,11 +39,6 @@ inline constexpr const char* kNoDevice =
     "ALSA sound card, and plays silent for now.\n\n"
     "Start a sound server or connect a sound card, then start Tessarine again. --audio-api=jack, pipewire, pulse or alsa "
     "chooses one; tessarine --list-audio-devices shows what is there.";
-inline constexpr const char* kWaitingForDevice =
-    "No sound output was found: Tessarine looked for a running JACK server, for PulseAudio or PipeWire, and for an "
-    "ALSA sound card, and plays silent until one is there.\n\n"
-    "Start a sound server or connect a sound card: Tessarine keeps looking and plays through it as soon as it finds "
-    "one. --audio-api=jack, pipewire, pulse or alsa chooses one; tessarine --list-audio-devices shows what is there.";
 inline constexpr const char* kSomeSoundsFailed = "Failed to load some sounds.";
 inline constexpr const char* kDuplicateFailed = "Failed to correctly duplicate some sound buffers.";
 }  // namespace engine_message
@@ -58,7 +53,6 @@ struct SoundEngineWiring {
   Modifiers* modifiers = nullptr;
   Notes* notes = nullptr;
   EventRecorder* recorder = nullptr;
-  bool deviceWaiting = false;  // the device plays silent until a sound output is found
 };
 
 // The sample bank and the 47 voices: what a key does. Every operation runs on

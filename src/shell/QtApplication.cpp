@@ -123,7 +123,10 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   bool soundWaiting = false;
   if (!sound) {
     std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
-    // A sound server started later is played through as soon as it is there.
+    // A sound server started later is played through as soon as it is
+    // there. Said in the title, not in a note at the start: a server that
+    // starts a moment after the program (a desktop's autostart) would find
+    // the window hidden behind a box that is no longer true.
     sound = SoundSystem::WaitFor(chosen, AllBackends());
     soundWaiting = sound != nullptr;
   }
@@ -147,7 +150,6 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   QtSoundOutputDialog soundDialog(&window);
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
-  services.soundWaiting = soundWaiting;
   services.soundDialog = &soundDialog;
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {

@@ -187,33 +187,6 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
   }
 }
 
-// A device that plays silent until a sound server is found: the note says
-// the program keeps looking; a device that plays says nothing.
-TEST(SampleBank, DeviceWaitingForASoundServerIsTold) {
-  for (bool waiting : {false, true}) {
-    SCOPED_TRACE(waiting ? "waiting" : "playing");
-    tessarine::Setup setup;
-    FakeNotes notes;
-    SoundNameList list;
-    MixerDevice device(48000);
-    SoundEngine engine;
-    SoundEngineWiring w;
-    w.setup = &setup;
-    w.notes = &notes;
-    w.soundList = &list;
-    w.device = &device;
-    w.deviceWaiting = waiting;
-    engine.Init(w);
-    if (!waiting) {
-      EXPECT_TRUE(notes.shown.empty());
-      continue;
-    }
-    ASSERT_EQ(notes.shown.size(), 1u);
-    EXPECT_NE(notes.shown[0].find("plays silent until one is there"), std::string::npos) << notes.shown[0];
-    EXPECT_NE(notes.shown[0].find("keeps looking"), std::string::npos) << notes.shown[0];
-  }
-}
-
 TEST(SampleBank, ReloadReleasesEveryVoiceEvenOfKeysPastTheOldList) {
   EngineRig rig({"a.wav"});
   rig.setup.selectedKey = 4;

@@ -3,24 +3,28 @@
 # The real program on its own X server, playing through RtAudio into a JACK
 # server with a dummy driver; jack_rec records the program's output ports
 # while real keys are pressed, and the recording must hold those sounds only.
+# With "late" the program starts before the server, plays silent and must
+# play through the server once it is there.
 #
-#   play_jack.sh TESSARINE WAV_PROBE DEMO.tsn
+#   play_jack.sh TESSARINE WAV_PROBE DEMO.tsn [late]
 set -uo pipefail
 
 tessarine=$1
 probe=$2
 demo=$3
+late=${4:-}
 
 . "$(dirname "$0")/../support/e2e.sh"
 need_tools Xvfb xdotool jackd jack_rec jack_lsp
 e2e_setup jack
 unset QT_QPA_PLATFORM
 jack_use play
-start_jackd
+[ -n "$late" ] || start_jackd
 # Key repeat later than any hold here, as in the WAV-output test.
 start_xvfb -ardelay 5000
 
-jack_wait_begin --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" "conn:Tessarine:outport 1>system:playback"
+[ -n "$late" ] || jack_wait_begin --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" \
+  "conn:Tessarine:outport 1>system:playback"
 "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
@@ -31,6 +35,18 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+if [ -n "$late" ]; then
+  sleep 1
+  grep -q "no sound" "$work/app.log" || { echo "FAIL: no server, and nothing said"; cat "$work/app.log"; exit 1; }
+  title=$(xdotool getwindowname "$window")
+  case $title in
+    *"looking for one"*) ;;
+    *) echo "FAIL: the title does not say that there is no sound yet: $title"; cat "$work/app.log"; exit 1 ;;
+  esac
+  start_jackd
+  jack_wait_begin --timeout 20 --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" \
+    "conn:Tessarine:outport 1>system:playback"
+fi
 jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
 mapfile -t ports <"$work/jack_wait.out"
 [ "${#ports[@]}" -eq 2 ] || { echo "FAIL: the program has ${#ports[@]} JACK ports: ${ports[*]}"; cat "$work/app.log"; exit 1; }
@@ -72,6 +88,9 @@ else
     read -r _ s e _ <<<"${segments[$i]}"
     [ $((e - s)) -ge "$lo" ] && [ $((e - s)) -le "$hi" ] || fail "$name: sounded $((e - s)) ms, expected ${lo}..${hi} ms"
   done
+fi
+if [ -n "$late" ]; then
+  grep -q "found a sound output (jack); playing" "$work/app.log" || fail "the server found later was not told"
 fi
 [ "$failures" -eq 0 ] || { cat "$work/app.log"; exit 1; }
 echo "PASS"
