@@ -34,13 +34,12 @@ class FollowingMidiInput final : public MidiInput {
   // Opens the first input; false (the reason in `error`) when none opened,
   // which later polls may still mend.
   bool Open(std::string* error);
-  const std::string& FirstApi() const { return wanted_; }
 
   void Drain(MidiChunkSink& sink) override;
   void Poll() override;
   std::vector<std::string> Sources() override;
   void SelectSource(const std::string& source) override;
-  std::string ApiName() const override;
+  std::string ApiName() const override;  // without an input, the one last asked for
   bool Lost() const override { return !current_ || current_->Lost(); }
 
  private:

@@ -90,7 +90,7 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
   auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell);
   std::string error;
   if (!midi->Open(&error))
-    std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", midi->FirstApi().c_str(), error.c_str());
+    std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", midi->ApiName().c_str(), error.c_str());
   return midi;
 }
 

@@ -106,7 +106,7 @@ TEST(FollowingMidiInput, NoMidiSystemAtTheStartWaitsForAJackServer) {
   std::string error;
   EXPECT_FALSE(midi->Open(&error));
   EXPECT_EQ(error, "no alsa");
-  EXPECT_EQ(midi->FirstApi(), "alsa");
+  EXPECT_EQ(midi->ApiName(), "alsa");
   EXPECT_TRUE(midi->Lost());
   CountingSink sink;
   midi->Drain(sink);

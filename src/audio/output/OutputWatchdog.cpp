@@ -12,13 +12,8 @@ namespace tessarine {
 
 OutputWatchdog::OutputWatchdog(std::unique_ptr<SoundOutput> output, AudioSource& m, std::chrono::milliseconds limit,
                                OutputReopener reopener, std::string outputName)
-    : mix(m),
-      startLimit(limit),
-      runningLimit(std::min(limit, output_watch::kRunningStallLimit)),
-      reopen(std::move(reopener)),
-      name(std::move(outputName)),
-      rate(output->SampleRate()) {
-  current.gate = std::make_unique<Gate>(*this);
+    : OutputWatchdog(output->SampleRate(), m, limit, std::move(reopener), std::move(outputName)) {
+  neverOpened = false;
   current.output = std::move(output);
   owner.store(current.gate.get());
 }
@@ -47,12 +42,10 @@ OutputWatchdog::~OutputWatchdog() {
 }
 
 bool OutputWatchdog::Start() {
-  if (!current.output) {
+  if (!current.output)
     FailOver(output_watch::kWaitingNote);
-    if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
-    return true;
-  }
-  if (!current.output->Start(*current.gate)) return false;
+  else if (!current.output->Start(*current.gate))
+    return false;
   if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
   return true;
 }

@@ -28,9 +28,8 @@ std::unique_ptr<SoundSystem> SoundSystem::WaitFor(const AudioOptions& options, c
   wanted.rate = rate;
   // The table outlives the program's sound systems (it is a static one).
   OutputReopener reopen = [&backends, wanted](std::string* why) { return backends.Open(wanted, why); };
-  std::unique_ptr<SoundSystem> system(
+  return std::unique_ptr<SoundSystem>(
       new SoundSystem(rate, std::move(reopen), named != nullptr ? named->displayName : "the sound output"));
-  return system;
 }
 
 bool SoundSystem::Start() { return own ? own->Start(device) : watchdog->Start(); }

@@ -43,7 +43,8 @@ class SoundSystem {
   // one present, as Open chooses) is tried every second or two; it plays as
   // soon as it opens, asked for `rate`. Not started: Start tells the
   // listener that there is no sound yet. Null when the options name one of
-  // the program's own outputs, which nothing can bring later.  // GUI thread
+  // the program's own outputs or an API that is no sound server (ALSA),
+  // which nothing can bring later.  // GUI thread
   static std::unique_ptr<SoundSystem> WaitFor(const AudioOptions& options, const OutputBackends& backends,
                                               std::uint32_t rate = kWaitingRate);
   // The rate to wait at: the one PipeWire and most JACK servers run at.
