@@ -73,6 +73,7 @@ class PipeWireOutput final : public SoundOutput {
 
   std::uint32_t SampleRate() const override { return kRate; }
   bool Failed() const override { return failed.load(std::memory_order_acquire); }
+  std::string ApiName() const override { return "pipewire"; }
   // Cycles in which the graph had no buffer for us to fill.
   std::uint64_t Xruns() const override { return missed.load(std::memory_order_relaxed); }
   std::uint32_t BlockFrames() const override { return lastFrames.load(std::memory_order_relaxed); }

@@ -274,6 +274,7 @@ TEST(PipeWireOutput, SoundResumesByItselfWhenTheServerIsBack) {
   ASSERT_NE(system, nullptr) << error;
   EXPECT_TRUE(system->Status().playing);
   EXPECT_EQ(system->Status().backend, "PipeWire");
+  EXPECT_EQ(system->Status().api, "pipewire");  // what "found a sound output" names and MIDI follows
 
   server.StopDaemon();
   EXPECT_TRUE(WaitFor([&] { return !system->Status().playing; }, 2s)) << "the lost server went unnoticed";
