@@ -16,7 +16,7 @@ FollowingMidiInput::FollowingMidiInput(MidiOptions options, std::string source, 
 std::string FollowingMidiInput::Wanted(const Sound& sound) const { return ChooseMidiApi(options_, sound.api); }
 
 bool FollowingMidiInput::Open(std::string* error) {
-  wanted_ = Wanted(soundApi_ ? soundApi_() : Sound{});
+  wanted_ = Wanted(soundApi_());
   return Replace(wanted_, error);
 }
 
@@ -36,7 +36,7 @@ void FollowingMidiInput::Drain(MidiChunkSink& sink) {
 
 void FollowingMidiInput::Poll() {
   if (current_ && !current_->Lost()) current_->Poll();
-  const Sound sound = soundApi_ ? soundApi_() : Sound{};
+  const Sound sound = soundApi_();
   if (!sound.playing) return;
   const std::string api = Wanted(sound);
   const bool moved = current_ ? current_->ApiName() != api : api != wanted_;
@@ -46,7 +46,7 @@ void FollowingMidiInput::Poll() {
   if (!moved && !retry) return;
   wanted_ = api;
   std::string error;
-  if (Replace(api, &error) && tell_) tell_("tessarine: MIDI input on " + api + " now");
+  if (Replace(api, &error)) tell_("tessarine: MIDI input on " + api + " now");
 }
 
 std::vector<std::string> FollowingMidiInput::Sources() {

@@ -29,6 +29,7 @@ class FollowingMidiInput final : public MidiInput {
   using SoundApi = std::function<Sound()>;
   using Teller = std::function<void(const std::string& line)>;
 
+  // All three callbacks are needed.
   FollowingMidiInput(MidiOptions options, std::string source, Opener open, SoundApi soundApi, Teller tell);
 
   // Opens the first input; false (the reason in `error`) when none opened,

@@ -184,28 +184,29 @@ void QtListBox::SetColors(ColorRef textColor, ColorRef backColor, ColorRef selec
   viewport()->update();
 }
 
+namespace {
+// Only the left button picks; another is taken and dropped, so that it does
+// not reach the window either.
+bool DropUnlessLeft(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) return false;
+  event->accept();
+  return true;
+}
+}  // namespace
+
 void QtListBox::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->accept();  // taken and dropped: it must not reach the window either
-    return;
-  }
+  if (DropUnlessLeft(event)) return;
   if (client_) client_->RouteMouse(EventChildClick, 0, 0, 0);
   QListWidget::mousePressEvent(event);
 }
 
 void QtListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->accept();
-    return;
-  }
+  if (DropUnlessLeft(event)) return;
   QListWidget::mouseDoubleClickEvent(event);
 }
 
 void QtListBox::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->accept();
-    return;
-  }
+  if (DropUnlessLeft(event)) return;
   QListWidget::mouseReleaseEvent(event);
 }
 

@@ -71,7 +71,6 @@ QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, 
       button->setChecked(false);
     });
   });
-  QObject::connect(dialog, &QDialog::finished, dialog, [&learn] { learn.CancelLearn(); });
 
   auto* noteRow = new QHBoxLayout;
   noteRow->addWidget(form.baseNote);
