@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -110,10 +109,7 @@ class SilentPanel : public EnginePanel {
 // The first millisecond (from 1, the first tick) at which the performance
 // clock shows `time`.
 std::int64_t DueMs(std::int32_t time) {
-  if (time <= 0) return 1;
-  std::int64_t ms = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(time / 0.06)) - 2);
-  while (Performance::PerformanceTimeAt(ms) < time) ++ms;
-  return ms;
+  return time <= 0 ? 1 : std::max<std::int64_t>(1, Performance::FirstMsReaching(time));
 }
 
 std::string Seconds(std::int64_t ms) {

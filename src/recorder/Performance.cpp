@@ -42,17 +42,12 @@ std::int64_t Performance::PerformanceTime() const {
   return PerformanceTimeAt(ports_.clock->Now());
 }
 
-namespace {
-
-// The first millisecond whose performance time reaches `units`.
-std::int64_t FirstMsReaching(std::int64_t units) {
+std::int64_t Performance::FirstMsReaching(std::int64_t units) {
   std::int64_t ms = units / 3 * 50 + (units % 3) * 50 / 3;
   while (Performance::PerformanceTimeAt(ms - 1) >= units) --ms;
   while (Performance::PerformanceTimeAt(ms) < units) ++ms;
   return ms;
 }
-
-}  // namespace
 
 std::int64_t Performance::MsUntilNextAction() const {
   if ((!playing && !recording) || !ports_.clock) return -1;

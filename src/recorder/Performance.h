@@ -60,6 +60,8 @@ class Performance : public EventRecorder {
   // Integer part of the clock's milliseconds x 0.06: units of 1/60 s.
   std::int64_t PerformanceTime() const;
   static std::int64_t PerformanceTimeAt(std::int64_t ms);
+  // The first millisecond whose performance time reaches `units`.
+  static std::int64_t FirstMsReaching(std::int64_t units);
   // Milliseconds of the clock from now until the first tick at which
   // PlayStep or the recording's Blink(false) would do anything: 0 when the
   // next tick would; -1 when none will (neither playing nor recording, or no

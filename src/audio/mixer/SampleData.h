@@ -74,10 +74,6 @@ struct SampleData {
     const std::size_t i = static_cast<std::size_t>(frame) * channels + channel;
     return IsInt16() ? First<std::int16_t>()[i] * kInt16Scale : First<float>()[i];
   }
-  // Bytes of memory the values take.
-  std::size_t StorageBytes() const noexcept {
-    return pcm16.size() * sizeof(std::int16_t) + samples.size() * sizeof(float);
-  }
 };
 
 // How the bytes of a playable format are laid out.
