@@ -180,32 +180,6 @@ class FakeAbout : public AboutDialog {
   int shown = 0;
 };
 
-// Offers two APIs and answers with `answer` (or cancels), remembering what it was shown.
-class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
- public:
-  std::vector<SoundApiEntry> Apis() override { return apis; }
-  SoundOutputStatus Status() override { return status; }
-  bool Ask(const std::vector<SoundApiEntry>& shownApis, const SoundOutputStatus& now,
-           SoundOutputChoice& choice) override {
-    ++asked;
-    shownCount = shownApis.size();
-    shownStatus = now;
-    shownChoice = choice;
-    if (!accept) return false;
-    choice = answer;
-    return true;
-  }
-  std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false, {}},
-                                  {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {}}};
-  SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false};
-  bool accept = true;
-  SoundOutputChoice answer;
-  int asked = 0;
-  std::size_t shownCount = 0;
-  SoundOutputStatus shownStatus;
-  SoundOutputChoice shownChoice;
-};
-
 class FakeTicks : public TickSource {
  public:
   TickCaps Caps() const override { return {}; }
@@ -303,7 +277,7 @@ struct WindowRig {
   LocalShell shell;
   FakeMenus menus;
   FakeAbout about;
-  FakeSoundOutput soundOutput;
+  fakes::FakeSoundOutput soundOutput;
   FakeTicks ticks;
   FakeTime time;
   test::FakeSoundDevice device;

@@ -13,6 +13,7 @@
 #include "platform/QuestionDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
+#include "platform/SoundOutputDialog.h"
 
 namespace tessarine::fakes {
 
@@ -152,6 +153,32 @@ class FakeShell : public Shell {
   std::vector<std::string> openedUrls;
   std::vector<std::string> commandLines;
   std::vector<std::vector<std::string>> started;
+};
+
+// Offers two APIs and answers with `answer` (or cancels), remembering what it was shown.
+class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
+ public:
+  std::vector<SoundApiEntry> Apis() override { return apis; }
+  SoundOutputStatus Status() override { return status; }
+  bool Ask(const std::vector<SoundApiEntry>& shownApis, const SoundOutputStatus& now,
+           SoundOutputChoice& choice) override {
+    ++asked;
+    shownCount = shownApis.size();
+    shownStatus = now;
+    shownChoice = choice;
+    if (!accept) return false;
+    choice = answer;
+    return true;
+  }
+  std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false, {}},
+                                  {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {}}};
+  SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false};
+  bool accept = true;
+  SoundOutputChoice answer;
+  int asked = 0;
+  std::size_t shownCount = 0;
+  SoundOutputStatus shownStatus;
+  SoundOutputChoice shownChoice;
 };
 
 }  // namespace tessarine::fakes

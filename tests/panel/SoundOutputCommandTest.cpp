@@ -36,35 +36,21 @@ TEST(SoundOutputCommand, TidiesAChoiceToWhatTheApiOffers) {
   EXPECT_EQ(TidySoundOutputChoice({"pulse", "Null Output", 64}, {}), (SoundOutputChoice{"", "", 64}));
 }
 
-class ScriptedSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
- public:
-  std::vector<SoundApiEntry> Apis() override { return kApis; }
-  SoundOutputStatus Status() override { return {"PulseAudio", 44100, 256, 1024, -1, true}; }
-  bool Ask(const std::vector<SoundApiEntry>&, const SoundOutputStatus& now, SoundOutputChoice& choice) override {
-    shownFailed = now.failed;
-    shownChoice = choice;
-    choice = answer;
-    return accept;
-  }
-  SoundOutputChoice answer;
-  bool accept = true;
-  bool shownFailed = false;
-  SoundOutputChoice shownChoice;
-};
-
 TEST(SoundOutputCommand, StoresOnlyAnAcceptedChoice) {
   fakes::MapSettingsStore store;
   Preferences prefs(store);
   prefs.StoreSoundOutput({"alsa", "", 512});
   const int writesBefore = store.writes;
-  ScriptedSoundOutput dialog;
+  fakes::FakeSoundOutput dialog;
+  dialog.apis = kApis;
+  dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true};
 
   dialog.accept = false;
   dialog.answer = {"jack", "system", 0};
   EXPECT_FALSE(RunSoundOutputCommand(dialog, dialog, prefs));
   EXPECT_EQ(store.writes, writesBefore);
   EXPECT_EQ(dialog.shownChoice, (SoundOutputChoice{"alsa", "", 512}));
-  EXPECT_TRUE(dialog.shownFailed);
+  EXPECT_TRUE(dialog.shownStatus.failed);
 
   dialog.accept = true;
   dialog.answer = {"jack", "system", 256};
