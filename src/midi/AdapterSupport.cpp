@@ -14,30 +14,41 @@ std::int64_t MidiNowUs() noexcept {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-std::vector<bool> ChosenSources(const std::vector<std::string>& names, const std::vector<bool>& hardware,
-                                const std::string& choice) {
-  std::vector<bool> chosen(names.size(), false);
+std::vector<bool> ChosenSources(const std::vector<MidiSource>& sources, const std::string& choice) {
+  std::vector<bool> chosen(sources.size(), false);
   if (choice == midi_setting::kNoInput) return chosen;
   if (choice.empty()) {
-    for (std::size_t i = 0; i < names.size() && i < hardware.size(); ++i) chosen[i] = hardware[i];
+    for (std::size_t i = 0; i < sources.size(); ++i) chosen[i] = sources[i].hardware;
     return chosen;
   }
   std::size_t number = 0;
   const char* end = choice.data() + choice.size();
   const auto [ptr, ec] = std::from_chars(choice.data(), end, number);
   if (ec == std::errc() && ptr == end) {
-    if (number < names.size()) chosen[number] = true;
+    if (number < sources.size()) chosen[number] = true;
     return chosen;
   }
   // By name: the first source whose name holds the text, so that one
   // controller is connected even when it offers several ports.
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i].find(choice) != std::string::npos) {
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (sources[i].name.find(choice) != std::string::npos) {
       chosen[i] = true;
       break;
     }
   }
   return chosen;
+}
+
+std::vector<std::string> SourceNames(const std::vector<MidiSource>& sources) {
+  std::vector<std::string> names;
+  for (const MidiSource& s : sources) names.push_back(s.name);
+  return names;
+}
+
+void WriteMidiSources(std::FILE* out, const std::vector<MidiSource>& sources) {
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    std::fprintf(out, "  %zu: %s%s\n", i, sources[i].name.c_str(), sources[i].hardware ? " (hardware)" : "");
+  if (sources.empty()) std::fprintf(out, "  no sources\n");
 }
 
 }  // namespace tessarine

@@ -95,9 +95,11 @@ namespace tessarine {
 namespace {
 
 TEST(MidiSources, TheChoiceNamesWhichSourcesAreConnected) {
-  const std::vector<std::string> names = {"Midi Through:0", "Keystation 49:0", "nanoPAD2:0", "nanoPAD2:1",
-                                          "VMPK Output:0"};
-  const std::vector<bool> hardware = {false, true, true, true, false};
+  const std::vector<MidiSource> sources = {{"Midi Through:0", false},
+                                           {"Keystation 49:0", true},
+                                           {"nanoPAD2:0", true},
+                                           {"nanoPAD2:1", true},
+                                           {"VMPK Output:0", false}};
   struct Case {
     std::string choice;
     std::vector<bool> chosen;
@@ -113,7 +115,7 @@ TEST(MidiSources, TheChoiceNamesWhichSourcesAreConnected) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.choice);
-    EXPECT_EQ(ChosenSources(names, hardware, c.choice), c.chosen);
+    EXPECT_EQ(ChosenSources(sources, c.choice), c.chosen);
   }
 }
 

@@ -4,7 +4,6 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -30,13 +29,8 @@ jack_client_t* OpenClient(const char* name) {
   return jack_client_open(name, JackNoStartServer, &status);
 }
 
-struct JackSource {
-  std::string name;
-  bool physical = false;
-};
-
-std::vector<JackSource> ListSources(jack_client_t* client) {
-  std::vector<JackSource> sources;
+std::vector<MidiSource> ListSources(jack_client_t* client) {
+  std::vector<MidiSource> sources;
   const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
   if (ports == nullptr) return sources;
   for (const char** p = ports; *p != nullptr; ++p) {
@@ -85,11 +79,7 @@ class JackMidiInput final : public MidiInput {
     if (!Lost()) Connect();
   }
 
-  std::vector<std::string> Sources() override {
-    std::vector<std::string> names;
-    for (const JackSource& s : ListSources(client_)) names.push_back(s.name);
-    return names;
-  }
+  std::vector<std::string> Sources() override { return SourceNames(ListSources(client_)); }
 
   void SelectSource(const std::string& source) override {
     choice_ = source;
@@ -114,17 +104,11 @@ class JackMidiInput final : public MidiInput {
   // Connects every chosen source not yet connected; new ones appear here
   // on the next poll (hot-plug).
   void Connect() {
-    const std::vector<JackSource> sources = ListSources(client_);
-    std::vector<std::string> names;
-    std::vector<bool> physical;
-    for (const JackSource& s : sources) {
-      names.push_back(s.name);
-      physical.push_back(s.physical);
-    }
-    const std::vector<bool> chosen = ChosenSources(names, physical, choice_);
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (chosen[i] && !jack_port_connected_to(port_, names[i].c_str()))
-        jack_connect(client_, names[i].c_str(), jack_port_name(port_));
+    const std::vector<MidiSource> sources = ListSources(client_);
+    const std::vector<bool> chosen = ChosenSources(sources, choice_);
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      if (chosen[i] && !jack_port_connected_to(port_, sources[i].name.c_str()))
+        jack_connect(client_, sources[i].name.c_str(), jack_port_name(port_));
   }
 
   // JACK's process thread: only copies the cycle's events out.
@@ -173,10 +157,7 @@ bool ListJackMidiSources(std::FILE* out) {
     std::fprintf(out, "  unavailable: no JACK server is running\n");
     return false;
   }
-  const std::vector<JackSource> sources = ListSources(client);
-  for (std::size_t i = 0; i < sources.size(); ++i)
-    std::fprintf(out, "  %zu: %s%s\n", i, sources[i].name.c_str(), sources[i].physical ? " (hardware)" : "");
-  if (sources.empty()) std::fprintf(out, "  no sources\n");
+  WriteMidiSources(out, ListSources(client));
   jack_client_close(client);
   return true;
 }

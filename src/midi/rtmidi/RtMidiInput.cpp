@@ -45,6 +45,19 @@ bool HasSequencer() { return access(kSequencerDevice, R_OK | W_OK) == 0; }
 bool IsOurs(const std::string& name) { return name.rfind(kClientName, 0) == 0; }
 bool IsHardware(const std::string& name) { return !IsOurs(name) && name.rfind(kThrough, 0) != 0; }
 
+// The sequencer's sources but our own ports, numbered as --midi-input takes them.
+std::vector<MidiSource> ListSources(RtMidiIn& lister) {
+  std::vector<MidiSource> sources;
+  const unsigned count = lister.getPortCount();
+  for (unsigned i = 0; i < count; ++i) {
+    std::string name = lister.getPortName(i);
+    if (IsOurs(name)) continue;
+    const bool hardware = IsHardware(name);
+    sources.push_back({std::move(name), hardware});
+  }
+  return sources;
+}
+
 class AlsaMidiInput final : public MidiInput {
  public:
   explicit AlsaMidiInput(MidiWaker& waker) : waker_(waker) {}
@@ -71,18 +84,7 @@ class AlsaMidiInput final : public MidiInput {
 
   void Poll() override { Connect(); }
 
-  std::vector<std::string> Sources() override {
-    std::vector<std::string> names;
-    try {
-      const unsigned count = lister_->getPortCount();
-      for (unsigned i = 0; i < count; ++i) {
-        const std::string name = lister_->getPortName(i);
-        if (!IsOurs(name)) names.push_back(name);
-      }
-    } catch (const RtMidiError&) {
-    }
-    return names;
-  }
+  std::vector<std::string> Sources() override { return SourceNames(Listed()); }
 
   void SelectSource(const std::string& source) override {
     choice_ = source;
@@ -122,10 +124,9 @@ class AlsaMidiInput final : public MidiInput {
   // Connects each chosen source not yet connected and lets go of vanished ones.
   void Connect() {
     if (choice_ == midi_setting::kNoInput) return;
-    const std::vector<std::string> names = Sources();
-    std::vector<bool> hardware;
-    for (const std::string& n : names) hardware.push_back(IsHardware(n));
-    const std::vector<bool> chosen = ChosenSources(names, hardware, choice_);
+    const std::vector<MidiSource> sources = Listed();
+    const std::vector<std::string> names = SourceNames(sources);
+    const std::vector<bool> chosen = ChosenSources(sources, choice_);
     std::erase_if(sources_, [&](const auto& c) { return std::find(names.begin(), names.end(), c->source) == names.end(); });
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!chosen[i] || Connected(names[i])) continue;
@@ -143,6 +144,14 @@ class AlsaMidiInput final : public MidiInput {
       } catch (const RtMidiError&) {
         // Gone again, or busy: the next poll tries once more.
       }
+    }
+  }
+
+  std::vector<MidiSource> Listed() {
+    try {
+      return ListSources(*lister_);
+    } catch (const RtMidiError&) {
+      return {};
     }
   }
 
@@ -188,14 +197,7 @@ bool ListAlsaMidiSources(std::FILE* out) {
   try {
     RtMidiIn lister(RtMidi::LINUX_ALSA, "Tessarine list");
     lister.setErrorCallback(&OnError, nullptr);
-    const unsigned count = lister.getPortCount();
-    unsigned shown = 0;
-    for (unsigned i = 0; i < count; ++i) {
-      const std::string name = lister.getPortName(i);
-      if (IsOurs(name)) continue;
-      std::fprintf(out, "  %u: %s%s\n", shown++, name.c_str(), IsHardware(name) ? " (hardware)" : "");
-    }
-    if (shown == 0) std::fprintf(out, "  no sources\n");
+    WriteMidiSources(out, ListSources(lister));
     return true;
   } catch (const RtMidiError& e) {
     std::fprintf(out, "  unavailable: %s\n", e.getMessage().c_str());
