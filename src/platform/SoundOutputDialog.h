@@ -14,6 +14,9 @@ struct SoundOutputChoice {
   std::string device;       // a device's name as the API lists it; empty: its default
   std::uint32_t frames = 0;  // block size asked for; 0: the program's default
   bool operator==(const SoundOutputChoice&) const = default;
+  // The block sizes that may be asked for.
+  static constexpr std::uint32_t kMinFrames = 16;
+  static constexpr std::uint32_t kMaxFrames = 8192;
 };
 
 // One way of playing that the dialog offers.

@@ -9,9 +9,6 @@ namespace tessarine {
 
 namespace {
 std::string Str(std::string_view s) { return std::string(s); }
-// The bounds --audio-frames accepts.
-constexpr std::uint32_t kMinFrames = 16;
-constexpr std::uint32_t kMaxFrames = 8192;
 }  // namespace
 
 void Preferences::SetAsDefault(const std::string& schemeText) {
@@ -35,10 +32,6 @@ void Preferences::ToggleHighResTimer(Setup& setup, const std::function<void(bool
   store_.WriteSetting(Str(kTimerKey), Str(kTimerValue), Str(setup.highResTimer ? kOn : kOff));
 }
 
-}  // namespace tessarine
-
-namespace tessarine {
-
 SoundOutputChoice Preferences::LoadSoundOutput() {
   SoundOutputChoice choice;
   choice.api = store_.ReadSetting(Str(kColorsKey), Str(kAudioApiValue));
@@ -46,7 +39,8 @@ SoundOutputChoice Preferences::LoadSoundOutput() {
   const std::string frames = store_.ReadSetting(Str(kColorsKey), Str(kAudioFramesValue));
   std::uint32_t n = 0;
   const auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
-  if (ec == std::errc() && end == frames.data() + frames.size() && n >= kMinFrames && n <= kMaxFrames)
+  if (ec == std::errc() && end == frames.data() + frames.size() && n >= SoundOutputChoice::kMinFrames &&
+      n <= SoundOutputChoice::kMaxFrames)
     choice.frames = n;
   return choice;
 }

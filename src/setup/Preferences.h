@@ -41,8 +41,8 @@ class Preferences {
   // "Use High-Res Timer": flips setup.highResTimer, hands it to setUseTsc and
   // stores "on" or "off".
   void ToggleHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc);
-  // The stored sound output; a block size that is not a number from 16 to
-  // 8192 reads as none (0).
+  // The stored sound output; a block size that is not a number within
+  // SoundOutputChoice's bounds reads as none (0).
   SoundOutputChoice LoadSoundOutput();
   void StoreSoundOutput(const SoundOutputChoice& choice);
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SoundOutputDialog.h"
+
 namespace tessarine {
 
 // The command line's choice of sound output, parsed once.
@@ -27,8 +29,8 @@ struct AudioOptions {
 
 namespace audio_option {
 inline constexpr std::uint32_t kDefaultFrames = 256;
-inline constexpr std::uint32_t kMinFrames = 16;
-inline constexpr std::uint32_t kMaxFrames = 8192;
+inline constexpr std::uint32_t kMinFrames = SoundOutputChoice::kMinFrames;
+inline constexpr std::uint32_t kMaxFrames = SoundOutputChoice::kMaxFrames;
 inline constexpr const char* kListDevices = "--list-audio-devices";
 inline constexpr const char* kNull = "null";
 inline constexpr const char* kWav = "wav";
