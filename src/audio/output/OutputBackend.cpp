@@ -62,14 +62,13 @@ std::unique_ptr<SoundOutput> OutputBackends::Open(const AudioOptions& options, s
     return out;
   }
   std::string tried;
-  std::vector<const OutputBackend*> seen;
   for (std::string_view name : AutomaticChoiceOrder()) {
-    const OutputBackend* backend = Find(name);
-    if (backend == nullptr || !backend->server || !backend->open) continue;
-    // A name the table lacks may be another's alias ("pipewire" is Pulse's
-    // without the native back end): that one is tried once, in its own place.
-    if (std::find(seen.begin(), seen.end(), backend) != seen.end()) continue;
-    seen.push_back(backend);
+    // By name only: a name the table lacks may be another's alias ("pipewire"
+    // is Pulse's without the native back end), which has its own place.
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const OutputBackend& b) { return b.name == name; });
+    if (it == entries.end() || !it->server || !it->open) continue;
+    const OutputBackend* backend = &*it;
     std::string why;
     if (auto out = backend->open(options, &why)) {
       if (chosen != nullptr) *chosen = backend;
