@@ -105,6 +105,8 @@ OutputBackends BuiltinBackends() {
   return table;
 }
 
+std::string DeviceLine(const OutputDeviceInfo& d) { return d.id + ": " + d.name + (d.isDefault ? " (default)" : ""); }
+
 bool ListAudioDevices(const OutputBackends& backends, std::FILE* out) {
   bool any = false;
   for (const OutputBackend& backend : backends.All()) {
@@ -117,7 +119,7 @@ bool ListAudioDevices(const OutputBackends& backends, std::FILE* out) {
       continue;
     }
     for (const OutputDeviceInfo& d : devices)
-      std::fprintf(out, "  %s: %s%s\n", d.id.c_str(), d.name.c_str(), d.isDefault ? " (default)" : "");
+      std::fprintf(out, "  %s\n", DeviceLine(d).c_str());
     if (devices.empty()) std::fprintf(out, "  no devices\n");
     any = any || !devices.empty();
   }
