@@ -62,14 +62,13 @@ std::unique_ptr<SoundOutput> OutputBackends::Open(const AudioOptions& options, s
     return out;
   }
   std::string tried;
-  std::vector<const OutputBackend*> seen;
   for (std::string_view name : AutomaticChoiceOrder()) {
-    const OutputBackend* backend = Find(name);
-    if (backend == nullptr || !backend->server || !backend->open) continue;
-    // A name the table lacks may be another's alias ("pipewire" is Pulse's
-    // without the native back end): that one is tried once, in its own place.
-    if (std::find(seen.begin(), seen.end(), backend) != seen.end()) continue;
-    seen.push_back(backend);
+    // By name only: a name the table lacks may be another's alias ("pipewire"
+    // is Pulse's without the native back end), which has its own place.
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const OutputBackend& b) { return b.name == name; });
+    if (it == entries.end() || !it->server || !it->open) continue;
+    const OutputBackend* backend = &*it;
     std::string why;
     if (auto out = backend->open(options, &why)) {
       if (chosen != nullptr) *chosen = backend;
@@ -106,6 +105,8 @@ OutputBackends BuiltinBackends() {
   return table;
 }
 
+std::string DeviceLine(const OutputDeviceInfo& d) { return d.id + ": " + d.name + (d.isDefault ? " (default)" : ""); }
+
 bool ListAudioDevices(const OutputBackends& backends, std::FILE* out) {
   bool any = false;
   for (const OutputBackend& backend : backends.All()) {
@@ -118,7 +119,7 @@ bool ListAudioDevices(const OutputBackends& backends, std::FILE* out) {
       continue;
     }
     for (const OutputDeviceInfo& d : devices)
-      std::fprintf(out, "  %s: %s%s\n", d.id.c_str(), d.name.c_str(), d.isDefault ? " (default)" : "");
+      std::fprintf(out, "  %s\n", DeviceLine(d).c_str());
     if (devices.empty()) std::fprintf(out, "  no devices\n");
     any = any || !devices.empty();
   }

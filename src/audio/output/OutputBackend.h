@@ -69,6 +69,9 @@ std::vector<std::string_view> AutomaticChoiceOrder();
 // The program's own outputs: null, WAV file, offline.
 OutputBackends BuiltinBackends();
 
+// A device as --list-audio-devices writes it: "ID: NAME", " (default)" after the default.
+std::string DeviceLine(const OutputDeviceInfo& device);
+
 // Writes every back end with devices and its output devices to `out`, for
 // --list-audio-devices. False when none has any device.  // GUI thread
 bool ListAudioDevices(const OutputBackends& backends, std::FILE* out);

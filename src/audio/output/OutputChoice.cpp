@@ -27,8 +27,6 @@ std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLin
   return open(*used, error);
 }
 
-std::string DeviceLine(const OutputDeviceInfo& d) { return d.id + ": " + d.name + (d.isDefault ? " (default)" : ""); }
-
 bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }
 
 std::vector<SoundApiEntry> BackendSoundOutputInfo::Apis() {

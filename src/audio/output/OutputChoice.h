@@ -16,9 +16,6 @@ namespace tessarine {
 // said nothing. A block size equal to the default counts as not said.
 AudioOptions WithStoredChoice(AudioOptions commandLine, const SoundOutputChoice& stored);
 
-// A device as --list-audio-devices writes it: "ID: NAME", " (default)" after the default.
-std::string DeviceLine(const OutputDeviceInfo& device);
-
 // Opens the sound system for a window's run: the stored choice under the
 // command line first; when that fails and the stored choice made a
 // difference (a server chosen then that is not running now), the command

@@ -9,6 +9,7 @@
 #include <string>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -42,14 +43,16 @@ class FakeServerOutput final : public SoundOutput {
 
   bool ownClock = false;
 
-  std::atomic<bool> checkSilence{false};
   std::atomic<int> loudBlocks{0};
-  // Where a test that outlives the output (a lost one is destroyed on the
-  // next try) reads what it got after the failure.
-  std::atomic<bool>* externalCheck = nullptr;
-  std::atomic<int>* externalLoudAfterFailure = nullptr;
-  std::atomic<int> loudBlocksAfterFailure{0};
-  std::atomic<int> blocksAfterFailure{0};
+  // What it got once the test, by `check`, said the failure is known. Shared,
+  // so that a test can read it after the output is gone (a lost one is
+  // destroyed on the next try).
+  struct AfterFailure {
+    std::atomic<bool> check{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> loudBlocks{0};
+  };
+  const std::shared_ptr<AfterFailure> afterFailure = std::make_shared<AfterFailure>();
 
  private:
   void Run(AudioSource& source) {
@@ -60,17 +63,13 @@ class FakeServerOutput final : public SoundOutput {
         failed = true;
         if (failure == Failure::SaysSo) return;
       }
-      // Set once the failure is known.
-      const bool checked = checkSilence.load() || (externalCheck != nullptr && externalCheck->load());
+      const bool checked = afterFailure->check.load();
       source.Render(block.data(), 240);
       const bool loud = std::any_of(block.begin(), block.end(), [](float x) { return x != 0.0f; });
       if (loud) ++loudBlocks;
       if (checked) {
-        ++blocksAfterFailure;
-        if (loud) {
-          ++loudBlocksAfterFailure;
-          if (externalLoudAfterFailure != nullptr) ++*externalLoudAfterFailure;
-        }
+        ++afterFailure->blocks;
+        if (loud) ++afterFailure->loudBlocks;
       }
       std::this_thread::sleep_for(5ms);
     }
@@ -132,7 +131,7 @@ TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {
       auto looping = DcVoice(system.Device(), &sample, 4800);
       looping->Play(ds::kPlayLooping);  // sounds through the failure
       ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
-      output->checkSilence = true;
+      output->afterFailure->check = true;
 
       // A pass of 100 ms started after the failure still ends by itself.
       auto once = DcVoice(system.Device(), &sample, 4800);
@@ -141,8 +140,8 @@ TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {
       EXPECT_TRUE(WaitUntil([&] { return !Playing(*once); }, 3s));
       EXPECT_TRUE(Playing(*looping));
       if (c.failure == FakeServerOutput::Failure::SaysSoButKeepsCalling) {
-        EXPECT_TRUE(WaitUntil([&] { return output->blocksAfterFailure.load() > 5; }, 3s));
-        EXPECT_EQ(output->loudBlocksAfterFailure.load(), 0) << "a failed output still got the mix";
+        EXPECT_TRUE(WaitUntil([&] { return output->afterFailure->blocks.load() > 5; }, 3s));
+        EXPECT_EQ(output->afterFailure->loudBlocks.load(), 0) << "a failed output still got the mix";
       }
     }
     const std::string err = testing::internal::GetCapturedStderr();
@@ -181,10 +180,7 @@ TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
   std::mutex mutex;
   std::vector<std::pair<bool, std::string>> heard;
   auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSoButKeepsCalling, 10);
-  std::atomic<bool> firstChecked{false};
-  std::atomic<int> firstLoudAfterFailure{0};
-  fake->externalCheck = &firstChecked;
-  fake->externalLoudAfterFailure = &firstLoudAfterFailure;
+  const auto first = fake->afterFailure;
   testing::internal::CaptureStderr();
   {
     SoundSystem system(std::move(fake), 200ms, reopen, "Fake");
@@ -199,14 +195,14 @@ TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
     looping->Play(ds::kPlayLooping);
     ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
     EXPECT_FALSE(system.Status().playing);
-    firstChecked = true;
+    first->check = true;
     ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s)) << "not back after " << tries << " tries";
     EXPECT_EQ(tries.load(), 3);
     EXPECT_TRUE(system.Status().playing);
     EXPECT_EQ(system.Status().backend, "Fake");
     ASSERT_NE(reopened.load(), nullptr);
     EXPECT_TRUE(WaitUntil([&] { return reopened.load()->loudBlocks.load() > 5; }, 3s)) << "the mix did not come back";
-    EXPECT_EQ(firstLoudAfterFailure.load(), 0) << "the lost output still got the mix";
+    EXPECT_EQ(first->loudBlocks.load(), 0) << "the lost output still got the mix";
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;

@@ -52,10 +52,10 @@ class PipeWireOutput final : public SoundOutput {
   bool Open(const AudioOptions& options, std::string* error) {
     InitLibrary();
     loop = pw_thread_loop_new("tessarine-pipewire", nullptr);
-    if (loop == nullptr) return Fail("PipeWire's loop cannot be made", error);
+    if (loop == nullptr) return Failure("PipeWire's loop cannot be made", error);
     context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
-    if (context == nullptr) return Fail("PipeWire cannot be set up", error);
-    if (pw_thread_loop_start(loop) < 0) return Fail("PipeWire's loop does not start", error);
+    if (context == nullptr) return Failure("PipeWire cannot be set up", error);
+    if (pw_thread_loop_start(loop) < 0) return Failure("PipeWire's loop does not start", error);
     pw_thread_loop_lock(loop);
     const bool ok = Connect(options, error);
     pw_thread_loop_unlock(loop);
@@ -67,8 +67,8 @@ class PipeWireOutput final : public SoundOutput {
       if (Failed()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return Fail("PipeWire took the stream but does not play it (is a session manager such as WirePlumber running?)",
-                error);
+    return Failure("PipeWire took the stream but does not play it (is a session manager such as WirePlumber running?)",
+                   error);
   }
 
   std::uint32_t SampleRate() const override { return kRate; }
@@ -98,14 +98,9 @@ class PipeWireOutput final : public SoundOutput {
   }
 
  private:
-  bool Fail(const char* why, std::string* error) {
-    *error = why;
-    return false;
-  }
-
   bool Connect(const AudioOptions& options, std::string* error) {
     core = pw_context_connect(context, nullptr, 0);
-    if (core == nullptr) return Fail("no PipeWire server is running", error);
+    if (core == nullptr) return Failure("no PipeWire server is running", error);
     static const pw_core_events coreEvents = [] {
       pw_core_events e{};
       e.version = PW_VERSION_CORE_EVENTS;
@@ -128,7 +123,7 @@ class PipeWireOutput final : public SoundOutput {
       return e;
     }();
     stream = pw_stream_new(core, "Tessarine", props);
-    if (stream == nullptr) return Fail("PipeWire refused the stream", error);
+    if (stream == nullptr) return Failure("PipeWire refused the stream", error);
     pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
 
     std::uint8_t buffer[1024];
@@ -143,7 +138,7 @@ class PipeWireOutput final : public SoundOutput {
     const auto flags =
         static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
     if (pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0)
-      return Fail("PipeWire refused to connect the stream", error);
+      return Failure("PipeWire refused to connect the stream", error);
     // Wait until the graph has taken the stream (or turned it down).
     for (int i = 0; i < 50; ++i) {
       const pw_stream_state state = pw_stream_get_state(stream, nullptr);
@@ -151,15 +146,10 @@ class PipeWireOutput final : public SoundOutput {
         return true;  // taken (an error may yet be mended); the first-cycle wait decides
       if (Failed()) break;
       timespec wait{};
-      clock_gettime(CLOCK_REALTIME, &wait);
-      wait.tv_nsec += 40'000'000;
-      if (wait.tv_nsec >= 1'000'000'000) {
-        wait.tv_nsec -= 1'000'000'000;
-        ++wait.tv_sec;
-      }
+      pw_thread_loop_get_time(loop, &wait, 40'000'000);  // on the clock the loop waits by
       pw_thread_loop_timed_wait_full(loop, &wait);
     }
-    return Fail("PipeWire did not take the stream", error);
+    return Failure("PipeWire did not take the stream", error);
   }
 
   // The server went away or refused us.  // PipeWire's loop thread
@@ -250,9 +240,7 @@ namespace {
 // a sync sent after the registry was asked for.
 struct SinkLister {
   pw_main_loop* loop = nullptr;
-  pw_core* core = nullptr;
   int pending = 0;
-  std::string defaultSink;
   std::vector<OutputDeviceInfo>* devices = nullptr;
 
   static void OnGlobal(void* data, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
@@ -284,7 +272,7 @@ bool ListPipeWireSinks(std::vector<OutputDeviceInfo>* devices, std::string* erro
   pw_core* core = context != nullptr ? pw_context_connect(context, nullptr, 0) : nullptr;
   bool ok = core != nullptr;
   if (ok) {
-    SinkLister lister{loop, core, 0, {}, devices};
+    SinkLister lister{loop, 0, devices};
     pw_registry* registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
     pw_registry_events registryEvents{};
     registryEvents.version = PW_VERSION_REGISTRY_EVENTS;

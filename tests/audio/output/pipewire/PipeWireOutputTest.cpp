@@ -1,61 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/output/pipewire/PipeWireOutput.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "audio/mixer/TestVoice.h"
+#include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
-#include "audio/wav/WavReader.h"
-
-extern char** environ;
 
 namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
-
-pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
-}
-
-void Finish(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status;
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(20ms);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+using namespace test;
 
 template <class F>
 bool WaitFor(F&& ready, std::chrono::milliseconds limit = 5s) {
@@ -135,43 +100,6 @@ class PipeWireServer {
   if (!(server).missing.empty()) GTEST_SKIP() << (server).missing << " is not installed"; \
   ASSERT_TRUE((server).ready) << "PipeWire did not start\n" << (server).Log()
 
-std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
-  std::unique_ptr<WaveFile> file;
-  std::unique_ptr<WaveFormat> format;
-  ChunkInfo riff, data;
-  std::vector<std::int16_t> samples;
-  if (OpenWave(path, &file, &format, &riff) != wav::kOk) return samples;
-  if (FindData(*file, &data, riff) == wav::kOk && format->bitsPerSample == 16 && format->channels == 2) {
-    samples.resize(data.size / 2);
-    std::uint32_t read = 0;
-    if (ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(samples.data()), &data, &read) != wav::kOk)
-      samples.clear();
-    samples.resize(read / 2);
-  }
-  CloseWave(&file, &format);
-  return samples;
-}
-
-// The 10 ms windows of the left channel (48 kHz) and how many hold a 1 kHz
-// tone at about half scale and little else.
-std::pair<int, int> ToneWindows(const std::vector<std::int16_t>& stereo) {
-  const std::size_t window = 480;
-  int windows = 0, tone = 0;
-  for (std::size_t start = 0; start + window <= stereo.size() / 2; start += window) {
-    double re = 0, im = 0, energy = 0;
-    for (std::size_t i = 0; i < window; ++i) {
-      const double x = stereo[2 * (start + i)] / 32768.0;
-      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
-      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
-      energy += x * x;
-    }
-    ++windows;
-    const double amplitude = 2 * std::sqrt(re * re + im * im) / window;
-    if (std::abs(amplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++tone;
-  }
-  return {windows, tone};
-}
-
 TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   PipeWireServer server;
   REQUIRE_SERVER(server);
@@ -183,9 +111,7 @@ TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   ASSERT_NE(system, nullptr) << error << "\n" << server.Log();
   EXPECT_EQ(system->Device().OutputRate(), 48000u);
   std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 48 * 48, [](int i) {
-    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
-  }, 1);
+  auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
   std::this_thread::sleep_for(300ms);
@@ -201,10 +127,7 @@ TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   system.reset();
 
   const std::vector<std::int16_t> rec = ReadStereoWav(path);
-  ASSERT_GT(rec.size(), 2u * 24000) << server.Log();
-  const auto [windows, tone] = ToneWindows(rec);
-  // A loaded machine may drop a cycle now and then: most windows, not all.
-  EXPECT_GE(tone, windows * 8 / 10) << tone << " of " << windows << " windows hold the tone";
+  ExpectMostlyTone(rec, server.Log());
 }
 
 TEST(PipeWireOutput, DevicesAreTheGraphsSinksAndAnUnknownOneIsRefused) {

@@ -14,24 +14,22 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <fcntl.h>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "audio/mixer/TestVoice.h"
+#include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
-#include "audio/wav/WavReader.h"
-
-extern char** environ;
 
 namespace tessarine {
 namespace {
+
+using namespace test;
 
 pid_t Spawn(const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -40,35 +38,6 @@ pid_t Spawn(const std::vector<std::string>& args) {
   pid_t pid = -1;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
   return pid;
-}
-
-void Finish(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  int status;
-  for (int i = 0; i < 100; ++i) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-}
-
-bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
-
-// Like Spawn, with the child's output and errors appended to `log`.
-pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log) {
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  return rc == 0 ? pid : -1;
 }
 
 bool OnPath(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1"); }
@@ -187,58 +156,6 @@ class PulseServer {
   std::vector<std::unique_ptr<ScopedEnv>> home;
 };
 
-// A 16-bit stereo WAV file's samples, interleaved; empty when it cannot be
-// read as one.
-std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
-  std::unique_ptr<WaveFile> file;
-  std::unique_ptr<WaveFormat> format;
-  ChunkInfo riff, data;
-  std::vector<std::int16_t> samples;
-  if (OpenWave(path, &file, &format, &riff) != wav::kOk) return samples;
-  if (FindData(*file, &data, riff) == wav::kOk && format->bitsPerSample == 16 && format->channels == 2) {
-    samples.resize(data.size / 2);
-    std::uint32_t read = 0;
-    if (ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(samples.data()), &data, &read) != wav::kOk)
-      samples.clear();
-    samples.resize(read / 2);
-  }
-  CloseWave(&file, &format);
-  return samples;
-}
-
-struct ToneCount {
-  int windows = 0;
-  int toneWindows = 0;
-};
-
-// Counts the 10 ms windows of the left channel (48 kHz) that hold a 1 kHz
-// tone at about half scale and little else.
-ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
-  const std::size_t window = 480;
-  const std::size_t n = stereo.size() / 2;
-  ToneCount count;
-  for (std::size_t start = 0; start + window <= n; start += window) {
-    double re = 0, im = 0, energy = 0;
-    for (std::size_t i = 0; i < window; ++i) {
-      const double x = stereo[2 * (start + i)] / 32768.0;
-      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
-      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
-      energy += x * x;
-    }
-    const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
-    ++count.windows;
-    if (std::abs(toneAmplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++count.toneWindows;
-  }
-  return count;
-}
-
-// A looping-ready voice of a 1 kHz tone at half scale, 48 periods at 48 kHz.
-std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
-  return test::MakeMonoVoice(device, sample, 48000, 48000 / 1000 * 48, [](int i) {
-    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
-  }, 1);
-}
-
 class JackServer {
  public:
   explicit JackServer(bool launch = true) {
@@ -290,13 +207,8 @@ TEST(RtAudioOutput, PlaysAToneThroughJack) {
   const std::vector<std::int16_t> rec = ReadStereoWav(path);
   std::remove(path.c_str());
 
-  // The recording holds the tone: strong at 1 kHz, at about half scale. A
-  // loaded machine may drop a block now and then (an xrun shifts the phase),
-  // so the tone is measured in 10 ms windows and most of them must hold it.
-  ASSERT_GT(rec.size(), 2u * 24000);
-  const ToneCount count = CountToneWindows(rec);
-  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
-      << count.toneWindows << " of " << count.windows << " windows hold the tone";
+  // The recording holds the tone: strong at 1 kHz, at about half scale.
+  ExpectMostlyTone(rec);
 }
 
 TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
@@ -332,12 +244,7 @@ TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
   system.reset();
 
   const std::vector<std::int16_t> rec = ReadStereoWav(path);
-  ASSERT_GT(rec.size(), 2u * 24000) << server.Log();
-  // As through JACK: a loaded machine may drop a block now and then, so most
-  // windows, not all, must hold the tone.
-  const ToneCount count = CountToneWindows(rec);
-  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
-      << count.toneWindows << " of " << count.windows << " windows hold the tone";
+  ExpectMostlyTone(rec, server.Log());
 }
 
 TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
@@ -465,10 +372,7 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;
   EXPECT_NE(err.find(output_watch::kBackMessage), std::string::npos) << err;
-  ASSERT_GT(rec.size(), 2u * 24000);
-  const ToneCount count = CountToneWindows(rec);
-  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
-      << count.toneWindows << " of " << count.windows << " windows hold the tone after the restart";
+  ExpectMostlyTone(rec, "", " after the restart");
 }
 
 TEST(RtAudioOutput, JackServerKilledAndRestartedWhilePlaying) {
@@ -537,10 +441,7 @@ TEST(RtAudioOutput, JackServerStartedLaterIsPlayedThrough) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].first);
   EXPECT_FALSE(events[1].first);
-  ASSERT_GT(rec.size(), 2u * 24000);
-  const ToneCount count = CountToneWindows(rec);
-  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
-      << count.toneWindows << " of " << count.windows << " windows hold the tone";
+  ExpectMostlyTone(rec);
 }
 
 TEST(RtAudioOutput, NoServerReportsFailure) {

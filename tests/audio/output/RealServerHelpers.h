@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// What the tests against real sound servers share: starting and ending the
+// servers' programs, and reading back and measuring what was recorded.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/mixer/TestVoice.h"
+#include "audio/wav/WavReader.h"
+
+extern char** environ;
+
+namespace tessarine::test {
+
+// Starts a program with the child's output and errors appended to `log`; -1
+// when it cannot be started.
+inline pid_t SpawnLogged(const std::vector<std::string>& args, const std::string& log) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return rc == 0 ? pid : -1;
+}
+
+// Asks a child to end, kills it when it has not after two seconds, and reaps it.
+inline void Finish(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  int status;
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+}
+
+inline bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+// A 16-bit stereo WAV file's samples, interleaved; empty when it cannot be
+// read as one.
+inline std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
+  std::unique_ptr<WaveFile> file;
+  std::unique_ptr<WaveFormat> format;
+  ChunkInfo riff, data;
+  std::vector<std::int16_t> samples;
+  if (OpenWave(path, &file, &format, &riff) != wav::kOk) return samples;
+  if (FindData(*file, &data, riff) == wav::kOk && format->bitsPerSample == 16 && format->channels == 2) {
+    samples.resize(data.size / 2);
+    std::uint32_t read = 0;
+    if (ReadData(*file, data.size, reinterpret_cast<std::uint8_t*>(samples.data()), &data, &read) != wav::kOk)
+      samples.clear();
+    samples.resize(read / 2);
+  }
+  CloseWave(&file, &format);
+  return samples;
+}
+
+struct ToneCount {
+  int windows = 0;
+  int toneWindows = 0;
+};
+
+// Counts the 10 ms windows of the left channel (48 kHz) that hold a 1 kHz
+// tone at about half scale and little else.
+inline ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
+  const std::size_t window = 480;
+  const std::size_t n = stereo.size() / 2;
+  ToneCount count;
+  for (std::size_t start = 0; start + window <= n; start += window) {
+    double re = 0, im = 0, energy = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double x = stereo[2 * (start + i)] / 32768.0;
+      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
+      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+      energy += x * x;
+    }
+    const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
+    ++count.windows;
+    if (std::abs(toneAmplitude - 0.5) < 0.1 && 2 * (re * re + im * im) / window > 0.9 * energy) ++count.toneWindows;
+  }
+  return count;
+}
+
+// A recording of ToneVoice is over half a second long and holds the tone. A
+// loaded machine may drop a block now and then (an xrun shifts the phase), so
+// the tone is measured in 10 ms windows and most of them, not all, must hold
+// it. `log` follows a too short recording's failure, `after` the count's.
+inline void ExpectMostlyTone(const std::vector<std::int16_t>& rec, const std::string& log = "",
+                             const char* after = "") {
+  ASSERT_GT(rec.size(), 2u * 24000) << log;
+  const ToneCount count = CountToneWindows(rec);
+  EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
+      << count.toneWindows << " of " << count.windows << " windows hold the tone" << after;
+}
+
+// A looping-ready voice of a 1 kHz tone at half scale, 48 periods at 48 kHz.
+inline std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
+  return MakeMonoVoice(device, sample, 48000, 48000 / 1000 * 48, [](int i) {
+    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
+  }, 1);
+}
+
+}  // namespace tessarine::test
