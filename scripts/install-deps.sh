@@ -19,7 +19,7 @@ packages=(
   lintian desktop-file-utils appstream man-db   # the package checks
   libpipewire-0.3-dev   # the native PipeWire output
   # the latency command: key presses through XTest, recorders on JACK and Pulse
-  libx11-dev libxtst-dev libjack-jackd2-dev libpulse-dev
+  libx11-dev libxtst-dev libpulse-dev   # and libjack-jackd2-dev, above
   # PipeWire as a desktop runs it, beside PulseAudio: the Pulse service runs
   # from the pipewire packages' own module (pipewire-pulse would only add its
   # configuration and session units)

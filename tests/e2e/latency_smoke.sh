@@ -6,9 +6,8 @@
 #
 #   latency_smoke.sh MEASURE_LATENCY.sh TESSARINE PROBE SETUP.tsn
 set -uo pipefail
-for tool in Xvfb xdotool jackd jack_lsp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/../support/e2e.sh"
+need_tools Xvfb xdotool jackd jack_lsp
 out=$(bash "$1" --outputs="bare128 jack128" --presses=3 --chord-ms=300 "$2" "$3" "$4" 2>&1)
 status=$?
 echo "$out"

@@ -34,26 +34,12 @@ start_program() {
   "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
   app_pid=$!
   pids+=("$app_pid")
-  window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
-    [ -n "$window" ] && break
-    sleep 0.05
-  done
-  [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+  wait_window "$work/app.log"
   jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
   mapfile -t ports <"$work/jack_wait.out"
 }
 
-start_program
-if graph_stalled; then
-  echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
-  kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
-  kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null  # it stays stalled
-  start_jackd
-  start_program
-  graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
-fi
+start_retrying_stall start_program
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -63,12 +49,7 @@ xdotool mousemove --window "$window" 80 231 click 1
 sleep 0.3
 
 rec=$work/rec.wav
-# jack_rec may take seconds to start: play once it takes the program's output.
-jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
-jack_rec -f "$rec" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
-rec_pid=$!
-pids+=("$rec_pid")
-jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
+start_jack_rec "$rec" 8 "$work/rec.log" "${ports[@]}"
 # Note 37 is key 1 (the kick, which plays its pass once tapped), note 62 key
 # 26 (the bass, sounding while held). The second bass note is bent fully up
 # half a second in and silenced by all-notes-off before it is released.
@@ -119,11 +100,7 @@ if ! jack_wait_end; then
 else
   mapfile -t ports <"$work/jack_wait.out"
   rec2=$work/rec-after.wav
-  jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
-  jack_rec -f "$rec2" -d 3 -b 16 "${ports[@]}" >"$work/rec2.log" 2>&1 &
-  rec_pid=$!
-  pids+=("$rec_pid")
-  jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec2.log"; exit 1; }
+  start_jack_rec "$rec2" 3 "$work/rec2.log" "${ports[@]}"
   "$send" Tessarine:midi_in 500:90,3e,64 1500:80,3e,00 >"$work/send2.log" 2>&1 ||
     fail "the MIDI client failed after the restart: $(cat "$work/send2.log")"
   wait "$rec_pid"
@@ -139,7 +116,6 @@ else
   fi
   grep -q "MIDI input on jack now" "$work/app.log" || fail "the MIDI input's return was not told"
 fi
-kill "$app_pid" 2>/dev/null
 
 [ "$failures" -eq 0 ] || { cat "$work/app.log"; exit 1; }
 echo "PASS"

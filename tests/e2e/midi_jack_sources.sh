@@ -39,29 +39,10 @@ start_program() {
   mapfile -t ports <"$work/jack_wait.out"
 }
 
-# Starts the program; once more if the server's graph stalled at its start,
-# which is said, so that it is seen in the log.
-start_program_running() {
-  start_program "$@"
-  if graph_stalled; then
-    echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
-    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
-    kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null  # it stays stalled
-    start_jackd
-    start_program "$@"
-    graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
-  fi
-}
-
 # 1. Hot-plug: a hardware source appears after the start and is connected.
 # The recording runs first; the source plays once it is connected.
-start_program_running
-# jack_rec may take seconds to start: play once it takes the program's output.
-jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
-jack_rec -f "$work/rec.wav" -d 8 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
-rec_pid=$!
-pids+=("$rec_pid")
-jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
+start_retrying_stall start_program
+start_jack_rec "$work/rec.wav" 8 "$work/rec.log" "${ports[@]}"
 jack_wait_begin --settle 0 "conn:fake-keyboard:out>Tessarine"
 "$send" --physical fake-keyboard 1500:90,3e,64 2100:80,3e,00 >"$work/send.log" 2>&1 &
 send_pid=$!

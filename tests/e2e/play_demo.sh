@@ -12,9 +12,8 @@ tessarine=$1
 probe=$2
 demo=$3
 
-for tool in Xvfb xdotool setxkbmap xkbcomp; do
-  command -v "$tool" >/dev/null || { echo "FAIL: $tool is not installed (scripts/install-deps.sh installs it)"; exit 1; }
-done
+. "$(dirname "$0")/../support/e2e.sh"
+need_tools Xvfb xdotool setxkbmap xkbcomp
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e.XXXXXX")
 xvfb_pid=""
@@ -51,14 +50,7 @@ setxkbmap us || { echo "FAIL: setxkbmap us"; exit 1; }
 wav=$work/out.wav
 "$tessarine" --audio-output=wav:"$wav" "$demo" >"$work/app.log" 2>&1 &
 app_pid=$!
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+wait_window "$work/app.log" "$app_pid"
 title=$(xdotool getwindowname "$window")
 case "$title" in
   *"  using:  demo") ;;

@@ -28,13 +28,7 @@ start_xvfb -ardelay 5000
 "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=("$app_pid")
-window=""
-for _ in $(seq 200); do
-  window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
-  [ -n "$window" ] && break
-  sleep 0.05
-done
-[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
+wait_window "$work/app.log"
 if [ -n "$late" ]; then
   sleep 1
   grep -q "no sound" "$work/app.log" || { echo "FAIL: no server, and nothing said"; cat "$work/app.log"; exit 1; }
@@ -52,11 +46,7 @@ mapfile -t ports <"$work/jack_wait.out"
 [ "${#ports[@]}" -eq 2 ] || { echo "FAIL: the program has ${#ports[@]} JACK ports: ${ports[*]}"; cat "$work/app.log"; exit 1; }
 
 rec=$work/rec.wav
-jack_wait_begin --settle 0 --timeout 20 "conn:${ports[0]}>jackrec"
-jack_rec -f "$rec" -d 5 -b 16 "${ports[@]}" >"$work/rec.log" 2>&1 &
-rec_pid=$!
-pids+=("$rec_pid")
-jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$work/rec.log"; exit 1; }
+start_jack_rec "$rec" 5 "$work/rec.log" "${ports[@]}"
 xdotool windowfocus --sync "$window"
 sleep 0.8
 # The kick (repeat while held) twice, then the gate bass held for 1.5 s.

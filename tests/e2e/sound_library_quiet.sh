@@ -10,19 +10,10 @@ set -uo pipefail
 tessarine=$1
 demo=$2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tess-e2e-quiet.XXXXXX")
-app_pid=
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
-export XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/../support/e2e.sh"
+e2e_setup quiet
 export QT_QPA_PLATFORM=offscreen
-unset WAYLAND_DISPLAY DISPLAY
+unset DISPLAY
 # A server name nobody runs, and no way to start one.
 export JACK_DEFAULT_SERVER=tess-e2e-none-$$ JACK_NO_START_SERVER=1 PULSE_SERVER=unix:$work/run/none
 
@@ -47,6 +38,7 @@ done
 
 "$tessarine" --audio-output=null --midi-api=jack "$demo" >"$work/out" 2>"$work/err" &
 app_pid=$!
+pids+=("$app_pid")
 for _ in $(seq 100); do grep -q 'MIDI' "$work/err" && break; sleep 0.05; done
 sleep 0.5
 grep -q '^tessarine: no MIDI input (jack)' "$work/err" || fail "the window's start does not say the MIDI input is missing"

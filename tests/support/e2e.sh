@@ -90,3 +90,47 @@ graph_stalled() {
   after=$(grep -c 'not finished\|Process error' "$work/jackd.log")
   [ $((after - before)) -gt 40 ]
 }
+
+# start_retrying_stall CMD [ARG...]: runs CMD, which starts the program and
+# sets $app_pid; if the server's graph stalled at that start, says so (so
+# that it is seen in the log), starts a new server and runs CMD once more.
+# A second stall fails the test.
+start_retrying_stall() {
+  "$@"
+  if graph_stalled; then
+    echo "NOTE: the JACK server's graph stalled at the program's start; starting it again"
+    kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+    kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null  # it stays stalled
+    start_jackd
+    "$@"
+    graph_stalled && { echo "FAIL: the JACK server's graph stalled twice at the program's start"; exit 1; }
+  fi
+}
+
+# wait_window LOG [PID]: waits up to 10 s for the program's window and sets
+# $window; fails the test, showing LOG, when none appears. With PID, stops
+# waiting as soon as that process has ended.
+wait_window() {
+  window=""
+  for _ in $(seq 200); do
+    window=$(xdotool search --onlyvisible --class tessarine 2>/dev/null | head -n1)
+    [ -n "$window" ] && break
+    [ -n "${2:-}" ] && { kill -0 "$2" 2>/dev/null || break; }
+    sleep 0.05
+  done
+  [ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$1"; exit 1; }
+}
+
+# start_jack_rec FILE SECS LOG PORT...: jack_rec records the PORTs into FILE
+# for SECS seconds, its output in LOG, its pid in $rec_pid. It may take
+# seconds to start: this returns once it takes the first PORT, so that what
+# is recorded is played after that.
+start_jack_rec() {
+  local file=$1 secs=$2 log=$3
+  shift 3
+  jack_wait_begin --settle 0 --timeout 20 "conn:$1>jackrec"
+  jack_rec -f "$file" -d "$secs" -b 16 "$@" >"$log" 2>&1 &
+  rec_pid=$!
+  pids+=("$rec_pid")
+  jack_wait_end || { echo "FAIL: jack_rec did not start"; cat "$work/jack_wait.err" "$log"; exit 1; }
+}
