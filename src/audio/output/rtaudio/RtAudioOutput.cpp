@@ -6,9 +6,7 @@
 #if defined(TESS_HAVE_ALSA)
 #include <alsa/asoundlib.h>
 #endif
-#if defined(TESS_HAVE_JACK)
 #include <jack/jack.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -46,9 +44,7 @@ void OnStreamError(RtAudioError::Type type, const std::string& message);
 #if defined(TESS_HAVE_ALSA)
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
-#if defined(TESS_HAVE_JACK)
 void QuietJack(const char*) {}
-#endif
 
 // The sound libraries print their own complaints on stderr (ALSA on every
 // probe without a card, JACK on every probe without a server); the program
@@ -58,10 +54,8 @@ void SilenceSoundLibraries() {
 #if defined(TESS_HAVE_ALSA)
     snd_lib_error_set_handler(&QuietAlsa);
 #endif
-#if defined(TESS_HAVE_JACK)
     jack_set_error_function(&QuietJack);
     jack_set_info_function(&QuietJack);
-#endif
     return true;
   }();
   (void)done;
