@@ -28,7 +28,7 @@ LAYERS = {
     # The model: the performance, then the setup and its file format.
     "recorder": ["platform"],
     "setup": ["recorder", "keyboard", "platform"],
-    # Sound: the software mixer, the WAV reader, the outputs, then the engine.
+    # The sound device: the software mixer, the WAV reader, the outputs.
     "audio/mixer": ["platform"],
     "audio/wav": ["audio/mixer", "platform"],
     "audio/output": ["audio/mixer", "platform"],
@@ -37,27 +37,28 @@ LAYERS = {
     # The table of every output back end this build has.
     "audio/output/backends": ["audio/output/rtaudio", "audio/output/pipewire", "audio/output", "audio/mixer",
                               "platform"],
-    "audio": ["audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "keyboard", "platform"],
+    # The instrument: play modes, voices, fades, above the sound device.
+    "engine": ["audio/mixer", "audio/wav", "setup", "recorder", "keyboard", "platform"],
     # The document commands (open, save, the sound folder): setup and engine together.
-    "document": ["audio", "audio/mixer", "setup", "recorder", "keyboard", "platform"],
+    "document": ["engine", "audio/mixer", "setup", "recorder", "keyboard", "platform"],
     # Drawing: colours and the drawn widgets.
     "colors": ["platform"],
     "widgets": ["keyboard", "platform"],
     # The window's parts.
-    "panel": ["document", "widgets", "colors", "audio", "audio/mixer", "setup", "recorder", "timer", "keyboard", "platform"],
+    "panel": ["document", "widgets", "colors", "engine", "audio/mixer", "setup", "recorder", "timer", "keyboard", "platform"],
     "about": ["widgets", "platform"],
     "midi": ["setup", "keyboard", "platform"],
     # The MIDI library adapters: the only code that includes RtMidi or libjack.
     "midi/rtmidi": ["midi", "platform"],
     "midi/jack": ["midi", "platform"],
     # The window core: input routing, the menus, the window's state.
-    "app": ["panel", "about", "midi", "document", "widgets", "colors", "audio", "audio/mixer", "audio/wav", "audio/output",
+    "app": ["panel", "about", "midi", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav", "audio/output",
             "setup", "recorder", "timer", "keyboard", "platform"],
     # The command-line modes.
-    "cli": ["document", "audio", "audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "timer", "keyboard",
+    "cli": ["document", "engine", "audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "timer", "keyboard",
             "platform"],
     # The top: the Qt application, its window and main(), assembling it all.
-    "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "document", "widgets", "colors", "audio", "audio/mixer", "audio/wav",
+    "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav",
               "audio/output", "audio/output/rtaudio", "audio/output/backends", "setup", "recorder", "timer", "keyboard",
               "platform", "platform/qt"],
 }

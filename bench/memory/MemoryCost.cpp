@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundEngine.h"
-#include "audio/SoundList.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"

@@ -11,7 +11,7 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
 #include "midi/MidiRouter.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "platform/Clock.h"
 #include "recorder/Performance.h"
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "audio/SoundEngine.h"
-#include "audio/SoundList.h"
-#include "audio/SoundListPort.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundList.h"
+#include "engine/SoundListPort.h"
 #include "setup/FolderText.h"
 #include "setup/Setup.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/CommandBar.h"
 
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "colors/ColorScheme.h"
 #include "document/SetupCommands.h"
 #include "panel/ControlPanel.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundEngine.h"
-#include "audio/SoundListPort.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundListPort.h"
 #include "colors/ColorScheme.h"
 #include "panel/SetupController.h"
 #include "platform/Clipboard.h"

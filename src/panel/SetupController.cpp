@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/SetupController.h"
 
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "panel/ControlIds.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/EnginePanel.h"
+#include "engine/EnginePanel.h"
 #include "recorder/MasterVolumeSource.h"
 
 namespace tessarine {

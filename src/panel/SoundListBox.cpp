@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/SoundListBox.h"
 
-#include "audio/SoundList.h"
+#include "engine/SoundList.h"
 #include "panel/PanelHost.h"
 #include "platform/SystemColors.h"
 

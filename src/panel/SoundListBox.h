@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/SoundListPort.h"
+#include "engine/SoundListPort.h"
 #include "platform/Canvas.h"
 #include "platform/ListBoxControl.h"
 #include "platform/Rect.h"

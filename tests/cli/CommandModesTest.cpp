@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "audio/output/OutputBackend.h"
 #include "fakes/SpecialFiles.h"
 #include "platform/LocalPaths.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/EngineRig.h"
+#include "engine/EngineRig.h"
 #include "cli/StreamNotes.h"
 #include "recorder/Performance.h"
 #include "recorder/PerformanceEvent.h"

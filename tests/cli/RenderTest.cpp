@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "audio/EngineRig.h"
+#include "engine/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
 #include "fakes/SpecialFiles.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "audio/EnginePanel.h"
-#include "audio/SoundEngine.h"
-#include "audio/SoundList.h"
+#include "engine/EnginePanel.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "cli/RenderPerformances.h"
 #include "document/Heartbeat.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/EnginePanel.h"
+#include "engine/EnginePanel.h"
 #include "audio/mixer/SoundDevice.h"
 #include "platform/Modifiers.h"
 #include "platform/Notes.h"

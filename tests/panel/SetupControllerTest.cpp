@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/EngineRig.h"
-#include "audio/SoundEngine.h"
+#include "engine/EngineRig.h"
+#include "engine/SoundEngine.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "fakes/PanelFakes.h"

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/MainWindow.h"
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 #include "audio/output/SoundSystem.h"
 #include "fakes/PlatformFakes.h"
 #include "fakes/QtTestApp.h"

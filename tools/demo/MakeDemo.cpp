@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "DemoKit.h"
-#include "audio/SoundList.h"
+#include "engine/SoundList.h"
 #include "platform/StderrNotes.h"
 #include "recorder/Performance.h"
 #include "setup/FolderText.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "audio/SoundList.h"
+#include "engine/SoundList.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundEngine.h"
-#include "audio/SoundList.h"
+#include "engine/SoundEngine.h"
+#include "engine/SoundList.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "setup/Setup.h"

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "audio/EngineRig.h"
+#include "engine/EngineRig.h"
 
 namespace tessarine::test {
 namespace {

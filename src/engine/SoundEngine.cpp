@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "audio/SoundEngine.h"
+#include "engine/SoundEngine.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 
-#include "audio/EnginePanel.h"
-#include "audio/SoundListPort.h"
+#include "engine/EnginePanel.h"
+#include "engine/SoundListPort.h"
 #include "audio/wav/WavReader.h"
 #include "platform/Modifiers.h"
 #include "platform/Notes.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/SoundListPort.h"
+#include "engine/SoundListPort.h"
 
 namespace tessarine {
 

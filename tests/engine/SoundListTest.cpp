@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "audio/EngineRig.h"
+#include "engine/EngineRig.h"
 
 namespace tessarine::test {
 namespace {
