@@ -27,7 +27,8 @@ class AudioSource {
   virtual void Wake() {}
   // The frames per second of the renders from the next one on: a source
   // that makes its sound at the output's rate follows it. Told when another
-  // output takes over pulling.  // any thread
+  // output takes over pulling, also from the audio thread between renders:
+  // never allocates, locks, waits or logs.  // any thread
   virtual void FollowRate(std::uint32_t rate) { (void)rate; }
 };
 

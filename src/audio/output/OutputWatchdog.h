@@ -28,6 +28,8 @@ inline constexpr std::chrono::milliseconds kPollPeriod{50};
 inline constexpr std::chrono::milliseconds kRetryPeriod{1500};
 // A try at opening it that takes longer is given up (its thread goes on).
 inline constexpr std::chrono::milliseconds kReopenLimit{5000};
+// How long a switch waits for the running output's last, fading block.
+inline constexpr std::chrono::milliseconds kSwitchFadeLimit{250};
 inline constexpr const char* kFailedMessage = "Tessarine: the sound output stopped; playing on silently.\n";
 inline constexpr const char* kBackMessage = "Tessarine: the sound output is back.\n";
 // Told while no output has opened since the start.
@@ -47,14 +49,16 @@ using OutputListener = std::function<void(bool lost, const std::string& message)
 // a null clock takes over pulling the mix, so voices keep advancing in real
 // time and passes still end. With a reopener, the output is opened again
 // every kRetryPeriod off the audio thread, and sound resumes by itself once
-// it opens.
+// it opens. Whichever output takes the mix, the mix follows its rate. Another
+// output may be put in the place of the running one while it plays (Switch).
 class OutputWatchdog final {
  public:
   // `name` names the output in what the listener is told.
   OutputWatchdog(std::unique_ptr<SoundOutput> output, AudioSource& mix, std::chrono::milliseconds stallLimit,
                  OutputReopener reopen = {}, std::string name = "the sound output");  // GUI thread
   // With no output yet (none could be opened): the silent clock plays at
-  // `rate` from the start, and `reopen` is tried until an output opens.
+  // `rate` from the start, and `reopen` is tried until an output opens, at
+  // whatever rate it opens.
   OutputWatchdog(std::uint32_t rate, AudioSource& mix, std::chrono::milliseconds stallLimit, OutputReopener reopen,
                  std::string name);  // GUI thread
   ~OutputWatchdog();  // stops every output and the watcher
@@ -65,6 +69,15 @@ class OutputWatchdog final {
   bool Start();
   // Once this returns, the listener it replaced is not called any more.  // any thread
   void SetListener(OutputListener listener);
+  // Puts `output` in the place of the running one, or of the silent clock
+  // while that one is lost or none has opened: it is started, the running
+  // output's next block fades the mix out and hands it over, the new one's
+  // next block fades it in again, so the voices go on without a gap longer
+  // than a block and the mix follows the new rate; then the previous output
+  // is stopped. From then on `reopen` opens it again
+  // when it is lost and `name` names it. False when it does not start: the
+  // running one plays on.  // GUI thread
+  bool Switch(std::unique_ptr<SoundOutput> output, OutputReopener reopen, std::string name);
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
   struct Snapshot {
@@ -90,33 +103,51 @@ class OutputWatchdog final {
     void Wake() override { watchdog.mix.Wake(); }
     std::atomic<bool> inside{false};
     std::atomic<std::uint64_t> calls{0};
+    // The next block of the mix it renders fades in (a new owner) or out:
+    // the last one before `successor` takes the mix over, at its rate,
+    // handed over at the end of that block.
+    enum Fade : int { kNone, kIn, kOut };
+    std::atomic<int> fade{kNone};
+    std::atomic<Gate*> successor{nullptr};
+    std::atomic<std::uint32_t> successorRate{0};
 
    private:
     bool Enter() noexcept;
+    template <typename Sample>
+    void Faded(Sample* stereo, std::uint32_t frames) noexcept;
     OutputWatchdog& watchdog;
   };
   struct Path {
     std::unique_ptr<Gate> gate;
     std::unique_ptr<SoundOutput> output;  // declared after the gate: stopped before it goes
+    // The output first, then its gate (a move-assignment would go the other way).
+    void Clear() {
+      output.reset();
+      gate.reset();
+    }
   };
 
   void Watch();
-  void FailOver(const std::string& message);
-  bool TryReopen(std::string* error);
-  void HandOver(Gate* to);
+  // Under `mutex`; the words for the listener are left in `message`.
+  void FailOverLocked(const std::string& why, std::string* message);
+  // Called and returns with `lock` held; lets it go while the output opens.
+  bool TryReopen(std::unique_lock<std::mutex>& lock, std::string* error, std::string* message);
+  // `rate`: the new owner's. 0 for none.
+  void HandOver(Gate* to, std::uint32_t rate);
   void Tell(bool lost, const std::string& message);
 
   AudioSource& mix;
   const std::chrono::milliseconds startLimit;
   const std::chrono::milliseconds runningLimit;
-  const OutputReopener reopen;
-  const std::string name;
-  const std::uint32_t rate;
   std::atomic<Gate*> owner{nullptr};
   std::atomic<bool> failed{false};
-  Path current;   // the server's output; swapped by the watcher only
-  Path fallback;  // the silent clock while the output is lost
-  mutable std::mutex mutex;  // the paths' swapping, quit
+  mutable std::mutex mutex;  // everything below but the listener's pair
+  OutputReopener reopen;
+  std::string name;
+  std::uint32_t rate;    // the mix's, as last handed over
+  Path current;          // the server's output; empty while a lost one is being reopened
+  Path fallback;         // the silent clock while the output is lost
+  std::uint64_t generation = 0;  // counts switches: what a reopen found meanwhile is not wanted
   std::condition_variable wake;
   std::mutex listenerMutex;  // held while the listener is called: unhooking waits for it
   OutputListener listener;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/mixer/MixerDevice.h"
 #include "audio/mixer/SampleData.h"
+#include "audio/mixer/TestVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -655,21 +656,11 @@ TEST(MixerDevice, BuffersMayOutliveTheDevice) {
   b.reset();
 }
 
-// The pitch of the left channel of interleaved stereo rendered at `rate`:
-// positive-going zero crossings, placed between frames by linear interpolation.
-double MeasuredHz(const std::vector<float>& stereo, std::uint32_t rate) {
-  double first = -1, last = -1;
-  int crossings = 0;
-  for (std::size_t i = 1; i < stereo.size() / 2; ++i) {
-    const float a = stereo[2 * (i - 1)], b = stereo[2 * i];
-    if (a < 0 && b >= 0) {
-      const double at = static_cast<double>(i - 1) + a / (a - b);
-      if (first < 0) first = at;
-      last = at;
-      ++crossings;
-    }
-  }
-  return crossings < 2 ? 0.0 : (crossings - 1) * rate / (last - first);
+// The left channel of interleaved stereo frames.
+std::vector<float> Left(const std::vector<float>& stereo) {
+  std::vector<float> left;
+  for (std::size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+  return left;
 }
 
 // A looping 1 kHz sine of 48 kHz data: 48 frames a period, 20 periods.
@@ -720,14 +711,13 @@ TEST(MixerDevice, VoicesKeepTheirPitchWhenTheMixFollowsAnotherRate) {
     const std::uint32_t before = MixerDevice::PlayFrame(*natural);
     // A tenth of a second at each rate.
     const auto out = RenderAt(device, rate / 10);
-    EXPECT_NEAR(MeasuredHz(out, rate), 1000.0, 0.5);
+    EXPECT_NEAR(test::MeasuredHz(Left(out), rate), 1000.0, 0.5);
     // 4800 frames of the sample a tenth of a second, whatever the output's
     // rate (the loop is 960 frames; the steps' rounding may leave one short).
     const std::uint32_t moved = (MixerDevice::PlayFrame(*natural) + 960 - before) % 960;
     EXPECT_TRUE(moved == 4800 % 960 || moved == 959) << moved;
-    std::vector<float> right(out.size());
-    for (std::size_t i = 0; i + 1 < out.size(); i += 2) right[i] = out[i + 1];
-    EXPECT_NEAR(MeasuredHz(right, rate), 500.0, 0.5);
+    const std::vector<float> right = Left(std::vector<float>(out.begin() + 1, out.end()));
+    EXPECT_NEAR(test::MeasuredHz(right, rate), 500.0, 0.5);
   }
 }
 
