@@ -50,12 +50,14 @@ class Recording {
   std::vector<RecordedBlock> blocks;
 };
 
-// Pulls blocks at `rate` on a thread of its own, about in real time. After
+// Pulls blocks at `rate` on a thread of its own, about in real time (blocks
+// of 250 frames: a tone's period seldom divides them, so their edges fall at
+// any phase). After
 // `goodBlocks` it says it failed and stops calling; with `startFails`, Start
 // refuses.
 class RecordingOutput final : public SoundOutput {
  public:
-  explicit RecordingOutput(std::uint32_t sampleRate, int goodBlocks = 1 << 30, std::uint32_t frames = 240)
+  explicit RecordingOutput(std::uint32_t sampleRate, int goodBlocks = 1 << 30, std::uint32_t frames = 250)
       : rate(sampleRate), blockFrames(frames), good(goodBlocks) {}
   ~RecordingOutput() override { Stop(); }
   std::uint32_t SampleRate() const override { return rate; }
