@@ -6,9 +6,9 @@
 
 namespace tessarine {
 
-// The user's choice of sound output, kept in the settings and used from the
-// next start; the command line overrides it for one run. Empty fields mean
-// the program's own choice.
+// The user's choice of sound output, kept in the settings: it takes effect
+// when made and is used from the next start on; the command line overrides
+// it at a start. Empty fields mean the program's own choice.
 struct SoundOutputChoice {
   std::string api;          // as --audio-api takes it; empty: the best one there
   std::string device;       // a device's name as the API lists it; empty: its default
@@ -40,12 +40,17 @@ struct SoundOutputStatus {
   bool failed = false;              // the output went away and the program plays on silently
 };
 
-// Where the dialog's lists and figures come from.  // GUI thread
+// Where the dialog's lists and figures come from, and who puts a choice into
+// effect.  // GUI thread
 class SoundOutputInfo {
  public:
   virtual ~SoundOutputInfo() = default;
   virtual std::vector<SoundApiEntry> Apis() = 0;
   virtual SoundOutputStatus Status() = 0;
+  // Plays through `choice` from now on, the voices going on as they were.
+  // False, with the reason in `why`, when it does not open: the output that
+  // played before plays on.
+  virtual bool Use(const SoundOutputChoice& choice, std::string* why) = 0;
 };
 
 // The "Sound Output..." dialog: shows the offered outputs with `choice`

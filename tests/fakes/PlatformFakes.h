@@ -155,11 +155,17 @@ class FakeShell : public Shell {
   std::vector<std::vector<std::string>> started;
 };
 
-// Offers two APIs and answers with `answer` (or cancels), remembering what it was shown.
+// Offers two APIs and answers with `answer` (or cancels), remembering what it
+// was shown; puts a choice into effect with `useResult` (and `useWhy`).
 class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
  public:
   std::vector<SoundApiEntry> Apis() override { return apis; }
   SoundOutputStatus Status() override { return status; }
+  bool Use(const SoundOutputChoice& choice, std::string* why) override {
+    used.push_back(choice);
+    if (!useResult) *why = useWhy;
+    return useResult;
+  }
   bool Ask(const std::vector<SoundApiEntry>& shownApis, const SoundOutputStatus& now,
            SoundOutputChoice& choice) override {
     ++asked;
@@ -179,6 +185,9 @@ class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
   std::size_t shownCount = 0;
   SoundOutputStatus shownStatus;
   SoundOutputChoice shownChoice;
+  bool useResult = true;
+  std::string useWhy;
+  std::vector<SoundOutputChoice> used;
 };
 
 }  // namespace tessarine::fakes

@@ -25,6 +25,7 @@ struct AudioOptions {
   // The name of the back end these options ask for; empty = choose among
   // the sound servers.
   std::string_view BackendName() const { return output.empty() ? std::string_view(api) : std::string_view(output); }
+  bool operator==(const AudioOptions&) const = default;
 };
 
 namespace audio_option {

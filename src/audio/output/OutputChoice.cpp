@@ -27,6 +27,23 @@ std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLin
   return open(*used, error);
 }
 
+AudioOptions ChosenOptions(const AudioOptions& commandLine, const SoundOutputChoice& choice) {
+  AudioOptions options;
+  options.api = choice.api;
+  options.device = choice.device;
+  options.frames = choice.frames != 0 ? choice.frames : audio_option::kDefaultFrames;
+  options.rate = commandLine.rate;
+  options.offlineRate = commandLine.offlineRate;
+  return options;
+}
+
+bool UseChoiceNow(SoundSystem& sound, const AudioOptions& commandLine, const SoundOutputChoice& choice,
+                  const OutputBackends& backends, std::string* why) {
+  const AudioOptions wanted = ChosenOptions(commandLine, choice);
+  if (wanted == sound.Options() && !sound.FailedOver()) return true;
+  return sound.Switch(wanted, backends, why);
+}
+
 bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }
 
 std::vector<SoundApiEntry> BackendSoundOutputInfo::Apis() {

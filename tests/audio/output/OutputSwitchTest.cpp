@@ -179,7 +179,9 @@ TEST(OutputSwitch, TheMixMovesToTheNewOutputWithinABlockWithoutAStep) {
   EXPECT_LT(LargestStep(firstNew.left), 0.08f);
   // Nothing of the mix reached the old output once it had handed it over.
   for (const RecordedBlock& b : recordA->Blocks()) {
-    if (b.sequence > h.lastOld.sequence) EXPECT_FALSE(b.Loud()) << "block " << b.sequence;
+    if (b.sequence > h.lastOld.sequence) {
+      EXPECT_FALSE(b.Loud()) << "block " << b.sequence;
+    }
   }
   EXPECT_NEAR(test::MeasuredHz(test::LoudSamples(recordB->Blocks(), 1), 44100), 1000.0, 1.0);
 
