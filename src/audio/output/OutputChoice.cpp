@@ -10,7 +10,10 @@ AudioOptions WithStoredChoice(AudioOptions options, const SoundOutputChoice& sto
     options.api = stored.api;
     if (options.device.empty()) options.device = stored.device;
   }
-  if (options.frames == audio_option::kDefaultFrames && stored.frames != 0) options.frames = stored.frames;
+  if (options.frames == audio_option::kDefaultFrames && stored.frames != 0) {
+    options.frames = stored.frames;
+    options.framesAsked = true;
+  }
   return options;
 }
 
@@ -32,6 +35,7 @@ AudioOptions ChosenOptions(const AudioOptions& commandLine, const SoundOutputCho
   options.api = choice.api;
   options.device = choice.device;
   options.frames = choice.frames != 0 ? choice.frames : audio_option::kDefaultFrames;
+  options.framesAsked = choice.frames != 0;
   options.rate = commandLine.rate;
   options.offlineRate = commandLine.offlineRate;
   return options;

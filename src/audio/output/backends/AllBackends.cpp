@@ -5,6 +5,9 @@
 #ifdef TESS_HAVE_PIPEWIRE
 #include "audio/output/pipewire/PipeWireOutput.h"
 #endif
+#ifdef TESS_HAVE_PULSE
+#include "audio/output/pulse/PulseOutput.h"
+#endif
 
 namespace tessarine {
 
@@ -14,6 +17,9 @@ const OutputBackends& AllBackends() {
     AddRtAudioBackends(&t);
 #ifdef TESS_HAVE_PIPEWIRE
     AddPipeWireBackend(&t);
+#endif
+#ifdef TESS_HAVE_PULSE
+    AddPulseBackend(&t);  // in the place of RtAudio's
 #endif
     return t;
   }();

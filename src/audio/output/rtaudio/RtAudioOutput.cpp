@@ -23,8 +23,6 @@ namespace tessarine {
 
 namespace {
 
-constexpr unsigned kPreferredRate = 44100;
-constexpr unsigned kFallbackRate = 48000;
 constexpr const char* kStreamName = "Tessarine";
 // PulseAudio's own default is near 200 ms; ask for a small one. At 10 ms a
 // key sounds within 25 ms (p95) on PulseAudio 16; an underrun there makes
@@ -61,13 +59,20 @@ void SilenceSoundLibraries() {
   (void)done;
 }
 
+// The rate the device plays at itself, so that nothing between the mix and
+// the speakers resamples it (the mix follows whatever rate opens): a JACK
+// server's own (its device lists no other), an ALSA card's preferred one. A
+// rate asked for by name comes first where it is offered.
 unsigned ChooseRate(const RtAudio::DeviceInfo& info, unsigned wanted) {
   const auto& rates = info.sampleRates;
-  // A JACK device lists only its server's rate: another one fails to open.
-  if (wanted != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), wanted) != rates.end())) return wanted;
-  if (rates.empty() || std::find(rates.begin(), rates.end(), kPreferredRate) != rates.end()) return kPreferredRate;
-  if (info.preferredSampleRate != 0) return info.preferredSampleRate;
-  return std::find(rates.begin(), rates.end(), kFallbackRate) != rates.end() ? kFallbackRate : rates.back();
+  auto offered = [&rates](unsigned r) {
+    return r != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), r) != rates.end());
+  };
+  if (offered(wanted)) return wanted;
+  if (offered(info.preferredSampleRate)) return info.preferredSampleRate;
+  for (unsigned r : {48000u, 44100u})
+    if (offered(r)) return r;
+  return rates.empty() ? 48000 : rates.back();
 }
 
 // The reason a back end cannot be opened, in words a user can act on.

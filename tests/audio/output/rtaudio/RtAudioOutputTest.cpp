@@ -247,6 +247,80 @@ TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
   ExpectMostlyTone(rec, server.Log());
 }
 
+// The stream opens at the rate of the sink it plays to, which need not be
+// the daemon's default sample spec (44.1 kHz here): Pulse resamples
+// nothing, and the mix runs at that rate. Each sink below is new to the
+// case, so no stream has moved its rate (a null sink takes up the rate of
+// the streams it plays).
+TEST(RtAudioOutput, PulseStreamOpensAtItsSinksRate) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  PulseServer server;
+  ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
+  const struct {
+    const char* newSink;     // loaded for the case at `rate`; "" for none
+    const char* pulseSink;   // PULSE_SINK, "" for none
+    const char* device;      // --audio-device, "" for none
+    std::uint32_t rate;
+  } cases[] = {
+      {"", "", "", 48000},                               // the default sink
+      {"rate32k", "rate32k", "", 32000},                 // where libpulse sends a stream given no device
+      {"rate96k", "", "Ninety-six", 96000},              // named by a part of its description
+      {"rate22k", "", "rate22k", 22050},                 // named by its name
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.newSink) + " / " + c.pulseSink + " / " + c.device);
+    if (*c.newSink != '\0') {
+      const std::string description = c.rate == 96000 ? "Ninety-six" : c.newSink;
+      ASSERT_TRUE(Shell(std::string("pactl load-module module-null-sink sink_name=") + c.newSink +
+                        " rate=" + std::to_string(c.rate) + " channels=2 sink_properties=device.description=" +
+                        description + " >/dev/null"));
+    }
+    std::unique_ptr<ScopedEnv> pulseSink;
+    if (*c.pulseSink != '\0') pulseSink = std::make_unique<ScopedEnv>("PULSE_SINK", c.pulseSink);
+    AudioOptions options;
+    options.api = "pulse";
+    options.device = c.device;
+    std::string error;
+    auto system = OpenSoundSystem(options, &error);
+    ASSERT_NE(system, nullptr) << error;
+    EXPECT_EQ(system->Device().OutputRate(), c.rate);
+    EXPECT_EQ(system->Status().rate, c.rate);
+    // What the server says of the stream: our rate, not one it converts from.
+    const std::string inputs = CommandOutput("pactl list sink-inputs 2>/dev/null");
+    const std::string ours = inputs.substr(inputs.rfind("Sink Input #"));
+    EXPECT_NE(ours.find("float32le 2ch " + std::to_string(c.rate) + "Hz"), std::string::npos) << ours;
+    EXPECT_NE(ours.find("application.name = \"Tessarine\""), std::string::npos) << ours;
+    system.reset();
+  }
+}
+
+// The server's sinks are the devices, the default one marked; a sink that
+// is not there is refused in words.
+TEST(RtAudioOutput, PulseSinksAreTheDevices) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  PulseServer server;
+  ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
+  ASSERT_TRUE(Shell("pactl load-module module-null-sink sink_name=second sink_properties=device.description=Second"
+                    " >/dev/null"));
+  const OutputBackend* pulse = AllBackends().Find("pulse");
+  ASSERT_NE(pulse, nullptr);
+  std::vector<OutputDeviceInfo> sinks;
+  std::string error;
+  ASSERT_TRUE(pulse->listDevices(&sinks, &error)) << error;
+  ASSERT_EQ(sinks.size(), 2u);
+  EXPECT_EQ(sinks[0].id, PulseServer::kSink);
+  EXPECT_TRUE(sinks[0].isDefault);
+  EXPECT_EQ(sinks[1].id, "second");
+  EXPECT_EQ(sinks[1].name, "Second");
+  EXPECT_FALSE(sinks[1].isDefault);
+  AudioOptions options;
+  options.device = "no such sink";
+  EXPECT_EQ(pulse->open(options, &error), nullptr);
+  EXPECT_NE(error.find("no PulseAudio sink named no such sink"), std::string::npos) << error;
+}
+
 TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   JackServer server;
   ASSERT_TRUE(server.ready) << "jackd did not start";
