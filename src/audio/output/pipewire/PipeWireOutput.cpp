@@ -75,9 +75,11 @@ class PipeWireOutput final : public SoundOutput {
     // The graph runs at another rate than the one guessed: the stream again,
     // at the graph's.
     pw_thread_loop_lock(loop);
+    // Unhooked first: the old stream's last word (unconnected) is no failure.
+    spa_hook_remove(&streamListener);
+    streamListener = spa_hook{};
     pw_stream_destroy(stream);
     stream = nullptr;
-    streamListener = spa_hook{};  // for the new stream
     lastFrames.store(0, std::memory_order_relaxed);
     rate = graphRate;
     ok = ConnectStream(options, error);
