@@ -59,22 +59,6 @@ void SilenceSoundLibraries() {
   (void)done;
 }
 
-// The rate the device plays at itself, so that nothing between the mix and
-// the speakers resamples it (the mix follows whatever rate opens): a JACK
-// server's own (its device lists no other), an ALSA card's preferred one. A
-// rate asked for by name comes first where it is offered.
-unsigned ChooseRate(const RtAudio::DeviceInfo& info, unsigned wanted) {
-  const auto& rates = info.sampleRates;
-  auto offered = [&rates](unsigned r) {
-    return r != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), r) != rates.end());
-  };
-  if (offered(wanted)) return wanted;
-  if (offered(info.preferredSampleRate)) return info.preferredSampleRate;
-  for (unsigned r : {48000u, 44100u})
-    if (offered(r)) return r;
-  return rates.empty() ? 48000 : rates.back();
-}
-
 // The reason a back end cannot be opened, in words a user can act on.
 std::string NoDevice(RtAudio::Api api) {
   switch (api) {
@@ -271,7 +255,7 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
       *error = "the audio device cannot play";
       return nullptr;
     }
-    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseRate(info, options.rate), options.frames);
+    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate), options.frames);
     if (out->Open(error)) return out;
     if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
     return nullptr;
@@ -303,6 +287,17 @@ bool ListDevices(RtAudio::Api api, std::vector<OutputDeviceInfo>* devices, std::
 }
 
 }  // namespace
+
+std::uint32_t ChooseOutputRate(const std::vector<unsigned>& rates, std::uint32_t preferred, std::uint32_t wanted) {
+  auto offered = [&rates](unsigned r) {
+    return r != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), r) != rates.end());
+  };
+  if (offered(wanted)) return wanted;
+  if (offered(preferred)) return preferred;
+  for (unsigned r : {48000u, 44100u})
+    if (offered(r)) return r;
+  return rates.empty() ? 48000 : rates.back();
+}
 
 void AddRtAudioBackends(OutputBackends* backends) {
   std::vector<RtAudio::Api> apis;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "audio/output/OutputBackend.h"
 
 namespace tessarine {
@@ -7,5 +10,12 @@ namespace tessarine {
 // Adds a back end for each sound system RtAudio was built with (JACK,
 // PulseAudio, ALSA...), named as --audio-api names them.  // GUI thread
 void AddRtAudioBackends(OutputBackends* backends);
+
+// The rate to open a device at, from the rates it offers (empty: any) and
+// the one it prefers: the device's own, so that nothing between the mix and
+// the speakers resamples (the mix follows whatever rate opens). A JACK
+// server offers only its own; an ALSA card prefers its native one. A rate
+// asked for by name comes first where it is offered.
+std::uint32_t ChooseOutputRate(const std::vector<unsigned>& offered, std::uint32_t preferred, std::uint32_t wanted);
 
 }  // namespace tessarine

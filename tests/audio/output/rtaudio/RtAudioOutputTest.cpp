@@ -25,6 +25,7 @@
 #include "audio/mixer/TestVoice.h"
 #include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
+#include "audio/output/rtaudio/RtAudioOutput.h"
 
 namespace tessarine {
 namespace {
@@ -183,6 +184,31 @@ class JackServer {
   pid_t pid = -1;
   bool ready = false;
 };
+
+// Each device opens at its own rate: the one a JACK server lists, the one an
+// ALSA card prefers; one asked for by name where the device has it.
+TEST(RtAudioOutput, TheRateIsTheDevicesOwn) {
+  const struct {
+    std::vector<unsigned> offered;
+    std::uint32_t preferred, wanted, chosen;
+  } cases[] = {
+      {{44100}, 44100, 0, 44100},                       // a JACK server at 44.1 kHz
+      {{44100}, 44100, 48000, 44100},                   // it has no other
+      {{96000}, 96000, 0, 96000},
+      {{8000, 44100, 48000, 96000}, 48000, 0, 48000},   // a card at 48 kHz, which offers 44.1 too
+      {{8000, 44100, 48000, 96000}, 44100, 0, 44100},   // one at 44.1
+      {{8000, 44100, 48000, 96000}, 48000, 96000, 96000},
+      {{8000, 44100, 48000, 96000}, 48000, 22050, 48000},  // not offered
+      {{32000, 44100}, 0, 0, 44100},                    // no preference
+      {{32000, 88200}, 0, 0, 88200},
+      {{}, 0, 0, 48000},                                 // offers any
+      {{}, 0, 32000, 32000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.preferred << " " << c.wanted);
+    EXPECT_EQ(ChooseOutputRate(c.offered, c.preferred, c.wanted), c.chosen);
+  }
+}
 
 TEST(RtAudioOutput, PlaysAToneThroughJack) {
   JackServer server;
