@@ -20,6 +20,7 @@ AudioOptions CommandLine(const char* output, const char* api, const char* device
   o.api = api;
   o.device = device;
   o.frames = frames;
+  o.framesAsked = frames != audio_option::kDefaultFrames;  // as --audio-frames gives it
   return o;
 }
 
@@ -45,6 +46,8 @@ TEST(OutputChoice, TheCommandLineOverridesTheStoredChoiceFieldByField) {
     EXPECT_EQ(o.device, c.device);
     EXPECT_EQ(o.frames, c.frames);
     EXPECT_EQ(o.output, c.commandLine.output);
+    // The stored size is asked for; 256 on the command line counts as not said.
+    EXPECT_EQ(o.framesAsked, c.frames != audio_option::kDefaultFrames);
   }
   // Nothing stored changes nothing.
   const AudioOptions plain = WithStoredChoice(CommandLine("", "", "", 256), {});
@@ -162,7 +165,8 @@ TEST(OutputChoice, AChoiceIsSwitchedInUnlessItIsWhatPlays) {
     const char* playing;
   } steps[] = {
       {{"fake-a", "", 0}, true, "", "Fake fake-a"},                    // what plays: nothing to do
-      {{"fake-a", "", audio_option::kDefaultFrames}, true, "", "Fake fake-a"},  // the same, said otherwise
+      {{"fake-a", "", audio_option::kDefaultFrames}, true, "fake-a", "Fake fake-a"},  // a size asked, where none was
+      {{"fake-a", "", audio_option::kDefaultFrames}, true, "", "Fake fake-a"},
       {{"fake-a", "", 128}, true, "fake-a", "Fake fake-a"},            // another block size: opened anew
       {{"fake-b", "", 0}, true, "fake-b", "Fake fake-b"},
       {{"down", "", 0}, false, "down", "Fake fake-b"},
