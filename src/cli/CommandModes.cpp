@@ -239,8 +239,9 @@ std::string CommandLineHelp() {
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pipewire, pulse or alsa (default: the best running)\n"
       "  --audio-device=NAME|NUMBER             the output device\n"
-      "  --audio-frames=N                       frames per block asked for (default 256; JACK and\n"
-      "                                         PipeWire may answer with their own period)\n"
+      "  --audio-frames=N                       frames per block asked for (default 256, or the server's\n"
+      "                                         own small size; JACK and PipeWire may answer with their\n"
+      "                                         own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
       "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
