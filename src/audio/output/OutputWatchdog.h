@@ -74,9 +74,8 @@ class OutputWatchdog final {
   // output's next block fades the mix out and hands it over, the new one's
   // next block fades it in again, so the voices go on without a gap longer
   // than a block and the mix follows the new rate; then the previous output
-  // is stopped. From then on `reopen` opens it again
-  // when it is lost and `name` names it. False when it does not start: the
-  // running one plays on.  // GUI thread
+  // is stopped. From then on `reopen` opens it again when it is lost and
+  // `name` names it. False when it does not start: the running one plays on.  // GUI thread
   bool Switch(std::unique_ptr<SoundOutput> output, OutputReopener reopen, std::string name);
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
@@ -132,7 +131,7 @@ class OutputWatchdog final {
   void FailOverLocked(const std::string& why, std::string* message);
   // Called and returns with `lock` held; lets it go while the output opens.
   bool TryReopen(std::unique_lock<std::mutex>& lock, std::string* error, std::string* message);
-  // `rate`: the new owner's. 0 for none.
+  // Under `mutex`. `rate`: the new owner's, which the mix takes up.
   void HandOver(Gate* to, std::uint32_t rate);
   void Tell(bool lost, const std::string& message);
 
@@ -141,7 +140,7 @@ class OutputWatchdog final {
   const std::chrono::milliseconds runningLimit;
   std::atomic<Gate*> owner{nullptr};
   std::atomic<bool> failed{false};
-  mutable std::mutex mutex;  // everything below but the listener's pair
+  mutable std::mutex mutex;  // the reopener, name, rate, paths, generation, quit, neverOpened
   OutputReopener reopen;
   std::string name;
   std::uint32_t rate;    // the mix's, as last handed over
