@@ -28,10 +28,13 @@ constexpr std::chrono::milliseconds kFirstWriteLimit{1000};
 // block size is asked for), the buffer kept filled to three blocks. Three
 // 1 ms blocks played on the null sink without an underrun where two 1.3 ms
 // ones had a few at the start, and sounded a key as soon
-// (tools/latency/measure_latency.sh, README). A user's PULSE_LATENCY_MSEC
-// still stands over it (libpulse applies it).
+// (tools/latency/measure_latency.sh, README). A machine too busy for that
+// underruns now and then: each underrun adds a block to the buffer, up to
+// kMostBlocks. A user's PULSE_LATENCY_MSEC stands over all of it (libpulse
+// applies it).
 constexpr std::uint32_t kDefaultBlockUs = 1000;
 constexpr std::uint32_t kTargetBlocks = 3;
+constexpr std::uint32_t kMostBlocks = 8;
 
 const char* kNoServer = "no PulseAudio or PipeWire sound server is running";
 
@@ -258,12 +261,13 @@ class PulseOutput final : public SoundOutput {
         askedBlock != 0 ? askedBlock
                         : std::max<std::uint32_t>(16, static_cast<std::uint32_t>(
                                                           (std::uint64_t{kDefaultBlockUs} * rate + 500000) / 1000000));
-    pa_buffer_attr attr;
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = kTargetBlocks * block * kFrameBytes;
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = block * kFrameBytes;
     attr.fragsize = static_cast<std::uint32_t>(-1);
+    const char* latency = std::getenv("PULSE_LATENCY_MSEC");
+    growOnUnderrun = latency == nullptr || *latency == '\0';
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_INTERPOLATE_TIMING);
     if (pa_stream_connect_playback(stream, sink.c_str(), &attr, flags, nullptr, nullptr) < 0)
@@ -287,8 +291,13 @@ class PulseOutput final : public SoundOutput {
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) self->failed.store(true, std::memory_order_release);
   }
 
-  static void OnUnderflow(pa_stream*, void* data) {
-    static_cast<PulseOutput*>(data)->underflows.fetch_add(1, std::memory_order_relaxed);
+  // The loop's thread, which holds the loop's lock.
+  static void OnUnderflow(pa_stream* s, void* data) {
+    auto* self = static_cast<PulseOutput*>(data);
+    self->underflows.fetch_add(1, std::memory_order_relaxed);
+    if (!self->growOnUnderrun || self->attr.tlength >= kMostBlocks * self->attr.minreq) return;
+    self->attr.tlength += self->attr.minreq;
+    if (pa_operation* op = pa_stream_set_buffer_attr(s, &self->attr, nullptr, nullptr)) pa_operation_unref(op);
   }
 
   // The server wants `bytes` more: the mix renders straight into the
@@ -327,6 +336,8 @@ class PulseOutput final : public SoundOutput {
   const std::uint32_t askedBlock;  // frames; 0: the default
   std::uint32_t rate = 0;
   std::uint32_t blockFrames = 0;
+  pa_buffer_attr attr{};          // what was asked of the server; the loop's thread
+  bool growOnUnderrun = false;   // set before the stream runs
   pa_stream* stream = nullptr;
   std::atomic<AudioSource*> source{nullptr};
   std::atomic<bool> rendering{false};

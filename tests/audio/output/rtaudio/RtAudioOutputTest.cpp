@@ -347,6 +347,74 @@ TEST(RtAudioOutput, PulseSinksAreTheDevices) {
   EXPECT_NE(error.find("no PulseAudio sink named no such sink"), std::string::npos) << error;
 }
 
+// Renders silence, late now and then from the `lateFrom`th render on: each
+// time long enough for the server's small buffer to run dry.
+class LateSilence final : public AudioSource {
+ public:
+  explicit LateSilence(int lateFrom) : from(lateFrom) {}
+  void Render(float* stereo, std::uint32_t frames) noexcept override {
+    const int n = renders.fetch_add(1);
+    if (late.load() && n >= from && (n - from) % 200 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    std::fill(stereo, stereo + 2 * frames, 0.0f);
+  }
+  void RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexcept override {
+    std::fill(stereo, stereo + 2 * frames, std::int16_t{0});
+  }
+  std::atomic<int> renders{0};
+  std::atomic<bool> late{true};
+
+ private:
+  const int from;
+};
+
+// What the server holds of the stream before it sounds, in microseconds:
+// its buffer and the sink's latency, as `pactl` says them; -1 when not said.
+long PulseLatencyUs() {
+  const std::string inputs = CommandOutput("pactl list sink-inputs 2>/dev/null");
+  const auto buffer = inputs.rfind("Buffer Latency: ");
+  const auto sink = inputs.rfind("Sink Latency: ");
+  if (buffer == std::string::npos || sink == std::string::npos) return -1;
+  return std::strtol(inputs.c_str() + buffer + 16, nullptr, 10) + std::strtol(inputs.c_str() + sink + 14, nullptr, 10);
+}
+
+// An underrun is counted, and the stream asks for a block more buffer, so a
+// machine too busy for the smallest buffer soon plays without underruns.
+TEST(RtAudioOutput, PulseStreamCountsUnderrunsAndGrowsItsBuffer) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  PulseServer server;
+  ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
+  const OutputBackend* pulse = AllBackends().Find("pulse");
+  ASSERT_NE(pulse, nullptr);
+  std::string error;
+  auto output = pulse->open(AudioOptions{}, &error);
+  ASSERT_NE(output, nullptr) << error;
+  EXPECT_EQ(output->BlockFrames(), 48u) << "1 ms blocks at 48 kHz";
+  LateSilence source(1000);
+  ASSERT_TRUE(output->Start(source));
+  for (int i = 0; i < 300 && source.renders.load() < 900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const std::uint64_t xrunsBefore = output->Xruns();
+  auto largestBuffer = [] {
+    long most = -1;
+    for (int i = 0; i < 8; ++i) {
+      most = std::max(most, PulseLatencyUs());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return most;
+  };
+  const long before = largestBuffer();
+  for (int i = 0; i < 500 && output->Xruns() < xrunsBefore + 4; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  source.late = false;
+  EXPECT_GE(output->Xruns(), xrunsBefore + 4) << "renders 30 ms late are underruns with a 3 ms buffer";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const long after = largestBuffer();
+  output->Stop();
+  std::printf("pulse latency: %ld us before the underruns, %ld us after\n", before, after);
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, before + 1500) << "the buffer did not grow after the underruns";
+}
+
 TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   JackServer server;
   ASSERT_TRUE(server.ready) << "jackd did not start";
