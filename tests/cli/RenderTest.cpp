@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -114,6 +115,61 @@ TEST_F(Render, PitchLevelsAndFadesFollowTheEngine) {
   for (int s = 0; s < 4; ++s) {
     const double from = 505 + 11 * s + 2, to = 505 + 11 * (s + 1) - 1;
     EXPECT_NEAR(Rms(right, from, to) / steady, Gain(fadeIn[3 - s]), Gain(fadeIn[3 - s]) * 0.05) << s;
+  }
+}
+
+// At note 60 a 44.1 kHz sample plays at its own rate: once the fade-in has
+// reached full level (VOL 100, MASTER 100, centre), every frame rendered at
+// 44.1 kHz is the sample's frame within the rounding to 16 bits, stereo as
+// well as mono, each channel its own.
+TEST_F(Render, SampleAtItsOwnRatePlaysFrameForFrame) {
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels == 2 ? "stereo" : "mono");
+    const std::size_t frames = 4410;  // loops: 100 ms
+    std::vector<std::int16_t> noise(frames * static_cast<std::size_t>(channels));
+    std::uint32_t x = 88172645u;
+    for (auto& v : noise) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      v = static_cast<std::int16_t>(x >> 16);
+    }
+    const auto folder = dir.path / ("Noise" + std::to_string(channels));
+    std::filesystem::create_directory(folder);
+    WriteFile(folder / "noise.wav", WavBytes(noise, channels));
+    tessarine::Setup setup;
+    for (KeySlot& k : setup.keys) k.sampleIndex = 0;
+    KeySlot& key = setup.keys[kKey];
+    key.note = 60;
+    key.playMode = play_mode::kGate;
+    key.volume = 100;
+    key.pan = 100;
+    setup.masterVolume = 100;
+    setup.soundFolder = folder.string();
+    Performance performance;
+    performance.count = 3;
+    performance.events[0] = {0, 0, event_type::kMasterVolume, 100};
+    performance.events[1] = {0, kKey, event_type::kKeyDown, 0};  // replayed on the tick at 2 ms
+    performance.events[2] = {30, kKey, event_type::kKeyUp, 0};
+    std::ostringstream sink;
+    StreamNotes notes(sink);
+    const auto song = dir.path / "noise.tsn", out = dir.path / "noise.wav";
+    ASSERT_TRUE(WriteSetupFile(song.string(), setup, performance, notes)) << sink.str();
+    ASSERT_EQ(Run({song.string(), out.string(), "--rate", "44100"}), 0);
+    const auto wav = ReadAll(out);
+    const std::vector<double> played[2] = {Channel(wav, 0), Channel(wav, 1)};
+    // The voice starts with the frames after the tick at 2 ms; full level
+    // from the fifth fade step (54 ms) to the release (500 ms).
+    const std::size_t start = 1 * 44100 / 1000;
+    double worst = 0;
+    for (std::size_t i = 60 * 44; i < 490 * 44; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const std::size_t frame = (i - start) % frames;
+        const double want = noise[frame * static_cast<std::size_t>(channels) + (channels == 2 ? c : 0)];
+        worst = std::max(worst, std::abs(played[c][i] - want));
+      }
+    }
+    EXPECT_LE(worst, 1.0);
   }
 }
 

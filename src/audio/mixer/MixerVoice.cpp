@@ -2,6 +2,7 @@
 #include "audio/mixer/MixerVoice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 #if defined(__SSE2__)
@@ -92,7 +93,9 @@ template <typename S, int Channels, bool Ramping>
     // Stereo frames lie side by side, so the four frames around a position
     // are [L-1 R-1 L0 R0] and [L1 R1 L2 R2]: two 4-float loads, or one load
     // of eight 16-bit values.
-    __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
+    // Steady, the deltas are whatever the last ramp left behind: they must
+    // not touch the second frame's gain.
+    __m128 g = Ramping ? _mm_setr_ps(l, r, l + dl, r + dr) : _mm_setr_ps(l, r, l, r);
     const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
     // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
     auto frame = [&](__m128 wa, __m128 wb) {
@@ -221,13 +224,15 @@ template <typename T, int Channels, bool Ramping>
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+std::atomic<bool> useAvx2{kHasAvx2};
 #endif
 
 template <typename T, int Channels, bool Ramping>
 inline void RenderRun(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl, float dr,
                       float* out, std::uint32_t n) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2) return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+  if (useAvx2.load(std::memory_order_relaxed))
+    return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 #endif
   RenderRunBase<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 }
@@ -292,6 +297,32 @@ bool RenderSpan(bool ramping, const SampleData& d, bool loop, std::uint64_t& pos
 }
 
 }  // namespace
+
+namespace mixer {
+
+bool InnerLoopAvailable(InnerLoop loop) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (loop == InnerLoop::kAvx2) return kHasAvx2;
+#endif
+  return loop == InnerLoop::kBaseline;
+}
+
+bool SelectInnerLoop(InnerLoop loop) noexcept {
+  if (!InnerLoopAvailable(loop)) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  useAvx2.store(loop == InnerLoop::kAvx2, std::memory_order_relaxed);
+#endif
+  return true;
+}
+
+InnerLoop SelectedInnerLoop() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (useAvx2.load(std::memory_order_relaxed)) return InnerLoop::kAvx2;
+#endif
+  return InnerLoop::kBaseline;
+}
+
+}  // namespace mixer
 
 void ChannelGains(std::int32_t volume, std::int32_t pan, float* left, float* right) noexcept {
   const float a = Attenuation(volume);

@@ -66,6 +66,18 @@ class MixerVoice {
   std::uint64_t increment = 0;
 };
 
+namespace mixer {
+// The voices' inner loop is built for the baseline instruction set and for
+// AVX2, the same operations in the same order; AVX2 is used where the
+// processor has it. Tests and benchmarks choose one to check each.
+enum class InnerLoop { kBaseline, kAvx2 };
+bool InnerLoopAvailable(InnerLoop loop) noexcept;
+// False, changing nothing, for a loop the processor cannot run. Takes
+// effect from the next run of frames.  // any thread
+bool SelectInnerLoop(InnerLoop loop) noexcept;
+InnerLoop SelectedInnerLoop() noexcept;
+}  // namespace mixer
+
 // Amplitudes of the left and right channel for a volume and pan in hundredths
 // of a decibel.
 void ChannelGains(std::int32_t volume, std::int32_t pan, float* left, float* right) noexcept;
