@@ -167,6 +167,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   }
 
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
+  soundEngine.SetStartAtOnce(services.startAtOnce || preferences.LoadStartAtOnce());
   midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
   midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
   ToggleColorEditor();

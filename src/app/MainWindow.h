@@ -69,6 +69,7 @@ struct MainWindowServices {
   SoundDevice* device = nullptr;     // null: no audio device could be opened
   MidiInput* midi = nullptr;         // null: no MIDI input
   MidiInputDialog* midiDialog = nullptr;
+  bool startAtOnce = false;          // --start-at-once: on for this run, whatever is stored
   std::string programPath;           // for the desktop file association
   std::string dataHome;              // XDG data folder for the association files
   std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)

@@ -229,7 +229,7 @@ std::string CommandLineHelp() {
   }
   // Served before the table's modes (they need the engine or the sound system).
   text +=
-      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]\n"
+      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]\n"
       "      play the setup's recorded performance into a 16-bit stereo WAV file\n"
       "  tessarine --list-audio-devices\n"
       "      list the sound devices\n"
@@ -243,7 +243,10 @@ std::string CommandLineHelp() {
       "                                         PipeWire may answer with their own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
-      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Playing option (the window and --render):\n"
+      "  --start-at-once                        a key sounds at its level at the press, without the\n"
+      "                                         fade-in (\"Start Sounds at Once\", for this run)\n";
   return text;
 }
 

@@ -298,12 +298,22 @@ void SoundEngine::StartVoice(int key) {
   slot.heldFrequency = 0;
   voice->SetFrequency(static_cast<std::uint32_t>(rate));
   ApplyKeyPan(key);
-  voice->SetVolume(ds::kVolumeMin);
-  if (voice->Play(ds::kPlayLooping) == ds::kErrBufferLost && voice->Restore() == ds::kOk) voice->Play(0);
-  if (slot.muted != 0)
+  // Started at once, the voice has the key's level from its first frame (the
+  // mixer's start ramp takes the click off) and no fade-in steps. That level
+  // is part of the start, as the silent one is: it is not recorded, so a
+  // performance's starts sound as the preference says when it is played.
+  const bool atOnce = startAtOnce && slot.muted == 0;
+  const std::uint32_t rampIn = atOnce ? ds::kPlayRampIn : 0;
+  voice->SetVolume(atOnce ? LevelToVolume(slot.volume) : ds::kVolumeMin);
+  if (voice->Play(ds::kPlayLooping | rampIn) == ds::kErrBufferLost && voice->Restore() == ds::kOk) voice->Play(rampIn);
+  if (slot.muted != 0) {
     SetKeyLevel(key, 0);
-  else
+  } else if (atOnce) {
+    slot.fadeInRemaining = 0;
+    fadeOutFromSilence[key] = 0;
+  } else {
     StartFadeIn(key);
+  }
   slot.fadeOutLevel = 0;
   sounding[key] = 1;
   if (slot.playMode == play_mode::kLoopToggle) slot.playMode = play_mode::kLoopToggleLatched;

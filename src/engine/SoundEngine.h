@@ -97,6 +97,11 @@ class SoundEngine : public ReplayTarget {
   void HoldPitch(int key, bool hold) override;
   void StartFadeOut(int key);
   void StartFadeIn(int key);
+  // "Start Sounds at Once": a start (of any source) sounds at the key's level
+  // at once instead of fading in; releases, stops, mutes and unmutes fade as
+  // ever. Off unless set.  // GUI thread
+  void SetStartAtOnce(bool on) { startAtOnce = on; }
+  bool StartsAtOnce() const { return startAtOnce; }
   // Every timer tick: fade steps on one tick in eleven, ended voices.  // GUI thread
   void Tick();
   // Ticks from the last one to the next at which Tick does more than move
@@ -148,6 +153,7 @@ class SoundEngine : public ReplayTarget {
   // Set while a key's fade-out was started before its fade-in took a step.
   std::array<std::uint8_t, kKeyCount> fadeOutFromSilence{};
   int fadeClock = 0;
+  bool startAtOnce = false;
 };
 
 }  // namespace tessarine

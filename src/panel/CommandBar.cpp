@@ -57,7 +57,8 @@ std::vector<MenuItem> MenuResource(int menu) {
                                      Item(kQuickFade, "Quick Fade In/Out"), Separator(),
                                      Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
                                      Item(kSoundOutput, "Sound Output..."),
-                                     Item(kMidiInput, "MIDI Input...")};
+                                     Item(kMidiInput, "MIDI Input..."),
+                                     Item(kStartAtOnce, "Start Sounds at Once")};
       SetChecked(items, kQuickFade, true);
       return items;
     }
@@ -152,6 +153,7 @@ void CommandBar::AdaptMenu(std::vector<MenuItem>& items) {
   if (Find(items, command_id::kPasteColors) && w.panel && w.panel->GetScheme().PasteAvailable() != kPasteNothing)
     SetGrayed(items, command_id::kPasteColors, false);
   SetChecked(items, kUseHighResTimer, setup->highResTimer);
+  SetChecked(items, kStartAtOnce, w.engine != nullptr && w.engine->StartsAtOnce());
 }
 
 bool CommandBar::ShowMenu(int menu, int menuX, int menuY) {
@@ -216,6 +218,12 @@ void CommandBar::ToggleHighResTimer() {
   w.preferences->ToggleHighResTimer(*setup, [timer](bool on) {
     if (timer) timer->SetUseTsc(on);
   });
+}
+
+void CommandBar::ToggleStartAtOnce() {
+  const bool on = !w.engine->StartsAtOnce();
+  w.engine->SetStartAtOnce(on);
+  w.preferences->StoreStartAtOnce(on);
 }
 
 void CommandBar::PasteColors() {
@@ -288,6 +296,9 @@ void CommandBar::OnCommand(int id) {
       break;
     case kMidiInput:
       w.window->EditMidiInput();
+      break;
+    case kStartAtOnce:
+      ToggleStartAtOnce();
       break;
     case kCopyColors:
       w.panel->GetScheme().CopyColors();

@@ -51,4 +51,10 @@ void Preferences::StoreSoundOutput(const SoundOutputChoice& choice) {
   store_.WriteSetting(Str(kColorsKey), Str(kAudioFramesValue), choice.frames == 0 ? "" : std::to_string(choice.frames));
 }
 
+bool Preferences::LoadStartAtOnce() { return store_.ReadSetting(Str(kColorsKey), Str(kStartAtOnceValue)) == kOn; }
+
+void Preferences::StoreStartAtOnce(bool on) {
+  store_.WriteSetting(Str(kColorsKey), Str(kStartAtOnceValue), Str(on ? kOn : kOff));
+}
+
 }  // namespace tessarine

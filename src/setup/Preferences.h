@@ -11,8 +11,9 @@ namespace tessarine {
 
 class Setup;
 
-// The two preferences kept outside setup files: the default colour scheme
-// and the high-resolution timer choice. GUI thread.
+// The preferences kept outside setup files: the default colour scheme, the
+// high-resolution timer choice, the sound output and whether starts sound at
+// once. GUI thread.
 class Preferences {
  public:
   // The two keys really do start with different words; stored values rely on it.
@@ -26,6 +27,8 @@ class Preferences {
   static constexpr std::string_view kAudioApiValue = "audioApi";
   static constexpr std::string_view kAudioDeviceValue = "audioDevice";
   static constexpr std::string_view kAudioFramesValue = "audioFrames";
+  // "Start Sounds at Once", also beside the colours: "on" or "off".
+  static constexpr std::string_view kStartAtOnceValue = "startAtOnce";
 
   explicit Preferences(SettingsStore& store) : store_(store) {}
 
@@ -45,6 +48,9 @@ class Preferences {
   // SoundOutputChoice's bounds reads as none (0).
   SoundOutputChoice LoadSoundOutput();
   void StoreSoundOutput(const SoundOutputChoice& choice);
+  // Only the exact text "on" turns it on: nothing stored means off.
+  bool LoadStartAtOnce();
+  void StoreStartAtOnce(bool on);
 
  private:
   SettingsStore& store_;

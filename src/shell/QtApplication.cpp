@@ -96,7 +96,7 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
 
 }  // namespace
 
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions, bool startAtOnce) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
@@ -151,6 +151,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
+  services.startAtOnce = startAtOnce;
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();

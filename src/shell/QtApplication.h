@@ -7,7 +7,8 @@
 namespace tessarine {
 
 // Starts the window: no argument, or one setup file name to open (the audio
-// and MIDI options already taken out into `audio` and `midi`).
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi);
+// and MIDI options already taken out into `audio` and `midi`, and
+// --start-at-once into `startAtOnce`).
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi, bool startAtOnce);
 
 }  // namespace tessarine

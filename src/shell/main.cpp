@@ -51,10 +51,18 @@ int main(int argc, char** argv) {
     if (midi.api != midi_option::kAlsa) any = ListJackMidiSources(stdout) || any;
     return any ? 0 : 1;
   }
+  // The window takes it anywhere on the command line; --render reads it among its own.
+  bool startAtOnce = false;
+  if (!(rest.size() > 1 && std::string_view(rest[1]) == "--render"))
+    std::erase_if(rest, [&startAtOnce](const char* arg) {
+      const bool taken = std::string_view(arg) == kStartAtOnceOption;
+      startAtOnce = startAtOnce || taken;
+      return taken;
+    });
   int restCount = static_cast<int>(rest.size());
   if (restCount > 1 && std::string_view(rest[1]) == "--render") return RunRender(restCount, rest.data());
   int exitCode = 0;
   if (RunCommandLineMode(restCount, rest.data(), &exitCode)) return exitCode;
   rest.push_back(nullptr);  // Qt, like main, expects argv[argc] to be null
-  return RunGui(restCount, rest.data(), audio, midi);
+  return RunGui(restCount, rest.data(), audio, midi, startAtOnce);
 }

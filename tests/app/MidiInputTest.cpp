@@ -94,6 +94,24 @@ TEST(MidiInput, NotesPlayAndRecordExactlyAsTheKeysDo) {
   EXPECT_EQ(midi.Recorded(), keys.Recorded());
 }
 
+// With "Start Sounds at Once" a pad's note-on sounds at the key's level at
+// once, and a note-off a moment later fades out from there: a short pad note
+// is heard. Without it the same note ends before its fade-in's first step.
+TEST(MidiInput, AShortPadNoteIsHeardWhenStartsAreAtOnce) {
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "fading in");
+    MidiRig rig;
+    rig.startAtOnce = atOnce;
+    ASSERT_TRUE(rig.StartWithMidi());
+    rig.Send({0x90, 36 + 13, 100});
+    const auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
+    EXPECT_EQ(voice->state->volume,
+              atOnce ? rig.engine().LevelToVolume(rig.setup().keys[13].volume) : ds::kVolumeMin);
+    rig.Send({0x80, 36 + 13, 0});
+    EXPECT_EQ(rig.setup().keys[13].fadeOutLevel, atOnce ? 100 : 20);
+  }
+}
+
 TEST(MidiInput, TheWheelBendsTheSelectedKeyAsTheStripDoes) {
   MidiRig strip;
   ASSERT_TRUE(strip.StartWithMidi());

@@ -25,6 +25,9 @@ const std::map<std::string, std::uint64_t> kChecksums = {
     {"bends", 0x218e7aae9322a6c2ull},          // 67780 bytes
     {"master", 0xe6e214d5b36deda1ull},         // 96884 bytes
     {"32767-events", 0x26bd6190ba86f5a2ull},   // 20952040 bytes
+    // --start-at-once; without it every render above keeps its bytes.
+    {"at-once", 0xc24fd632e8884e77ull},                // 125992 bytes
+    {"at-once-no-quick-fade", 0x8b4bb601b55eefdaull},  // 89124 bytes
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

@@ -173,6 +173,54 @@ TEST_F(Render, SampleAtItsOwnRatePlaysFrameForFrame) {
   }
 }
 
+// --start-at-once: the key sounds at its level in the very millisecond of
+// its press, and a tap whose release is replayed one tick after the press is
+// heard; without it the tap ends before the fade-in's first step, silent.
+TEST_F(Render, StartAtOnceSoundsAtThePressAndKeepsATapAudible) {
+  tessarine::Setup setup;
+  Performance performance;
+  std::ostringstream sink;
+  StreamNotes notes(sink);
+  ASSERT_TRUE(ReadSetupFile(setupPath().string(), setup, performance, notes));
+  setup.keys[kKey].note = 60;
+  setup.keys[kKey].pan = 100;
+  const auto held = dir.path / "held.tsn";
+  ASSERT_TRUE(WriteSetupFile(held.string(), setup, performance, notes));
+  performance.events[2] = {0, kKey, event_type::kKeyUp, 0};  // on the tick after the press
+  const auto tap = dir.path / "tap.tsn";
+  ASSERT_TRUE(WriteSetupFile(tap.string(), setup, performance, notes));
+
+  const double steady = kAmplitude / std::sqrt(2.0);
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "fading in");
+    std::vector<std::string> option;
+    if (atOnce) option.push_back(std::string(kStartAtOnceOption));
+    auto render = [&](const std::filesystem::path& song) {
+      const auto out = dir.path / "out.wav";
+      std::vector<std::string> args = {song.string(), out.string()};
+      args.insert(args.end(), option.begin(), option.end());
+      EXPECT_EQ(Run(args), 0);
+      return Channel(ReadAll(out), 1);
+    };
+    // Pressed on the tick at 2 ms: its sound starts with the frames after 1 ms.
+    const auto right = render(held);
+    if (atOnce) {
+      EXPECT_NEAR(Rms(right, 1.5, 9), steady, steady * 0.03);
+      EXPECT_NEAR(Rms(right, 100, 450), steady, steady * 0.03);
+    } else {
+      EXPECT_LT(Rms(right, 0, 9), 1.0);
+    }
+    const auto tapped = render(tap);
+    if (atOnce) {
+      // Full for the rest of the fade clock's period, then fading out over five steps.
+      EXPECT_NEAR(Rms(tapped, 1.5, 9), steady, steady * 0.03);
+      EXPECT_GT(Rms(tapped, 10, 60), steady * 0.1);
+    } else {
+      EXPECT_LT(Rms(tapped, 0, static_cast<double>(tapped.size()) / 44.1), 1.0);
+    }
+  }
+}
+
 TEST_F(Render, SameInputGivesTheSameBytesAndTheRateIsHonoured) {
   const auto a = dir.path / "a.wav", b = dir.path / "b.wav", c = dir.path / "c.wav";
   ASSERT_EQ(Run({setupPath().string(), a.string()}), 0);

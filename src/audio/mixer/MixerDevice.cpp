@@ -296,6 +296,7 @@ class MixerBuffer final : public SoundBuffer {
     if (!IsPlaying()) ++serial;  // a new start; otherwise only the loop flag changes
     playing = true;
     looping = loop;
+    rampIn = (flags & ds::kPlayRampIn) != 0;
     Publish();
     return ds::kOk;
   }
@@ -383,7 +384,7 @@ class MixerBuffer final : public SoundBuffer {
 
   void Publish() {
     const std::uint64_t word = static_cast<std::uint64_t>(serial) << 32 | (playing ? MixerVoice::kPlaying : 0) |
-                               (looping ? MixerVoice::kLooping : 0);
+                               (looping ? MixerVoice::kLooping : 0) | (rampIn ? MixerVoice::kRampIn : 0);
     if (voice->transport.exchange(word, std::memory_order_acq_rel) != word) core->Kick();
   }
 
@@ -403,6 +404,7 @@ class MixerBuffer final : public SoundBuffer {
   std::int32_t pan = 0;
   bool playing = false;
   bool looping = false;
+  bool rampIn = false;
   std::uint32_t serial = 0;
   std::uint32_t seekSerial = 0;
 };

@@ -336,6 +336,7 @@ MixerVoice::MixerVoice(std::uint32_t rate, std::uint32_t freq, std::int32_t vol,
       pan(p),
       outputRate(rate),
       rampFrames(static_cast<std::uint32_t>(mixer::kRampSeconds * rate)),
+      startRampFrames(static_cast<std::uint32_t>(mixer::kStartRampSeconds * rate)),
       fadeFrames(static_cast<std::uint32_t>(mixer::kStopFadeSeconds * rate)) {
   appliedVolume = vol;
   appliedPan = p;
@@ -358,7 +359,8 @@ void MixerVoice::StartTail() noexcept {
 
 // Runs at the start of every block. A restart (a new start, or a rewind of a
 // sounding voice) takes the volume, pan and rate stored at that moment as the
-// new pass's own, with no glide: the engine rewinds, sets rate, pan and a
+// new pass's own, with no glide (played with kPlayRampIn, it rises from
+// silence to that volume over the start ramp): the engine rewinds, sets rate, pan and a
 // silent volume, then plays, all within microseconds, and those calls must act
 // as one. Should that burst straddle a block boundary, the calls the block
 // missed glide over the usual ramp like any later change.
@@ -404,7 +406,14 @@ void MixerVoice::Update(const SampleData* d) noexcept {
   looping = (t & kLooping) != 0;
   head.inc = increment;
 
-  if (restarted || (levelChanged && !head.active)) {
+  if (restarted && (t & kRampIn) != 0 && startRampFrames != 0) {
+    float l, r;
+    TargetGains(&l, &r);
+    head.gainL = head.gainR = 0.0f;
+    head.rampLeft = startRampFrames;
+    head.deltaL = l / static_cast<float>(startRampFrames);
+    head.deltaR = r / static_cast<float>(startRampFrames);
+  } else if (restarted || (levelChanged && !head.active)) {
     TargetGains(&head.gainL, &head.gainR);
     head.rampLeft = 0;
   } else if (levelChanged) {

@@ -15,6 +15,7 @@ class MixerVoice {
   // Transport word: start serial in the top half, flags below.
   static constexpr std::uint64_t kPlaying = 1;
   static constexpr std::uint64_t kLooping = 2;
+  static constexpr std::uint64_t kRampIn = 4;  // a new pass rises from silence
 
   MixerVoice(std::uint32_t outputRate, std::uint32_t frequency, std::int32_t volume, std::int32_t pan);
 
@@ -54,6 +55,7 @@ class MixerVoice {
 
   const std::uint32_t outputRate;
   const std::uint32_t rampFrames;
+  const std::uint32_t startRampFrames;
   const std::uint32_t fadeFrames;
   Head head;
   Head tail;  // the sound being faded out after a stop or a jump
