@@ -437,6 +437,52 @@ TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
   }
 }
 
+// Played with kPlayRampIn, a start and a rewind while playing rise from
+// silence to their level over the short start ramp, in a straight line, while
+// the old pass of a rewind fades out over the usual 2 ms; the level stored
+// with the start is the ramp's goal, and nothing else about the voice changes.
+TEST_F(MixerTest, APassPlayedWithRampInRisesOverTheStartRamp) {
+  constexpr std::uint32_t kStartRamp = 24;  // 0.5 ms at 48 kHz
+  const std::vector<std::int16_t> dc(4000, 16384);
+  auto sample = Buffer(dc);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->SetVolume(-600), ds::kOk);
+  ASSERT_EQ(v->SetPan(1000), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  const float left = 0.5f * std::pow(10.0f, -0.3f) * std::pow(10.0f, -0.5f), right = 0.5f * std::pow(10.0f, -0.3f);
+  auto out = Render(kStartRamp + 20);
+  for (std::uint32_t i = 0; i < kStartRamp; ++i) {
+    const float share = static_cast<float>(i) / kStartRamp;
+    ASSERT_NEAR(out[2 * i], left * share, 1e-6f) << i;
+    ASSERT_NEAR(out[2 * i + 1], right * share, 1e-6f) << i;
+  }
+  for (std::uint32_t i = kStartRamp; i < kStartRamp + 20; ++i) {
+    ASSERT_NEAR(out[2 * i], left, 1e-6f) << i;
+    ASSERT_NEAR(out[2 * i + 1], right, 1e-6f) << i;
+  }
+  EXPECT_TRUE(Playing(*v));
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), kStartRamp + 20);
+
+  // A rewind while playing: the old pass fades out, the new one rises.
+  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  out = Render(kRampFrames + 4);
+  for (std::uint32_t i = 0; i < kRampFrames; ++i) {
+    const float old = right * (1.0f - static_cast<float>(i) / kRampFrames);
+    const float rising = right * std::min(1.0f, static_cast<float>(i) / kStartRamp);
+    ASSERT_NEAR(out[2 * i + 1], old + rising, 1e-5f) << i;
+  }
+  EXPECT_NEAR(out[2 * kRampFrames + 1], right, 1e-6f);
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), kRampFrames + 4);
+
+  // Without the flag a start begins at its level, as before.
+  ASSERT_EQ(v->Stop(), ds::kOk);
+  Render(2 * kRampFrames);
+  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  EXPECT_NEAR(Render(1)[1], right, 1e-6f);
+}
+
 TEST_F(MixerTest, EndOfAnOldPassNeverClearsANewerStart) {
   auto sample = Buffer(Ramp(20));
   auto v = Voice(*sample);
