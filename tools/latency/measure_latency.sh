@@ -4,34 +4,44 @@
 # servers of its own (private names, runtime folders and sockets) and one
 # private X server. Prints one table row per output.
 #
-#   measure_latency.sh [--presses=N] [--outputs="jack64 jack128 ..."] [--chord-ms=N]
-#                      TESSARINE PROBE SETUP.tsn [-- PROGRAM OPTIONS...]
+#   measure_latency.sh [--presses=N] [--outputs="jack64 jack128 ..."] [--chord-ms=N] [--hold-ms=N]
+#                      [--note=N] [--start-at-once] TESSARINE PROBE SETUP.tsn [-- PROGRAM OPTIONS...]
 #
 # Outputs: jackN (a JACK dummy server at N frames), bareN (the floor: a bare
 # X + JACK client on the same kind of server), pulseaudio (PulseAudio with a
 # null sink), pipewire (pipewire + wireplumber + PipeWire's Pulse service,
-# recorded through that service), pwjackN (PipeWire's JACK at quantum N).
+# recorded through that service), pwjackN (PipeWire's JACK at quantum N),
+# midiN (a JACK dummy server at N frames, MIDI note --note (37, the `1` key)
+# into Tessarine:midi_in instead of a key press, timed from the note-on's
+# frame). --hold-ms: how long each press or note is held (the probe's 80).
 # The program gets no audio option unless some follow "--", as when it is
-# started from the desktop menu.
+# started from the desktop menu. --start-at-once hands the program its option
+# of that name ("Start Sounds at Once": no fade-in before the sound).
 set -uo pipefail
 
 presses=20
 outputs="bare64 jack64 bare128 jack128 bare256 jack256 pulseaudio pipewire pwjack64 pwjack128 pwjack256"
 chord_ms=3000
+start_at_once=()
+hold_args=()
+note=37
 while [ $# -gt 0 ]; do
   case $1 in
     --presses=*) presses=${1#*=} ;;
     --outputs=*) outputs=${1#*=} ;;
     --chord-ms=*) chord_ms=${1#*=} ;;
+    --start-at-once) start_at_once=(--start-at-once) ;;
+    --hold-ms=*) hold_args=("--hold-ms=${1#*=}") ;;
+    --note=*) note=${1#*=} ;;
     *) break ;;
   esac
   shift
 done
-[ $# -ge 3 ] || { sed -n '3,16p' "$0"; exit 2; }
+[ $# -ge 3 ] || { sed -n '3,21p' "$0"; exit 2; }
 tessarine=$1 probe=$2 setup=$3
 shift 3
 [ "${1:-}" = "--" ] && shift
-program_args=("$@")
+program_args=("${start_at_once[@]}" "$@")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tess-latency.XXXXXX")
 pids=()
@@ -142,7 +152,7 @@ run_probe() {  # run_probe LABEL [WRAPPER...] MODE SOURCE
   shift
   local log=$XDG_RUNTIME_DIR/probe.log
   sleep 0.5
-  "$@" --presses="$presses" --chord-ms="$chord_ms" >"$log" 2>&1
+  "$@" --presses="$presses" --chord-ms="$chord_ms" "${hold_args[@]}" >"$log" 2>&1
   [ -n "${TESS_LATENCY_VERBOSE:-}" ] && cat "$log" >&2
   local line
   line=$(grep '^result' "$log")
@@ -166,6 +176,9 @@ for output in $outputs; do
   case $output in
     jack*)
       { start_jackd "${output#jack}" && start_tessarine && run_probe "$output" "$probe" jack Tessarine; } || status=1 ;;
+    midi*)
+      { start_jackd "${output#midi}" && start_tessarine &&
+          chord_ms=0 run_probe "$output" "$probe" jack Tessarine --midi=Tessarine:midi_in --note="$note"; } || status=1 ;;
     bare*)
       { start_jackd "${output#bare}" && spawn "$XDG_RUNTIME_DIR/bare.log" "$probe" bare-jack && focus bare &&
           chord_ms=0 run_probe "$output" "$probe" jack Bare; } || status=1 ;;
