@@ -17,6 +17,8 @@
 namespace tessarine::test {
 namespace {
 
+using namespace fakes;
+
 const std::map<std::string, std::uint64_t> kChecksums = {
     {"fades", 0x99a19439733964a7ull},          // 125992 bytes
     {"no-quick-fade", 0x0b24965881e1690aull},  // 89124 bytes
