@@ -270,7 +270,7 @@ TEST(Commands, StartSoundsAtOnceIsStoredAndSurvivesARestart) {
   rig.window.windowFocused = true;
   auto volumeAtPress = [&rig] {
     rig.Key(KeyMessageKind::KeyDown, 'A');
-    const std::int32_t v = static_cast<test::FakeBuffer*>(rig.engine().Voice(26))->state->volume;
+    const std::int32_t v = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(26))->state->volume;
     rig.Key(KeyMessageKind::KeyUp, 'A');
     rig.engine().StopKey(26);
     return v;

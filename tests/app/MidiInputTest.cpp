@@ -106,7 +106,7 @@ TEST(MidiInput, AShortPadNoteIsHeardWhenStartsAreAtOnce) {
     rig.startAtOnce = atOnce;
     ASSERT_TRUE(rig.StartWithMidi());
     rig.Send({0x90, 36 + 13, 100});
-    const auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
+    const auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
     EXPECT_EQ(voice->state->volume,
               atOnce ? rig.engine().LevelToVolume(rig.setup().keys[13].volume) : ds::kVolumeMin);
     rig.Send({0x80, 36 + 13, 0});

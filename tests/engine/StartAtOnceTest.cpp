@@ -10,10 +10,12 @@
 
 #include "audio/mixer/Config.h"
 #include "audio/mixer/MixerDevice.h"
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;  // 'a'
 
@@ -190,7 +192,7 @@ class StartOnTheMixer : public ::testing::Test {
   SoundNameList list;
   MixerDevice device{kRate};
   FakeModifiers mods;
-  FakeNotes notes;
+  RecordingNotes notes;
   SoundEngine engine;
 };
 
