@@ -310,8 +310,8 @@ bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performanc
   return true;
 }
 
-bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,
-                   ColorApplier* colors, QuestionDialog* questions) {
+bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes, ColorApplier* colors,
+                   QuestionDialog* questions) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFilePrefix(path, kMaxSetupFileBytes, bytes)) {
     notes.ShowNote(std::string(kErrorReadingFileNote));

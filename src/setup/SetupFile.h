@@ -61,9 +61,8 @@ std::string ReadingNote(std::string_view fileName, std::string_view reason);
 // and the voice state are left alone by a failed read, and all but modified
 // by a successful one. When the file holds colours they are stored in
 // setup.colors and handed to colors (may be null).
-bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performance& performance,
-                   Notes& notes, ColorApplier* colors = nullptr, QuestionDialog* questions = nullptr,
-                   std::string_view fileName = {});
+bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performance& performance, Notes& notes,
+                   ColorApplier* colors = nullptr, QuestionDialog* questions = nullptr, std::string_view fileName = {});
 // The same, from the file at path (its name is the one told); one that
 // cannot be opened shows "Error reading file." and changes nothing.
 bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,

@@ -43,8 +43,10 @@ void HoldOrFail(QtMsgType type, const QMessageLogContext& context, const QString
   std::string reason = "the display could not be opened";
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if (Set(display)) reason += std::string(" (DISPLAY=") + display + ")";
-  else if (Set(wayland)) reason += std::string(" (WAYLAND_DISPLAY=") + wayland + ")";
+  if (Set(display))
+    reason += std::string(" (DISPLAY=") + display + ")";
+  else if (Set(wayland))
+    reason += std::string(" (WAYLAND_DISPLAY=") + wayland + ")";
   const std::string words = FirstPlatformWords();
   if (!words.empty()) reason += ": " + words;
   const std::string message = NoDisplayMessage(reason);

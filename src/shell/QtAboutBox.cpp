@@ -81,8 +81,8 @@ QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
 }
 
 std::unique_ptr<QMessageBox> QtAboutBox::BuildWarning(QWidget* owner, const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Tessarine"), text,
-                                           QMessageBox::Ok, owner);
+  auto box =
+      std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, owner);
   box->setTextFormat(Qt::PlainText);
   // The address it names can be selected and copied.
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -29,8 +29,9 @@ TEST(HyperlinkLabel, ErrorTextsNameEveryKnownCodeAndNumberTheRest) {
            Case{27, "The filename association is\nincomplete or invalid."},
            Case{28, "The DDE transaction could not\nbe completed because the request timed out."},
            Case{29, "The DDE transaction failed."},
-           Case{30, "The DDE transaction could not\nbe completed because other DDE "
-                    "transactions\nwere being processed."},
+           Case{30,
+                "The DDE transaction could not\nbe completed because other DDE "
+                "transactions\nwere being processed."},
            // What the desktop answers when nothing is set up to open web pages.
            Case{31, "No web browser is set up on this system."},
            Case{32, "The specified dynamic-link library was not found."},
@@ -168,7 +169,7 @@ TEST(HyperlinkLabel, AFollowedLinkTurnsVisitedAndAFailureBeepsAndExplains) {
   EXPECT_FALSE(label.visited);
   EXPECT_EQ(host.calls, Calls{"beep"});
   EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to open hyperlink:\n\nA sharing violation occurred. "
-                                                     "\n\nThe page's address:\nhttps://p.invalid/"});
+                                                    "\n\nThe page's address:\nhttps://p.invalid/"});
 }
 
 // The warning names the address, so that it can be copied by hand; a label

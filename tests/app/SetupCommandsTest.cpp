@@ -388,7 +388,8 @@ TEST(SetupFiles, ANewerVersionOpensOnlyOnYesAndARiffFileNotAtAll) {
     std::function<void(CommandRig&, const std::string&)> open;
   };
   const Way ways[] = {
-      {"open dialog", [](CommandRig& rig, const std::string& path) {
+      {"open dialog",
+       [](CommandRig& rig, const std::string& path) {
          rig.files.ScriptChosen(path, fs::path(path).filename());
          rig.Command(kOpenSetup);
        }},

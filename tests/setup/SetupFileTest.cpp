@@ -419,8 +419,8 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
                                  doc.performance, notes, &colors));
       ASSERT_EQ(notes.notes.size(), 1u);
       // Too short for any version is no setup at all.
-      EXPECT_EQ(notes.notes[0], size < kMinSetupFileBytes ? ReadingNote("", kNotASetupFileReason)
-                                                          : std::string(kErrorReadingFileNote));
+      EXPECT_EQ(notes.notes[0],
+                size < kMinSetupFileBytes ? ReadingNote("", kNotASetupFileReason) : std::string(kErrorReadingFileNote));
       EXPECT_TRUE(colors.applied.empty());
       ExpectUnchanged(doc, before);
       if (::testing::Test::HasFailure()) return;
@@ -751,8 +751,8 @@ TEST(SetupFileRead, WhatIsNoSetupIsRefusedByNameWithoutAsking) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.File(c.name);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                static_cast<std::streamsize>(c.bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
     Document doc;
     const Document before;
     NoteLog notes;

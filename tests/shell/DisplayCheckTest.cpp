@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/DisplayCheck.h"
 
+#include <gtest/gtest.h>
 #include <QString>
 #include <QtGlobal>
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -26,8 +26,8 @@ TEST(DisplayCheck, OnlyNoDisplayAndNoChosenPlatformIsNoDisplay) {
   };
   for (const Case& c : cases) {
     const std::string reason = NoDisplayReason(c.display, c.wayland, c.platform);
-    EXPECT_EQ(reason.empty(), !c.none) << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-")
-                                       << " " << (c.platform ? c.platform : "-");
+    EXPECT_EQ(reason.empty(), !c.none) << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+                                       << (c.platform ? c.platform : "-");
     if (c.none) {
       EXPECT_NE(reason.find("DISPLAY"), std::string::npos);
       EXPECT_NE(reason.find("WAYLAND_DISPLAY"), std::string::npos);

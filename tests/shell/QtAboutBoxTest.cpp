@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/QtAboutBox.h"
 
+#include <gtest/gtest.h>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,7 +10,6 @@
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
-#include <gtest/gtest.h>
 
 #include "fakes/DialogKeys.h"
 #include "fakes/PlatformFakes.h"
@@ -64,16 +64,18 @@ TEST_F(QtAboutBoxTest, ALinkThatCannotBeOpenedExplainsAndKeepsTheBoxOpen) {
   Press(QPoint(200, 80));
   EXPECT_TRUE(box->isVisible());
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_EQ(warnings[0], "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
-                         "The page's address:\n" +
-                             std::string(AboutBox::Homepage()));
+  EXPECT_EQ(warnings[0],
+            "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
+            "The page's address:\n" +
+                std::string(AboutBox::Homepage()));
 }
 
 // The warning's text, the address in it, can be selected and copied; the box
 // has a dialog's frame and Enter or Escape closes it.
 TEST_F(QtAboutBoxTest, TheWarningsTextCanBeSelectedAndCopied) {
-  const QString text = "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
-                       "The page's address:\nhttps://example.invalid/p";
+  const QString text =
+      "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
+      "The page's address:\nhttps://example.invalid/p";
   for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
     auto warning = QtAboutBox::BuildWarning(box.get(), text);
     EXPECT_EQ(warning->text(), text);

@@ -11,9 +11,9 @@
 #include "platform/QuestionDialog.h"
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
+#include "setup/NoteLog.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "setup/NoteLog.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QtColorDialog.h"
 
+#include <gtest/gtest.h>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "fakes/DialogKeys.h"
 #include "fakes/QtTestApp.h"

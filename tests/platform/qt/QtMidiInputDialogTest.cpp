@@ -86,11 +86,16 @@ TEST(QtMidiInputDialog, TheKeyboardPressesTheFocusedButton) {
     bool learning;
   };
   const Case cases[] = {
-      {"ok", Qt::Key_Return, QDialog::Accepted, false},      {"cancel", Qt::Key_Return, QDialog::Rejected, false},
-      {"cancel", Qt::Key_Enter, QDialog::Rejected, false},   {"cancel", Qt::Key_Space, QDialog::Rejected, false},
-      {"ok", Qt::Key_Space, QDialog::Accepted, false},       {"source", Qt::Key_Return, QDialog::Accepted, false},
-      {"note", Qt::Key_Return, QDialog::Accepted, false},    {"learn", Qt::Key_Return, -1, true},
-      {"learn", Qt::Key_Space, -1, true},                    {"channel", Qt::Key_Escape, QDialog::Rejected, false},
+      {"ok", Qt::Key_Return, QDialog::Accepted, false},
+      {"cancel", Qt::Key_Return, QDialog::Rejected, false},
+      {"cancel", Qt::Key_Enter, QDialog::Rejected, false},
+      {"cancel", Qt::Key_Space, QDialog::Rejected, false},
+      {"ok", Qt::Key_Space, QDialog::Accepted, false},
+      {"source", Qt::Key_Return, QDialog::Accepted, false},
+      {"note", Qt::Key_Return, QDialog::Accepted, false},
+      {"learn", Qt::Key_Return, -1, true},
+      {"learn", Qt::Key_Space, -1, true},
+      {"channel", Qt::Key_Escape, QDialog::Rejected, false},
       {"ok", Qt::Key_Escape, QDialog::Rejected, false},
   };
   for (const Case& c : cases) {
@@ -101,12 +106,12 @@ TEST(QtMidiInputDialog, TheKeyboardPressesTheFocusedButton) {
     auto* buttons = form.dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
     const std::string focus = c.focus;
-    QWidget* target = focus == "ok"       ? buttons->button(QDialogButtonBox::Ok)
-                      : focus == "cancel" ? buttons->button(QDialogButtonBox::Cancel)
-                      : focus == "source" ? static_cast<QWidget*>(form.source)
+    QWidget* target = focus == "ok"        ? buttons->button(QDialogButtonBox::Ok)
+                      : focus == "cancel"  ? buttons->button(QDialogButtonBox::Cancel)
+                      : focus == "source"  ? static_cast<QWidget*>(form.source)
                       : focus == "channel" ? static_cast<QWidget*>(form.channel)
-                      : focus == "note"   ? static_cast<QWidget*>(form.baseNote)
-                                          : static_cast<QWidget*>(form.learn);
+                      : focus == "note"    ? static_cast<QWidget*>(form.baseNote)
+                                           : static_cast<QWidget*>(form.learn);
     ASSERT_TRUE(fakes::ShowActive(*form.dialog));
     // A spin box passes the focus on to its line edit.
     ASSERT_TRUE(fakes::TabTo(target->focusProxy() ? target->focusProxy() : target));

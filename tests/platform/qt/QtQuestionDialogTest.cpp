@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QtQuestionDialog.h"
 
+#include <gtest/gtest.h>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <functional>
 #include <vector>
-#include <gtest/gtest.h>
 
 #include "fakes/DialogKeys.h"
 #include "fakes/QtTestApp.h"
@@ -197,9 +197,9 @@ TEST_F(QtQuestionDialogTest, TheYesNoBoxOffersBothAndFallsBackToNo) {
     QMessageBox::StandardButton expected;
   };
   const Case cases[] = {
-      {"No", Qt::Key_Return, QMessageBox::No},    {"No", Qt::Key_Space, QMessageBox::No},
-      {"Yes", Qt::Key_Return, QMessageBox::Yes},  {"Yes", Qt::Key_Enter, QMessageBox::Yes},
-      {"Yes", Qt::Key_Space, QMessageBox::Yes},   {"Yes", Qt::Key_Escape, QMessageBox::No},
+      {"No", Qt::Key_Return, QMessageBox::No},   {"No", Qt::Key_Space, QMessageBox::No},
+      {"Yes", Qt::Key_Return, QMessageBox::Yes}, {"Yes", Qt::Key_Enter, QMessageBox::Yes},
+      {"Yes", Qt::Key_Space, QMessageBox::Yes},  {"Yes", Qt::Key_Escape, QMessageBox::No},
       {"No", Qt::Key_Escape, QMessageBox::No},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QtSoundOutputDialog.h"
 
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
-#include <gtest/gtest.h>
 
 #include "fakes/DialogKeys.h"
 #include "fakes/QtTestApp.h"
