@@ -11,9 +11,9 @@
 #include "platform/QuestionDialog.h"
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
-#include "setup/NoteLog.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
+#include "fakes/PlatformFakes.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> before = Encoded(setup, performance);
   const float versionBefore = setup.version;
 
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   CountingColors colors;
   AlwaysYes questions;
   const bool read = ReadSetupFile(std::span(data, size), setup, performance, notes, &colors, &questions);
