@@ -8,8 +8,9 @@ class QWidget;
 namespace tessarine {
 
 // The frame of the program's notes and questions: a title and a close button,
-// no minimise or maximise (window managers that draw a button for every
-// action they are allowed would otherwise crowd the caption out).
+// no minimise or maximise, which a modal box has no use for. Window managers
+// take that as they will (openbox draws its buttons whatever is asked, hence
+// WidthForCaption).
 void UseDialogFrame(QWidget& dialog);
 
 // The narrowest window in which a window manager's title bar shows caption
