@@ -48,17 +48,25 @@ LAYERS = {
     "panel": ["document", "widgets", "colors", "engine", "audio/mixer", "setup", "recorder", "timer", "keyboard", "platform"],
     "about": ["widgets", "platform"],
     "midi": ["setup", "keyboard", "platform"],
+    # Keys from beside the window: the chord over other windows, the remote control, OSC.
+    "input": ["keyboard", "platform"],
+    # Their adapters: the only code that includes xcb's key grabs, QtDBus or liblo.
+    "input/x11": ["input", "keyboard", "platform"],
+    "input/portal": ["input", "keyboard", "platform"],
+    "input/dbus": ["input", "keyboard", "platform"],
+    "input/osc": ["input", "keyboard", "platform"],
     # The MIDI library adapters: the only code that includes RtMidi or libjack.
     "midi/rtmidi": ["midi", "platform"],
     "midi/jack": ["midi", "platform"],
     # The window core: input routing, the menus, the window's state.
-    "app": ["panel", "about", "midi", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav", "audio/output",
+    "app": ["panel", "about", "midi", "input", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav", "audio/output",
             "setup", "recorder", "timer", "keyboard", "platform"],
     # The command-line modes.
     "cli": ["document", "engine", "audio/mixer", "audio/wav", "audio/output", "setup", "recorder", "timer", "keyboard",
             "platform"],
     # The top: the Qt application, its window and main(), assembling it all.
-    "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav",
+    "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "input", "input/x11", "input/portal",
+              "input/dbus", "input/osc", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav",
               "audio/output", "audio/output/rtaudio", "audio/output/backends", "setup", "recorder", "timer", "keyboard",
               "platform", "platform/qt"],
 }
