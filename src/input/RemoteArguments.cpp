@@ -105,3 +105,13 @@ RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args,
 }
 
 }  // namespace tessarine
+
+namespace tessarine::remote_bus {
+
+std::string NameOf(int instance) {
+  std::string name = kName;
+  if (instance > 1) name += ".Instance" + std::to_string(instance);
+  return name;
+}
+
+}  // namespace tessarine::remote_bus

@@ -24,3 +24,16 @@ RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args,
                                            std::string* error);
 
 }  // namespace tessarine
+
+namespace tessarine::remote_bus {
+
+// The remote control on the session bus: the first copy of the program
+// owns kName, the others kName + ".Instance" + N for N = 2, 3, ...
+inline constexpr const char* kName = "invalid.tessarine.tessarine";
+inline constexpr const char* kPath = "/invalid/tessarine/tessarine";
+inline constexpr const char* kInterface = "invalid.tessarine.tessarine.RemoteControl";
+
+// The bus name of copy number instance (1 for the first).
+std::string NameOf(int instance);
+
+}  // namespace tessarine::remote_bus
