@@ -170,6 +170,8 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   remoteState.title = [&window] { return window.SetupTitle(); };
   remoteState.soundingKeys = [&live] { return live != nullptr ? live->SoundingKeys() : std::vector<int>{}; };
   remoteState.unbound = [&externalInput] { return externalInput.Unbound(); };
+  remoteState.masterVolume = [&live] { return live != nullptr ? int{live->GetSetup().masterVolume} : 0; };
+  remoteState.oscIgnored = [&externalInput] { return externalInput.Status().oscIgnored; };
   const int instance = externalInput.StartRemote(inputOptions.instance, remoteState);
   if (instance > 1) window.SetCopyNote("copy " + std::to_string(instance));
   services.externalInput = &externalInput;

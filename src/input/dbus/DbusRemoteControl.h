@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,12 +23,14 @@ struct RemoteState {
   std::function<std::string()> title;             // the setup's title, as the window shows it
   std::function<std::vector<int>()> soundingKeys;  // key numbers
   std::function<std::vector<std::string>()> unbound;  // what the chord could not bind, and why
+  std::function<int()> masterVolume;
+  std::function<std::uint64_t()> oscIgnored;         // OSC messages ignored as malformed or unknown
 };
 
 // The program's remote control on the session bus (only the session bus):
 // Press, Release, Tap (a key by its character or its number), KillAll,
-// SetMaster, Open, and the properties Title, SoundingKeys, Instance and
-// Unbound. Calls arrive on the GUI thread through Qt's event loop and go to
+// SetMaster, Open, and the properties Title, SoundingKeys, Instance,
+// Unbound, MasterVolume and OscIgnored. Calls arrive on the GUI thread through Qt's event loop and go to
 // the window's input entries. GUI thread.
 class DbusRemoteControl : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -36,6 +39,8 @@ class DbusRemoteControl : public QObject, protected QDBusContext {
   Q_PROPERTY(QList<int> SoundingKeys READ SoundingKeys)
   Q_PROPERTY(int Instance READ Instance)
   Q_PROPERTY(QStringList Unbound READ Unbound)
+  Q_PROPERTY(int MasterVolume READ MasterVolume)
+  Q_PROPERTY(qulonglong OscIgnored READ OscIgnored)
 
  public:
   DbusRemoteControl(InputSink& sink, RemoteState state);
@@ -51,6 +56,8 @@ class DbusRemoteControl : public QObject, protected QDBusContext {
   QList<int> SoundingKeys() const;
   int Instance() const { return instance_; }
   QStringList Unbound() const;
+  int MasterVolume() const { return state_.masterVolume ? state_.masterVolume() : 0; }
+  qulonglong OscIgnored() const { return state_.oscIgnored ? state_.oscIgnored() : 0; }
 
  public slots:
   void Press(const QString& key);
