@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "panel/CommandBar.h"
 
 namespace tessarine::window_test {
@@ -36,7 +36,7 @@ class FakeBackgroundKeysDialog : public BackgroundKeysDialog {
   BackgroundKeysReport reported;
 };
 
-struct InputRig : WindowRig {
+struct InputRig : fakes::WindowRig {
   FakeExternalInput input;
   FakeBackgroundKeysDialog dialog;
   InputOptions options;
