@@ -89,8 +89,9 @@ if command -v ss >/dev/null; then
   echo "$listen" | grep -q "127.0.0.1:$port" || fail "OSC does not listen on 127.0.0.1 only: $listen"
 fi
 
-# A second copy takes a numbered name and says so in its title.
-"$tessarine" --audio-output=null "$demo" >"$work/app2.log" 2>&1 &
+# A second copy, started empty, takes a numbered name and says so in its
+# title; Open gives it the setup, as a file dropped on it would.
+"$tessarine" --audio-output=null >"$work/app2.log" 2>&1 &
 app2=$!
 pids+=("$app2")
 wait_name $name.Instance2
@@ -101,6 +102,9 @@ for _ in $(seq 100); do
   titles=$(xdotool search --onlyvisible --name '\[copy 2\]' 2>/dev/null | wc -l)
 done
 [ "$titles" -eq 1 ] || fail "no window says it is copy 2"
+call $name.Instance2 Open "$demo" >/dev/null || fail "Open was refused"
+for _ in $(seq 100); do prop $name.Instance2 Title | grep -q "demo" && break; sleep 0.05; done
+prop $name.Instance2 Title | grep -q "demo" || fail "Open did not open the setup in copy 2: $(prop $name.Instance2 Title)"
 ( unset DISPLAY; "$tessarine" --instance=2 --press q ) || fail "--instance=2 --press q exited $?"
 prop $name.Instance2 SoundingKeys | grep -q "13" || fail "copy 2 does not sound key 13"
 prop $name SoundingKeys | grep -q "13" && fail "copy 1 sounds key 13 meant for copy 2"
