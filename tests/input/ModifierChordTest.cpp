@@ -63,7 +63,7 @@ TEST(ModifierChord, WritesWhatItReadsBack) {
   EXPECT_EQ(ChordLabel(kDefaultChord), "Ctrl+Alt+Super");
 }
 
-TEST(ModifierChord, PortalTriggersNameTheModifiersAsTheShortcutsSpecificationDoes) {
+TEST(ModifierChord, PortalTriggersNameTheModifiersAsDesktopsWriteThem) {
   EXPECT_EQ(PortalTrigger(kDefaultChord, "q"), "CTRL+ALT+LOGO+q");
   EXPECT_EQ(PortalTrigger({false, false, true, false}, "BackSpace"), "SHIFT+BackSpace");
   EXPECT_EQ(PortalTrigger({true, true, true, true}, "bracketleft"), "CTRL+ALT+SHIFT+LOGO+bracketleft");
