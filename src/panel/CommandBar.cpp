@@ -58,7 +58,8 @@ std::vector<MenuItem> MenuResource(int menu) {
                                      Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
                                      Item(kSoundOutput, "Sound Output..."),
                                      Item(kMidiInput, "MIDI Input..."),
-                                     Item(kStartAtOnce, "Start Sounds at Once")};
+                                     Item(kStartAtOnce, "Start Sounds at Once"),
+                                     Item(kBackgroundKeys, "Background Keys...")};
       SetChecked(items, kQuickFade, true);
       return items;
     }
@@ -299,6 +300,9 @@ void CommandBar::OnCommand(int id) {
       break;
     case kStartAtOnce:
       ToggleStartAtOnce();
+      break;
+    case kBackgroundKeys:
+      w.window->EditBackgroundKeys();
       break;
     case kCopyColors:
       w.panel->GetScheme().CopyColors();

@@ -2,13 +2,15 @@
 #pragma once
 
 #include "audio/output/AudioOptions.h"
+#include "input/InputSettings.h"
 #include "midi/MidiOptions.h"
 
 namespace tessarine {
 
 // Starts the window: no argument, or one setup file name to open (the audio
-// and MIDI options already taken out into `audio` and `midi`, and
-// --start-at-once into `startAtOnce`).
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi, bool startAtOnce);
+// MIDI and input options already taken out into `audio`, `midi` and `input`,
+// and --start-at-once into `startAtOnce`).
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi, const InputOptions& input,
+           bool startAtOnce);
 
 }  // namespace tessarine
