@@ -336,13 +336,13 @@ bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::ve
 }
 
 bool WriteSetupFile(const std::string& path, Setup& setup, const Performance& performance, Notes& notes,
-                    std::string_view writeFailedNote) {
+                    std::string_view writeFailedNote, int* error) {
   std::vector<std::uint8_t> bytes;
   if (!EncodeSetupFile(setup, performance, bytes)) {
     notes.ShowNote(std::string(kFolderTooLongNote));
     return false;
   }
-  if (!WriteFileAtomically(path, bytes)) {
+  if (!WriteFileAtomically(path, bytes, error)) {
     notes.ShowNote(std::string(writeFailedNote));
     return false;
   }
