@@ -309,7 +309,7 @@ TEST(CommandModes, ConvertOntoItsOwnInputIsRefused) {
   Spit(dir.File("in.tsn"), old);
   ASSERT_EQ(symlink(dir.File("in.tsn").c_str(), dir.File("link.tsn").c_str()), 0);
   ASSERT_EQ(link(dir.File("in.tsn").c_str(), dir.File("hard.tsn").c_str()), 0);
-  for (const std::string out : {dir.File("in.tsn"), dir.File("link.tsn"), dir.File("hard.tsn")}) {
+  for (const std::string& out : {dir.File("in.tsn"), dir.File("link.tsn"), dir.File("hard.tsn")}) {
     SCOPED_TRACE(out);
     const ModeRun r = RunMode({"--convert", dir.File("in.tsn"), out});
     EXPECT_EQ(r.exitCode, 2);
