@@ -34,7 +34,12 @@ class WidgetHost;
 inline constexpr int kPanelWidth = 598;
 inline constexpr int kPanelHeight = 282;
 
-inline constexpr const char* kInfoFieldStartText = "Tessarine 9.000";
+// The window spells its version as the program always has ("Tessarine
+// 9.000" in the info field, "version 9.000" in the About box); the package,
+// the man page and --version use the same version in its dotted form, 9.0.0
+// (PROJECT_VERSION in CMakeLists.txt).
+#define TESSARINE_WINDOW_VERSION "9.000"
+inline constexpr const char* kInfoFieldStartText = "Tessarine " TESSARINE_WINDOW_VERSION;
 inline constexpr const char* kNoSoundsEntry = "No Sounds Loaded.wav";
 
 // What the panel reaches besides the widget host. Any may be null: the list

@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include "panel/ControlPanel.h"
 #include "platform/Resources.h"
 #include "platform/qt/QtCursors.h"
 
@@ -51,7 +52,7 @@ void PaintPlaceholder(QPainter& painter, const QRect& area) {
   line.setBold(false);
   painter.setFont(line);
   painter.drawText(area.adjusted(18, 110, -16, -10), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("version 9.000\nA sound board played from the PC keyboard"));
+                   QStringLiteral("version " TESSARINE_WINDOW_VERSION "\nA sound board played from the PC keyboard"));
 }
 
 }  // namespace

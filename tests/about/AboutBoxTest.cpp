@@ -10,7 +10,9 @@
 namespace tessarine {
 namespace {
 
-using testing_about::RecordingHyperlinkHost;
+using namespace fakes;
+
+using fakes::RecordingHyperlinkHost;
 
 TEST(DialogUnits, ConvertForTheEightPointDialogFont) {
   struct Case {

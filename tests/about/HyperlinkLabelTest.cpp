@@ -9,7 +9,9 @@
 namespace tessarine {
 namespace {
 
-using testing_about::RecordingHyperlinkHost;
+using namespace fakes;
+
+using fakes::RecordingHyperlinkHost;
 using Calls = std::vector<std::string>;
 
 TEST(HyperlinkLabel, ErrorTextsNameEveryKnownCodeAndNumberTheRest) {

@@ -18,7 +18,7 @@
 #include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupFileBytes.h"
@@ -250,7 +250,7 @@ TEST(CommandModes, ConvertUpgradesAnOldFile) {
 
   tessarine::Setup s;
   Performance p;
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(dir.File("new.tsn"), s, p, notes));
   EXPECT_EQ(s.version, 8903.0f);
   EXPECT_EQ(s.keys[0].volume, 70);

@@ -14,7 +14,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
 #include "fakes/SpecialFiles.h"
@@ -23,6 +23,8 @@
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;
 constexpr double kPi = 3.14159265358979323846;

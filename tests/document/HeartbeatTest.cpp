@@ -22,6 +22,8 @@
 namespace tessarine::test {
 namespace {
 
+using namespace fakes;
+
 struct ManualClock : Clock {
   std::int64_t ms = 0;
   std::int64_t Now() override { return ms; }
@@ -58,7 +60,7 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   MixerDevice device(kRate);
   SoundNameList list;
   FakeModifiers modifiers;
-  FakeNotes notes;
+  RecordingNotes notes;
   Performance& performance = c.performance;
   SoundEngine engine;
   SoundEngineWiring wiring;

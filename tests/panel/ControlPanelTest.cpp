@@ -11,8 +11,10 @@
 #include "widgets/MBar.h"
 #include "widgets/WidgetRegistry.h"
 
-namespace tessarine::panel_test {
+namespace tessarine::fakes {
 namespace {
+
+using namespace fakes;
 
 class ControlPanelTest : public ::testing::Test {
  protected:
@@ -345,4 +347,4 @@ TEST(ControlPanelLifetimeTest, DestroyingThePanelTakesItsWidgetsOffTheRegistry) 
 }
 
 }  // namespace
-}  // namespace tessarine::panel_test
+}  // namespace tessarine::fakes

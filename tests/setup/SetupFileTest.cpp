@@ -12,7 +12,7 @@
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
 #include "setup/FolderText.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 #include "setup/SetupFileBytes.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using fixtures::BuildSetupFile;
 using fixtures::FileContents;
-using fixtures::NoteLog;
+using fakes::RecordingNotes;
 using Bytes = std::vector<std::uint8_t>;
 
 class ColorLog : public ColorApplier {
@@ -158,7 +158,7 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
     const FileContents c = RichContents(vc.version);
     Document doc;
     const Document before;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ColorLog colors;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes, &colors));
 
@@ -242,7 +242,7 @@ TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
     for (std::size_t i = 0; i < std::size(cases); ++i) c.keys[i].volume = cases[i].stored;
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
     // Then held to the 0..100 of the model, as every key setting is.
     for (std::size_t i = 0; i < std::size(cases); ++i)
@@ -267,7 +267,7 @@ TEST(SetupFileRead, HoldsValuesThatWouldIndexOrShiftOutOfRange) {
   }
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(s.keys[i].note, cases[i].heldNote) << i;
@@ -300,7 +300,7 @@ TEST(SetupFileRead, SoundFolderLengthByteAndText) {
     c.keys[46].spare = 4242;  // read right after the folder: proves alignment
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
     EXPECT_EQ(s.soundFolder, tc.folder);
     EXPECT_EQ(s.keys[46].spare, 4242);
@@ -315,7 +315,7 @@ TEST(SetupFileRead, EventCounts) {
     FileContents c;
     c.eventCount = count;
     Document doc;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes)) << count;
     EXPECT_EQ(doc.performance.count, 0);
     EXPECT_EQ(doc.performance.capacity, 50);
@@ -326,7 +326,7 @@ TEST(SetupFileRead, EventCounts) {
     c.events.push_back({static_cast<std::uint32_t>(i), static_cast<std::int16_t>(i % 47), 1, 0xFFFFFFFF});
   Performance p;
   tessarine::Setup s;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
   EXPECT_EQ(p.count, 120);
   EXPECT_EQ(p.capacity, 120);
@@ -348,7 +348,7 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
       SCOPED_TRACE(::testing::Message() << "version " << version << " cut to " << size);
       Document doc;
       const Document before;
-      NoteLog notes;
+      fakes::RecordingNotes notes;
       ColorLog colors;
       EXPECT_FALSE(ReadSetupFile(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)), doc.setup,
                                  doc.performance, notes, &colors));
@@ -370,7 +370,7 @@ TEST(SetupFileRead, CurrentFileMayEndBeforeOrInsideQuickFade) {
     bytes.resize(bytes.size() - missing);
     Document doc;
     doc.setup.quickFade = 0;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(bytes, doc.setup, doc.performance, notes));
     EXPECT_EQ(doc.setup.quickFade, 1);
     EXPECT_EQ(doc.setup.colors, c.colors);
@@ -385,7 +385,7 @@ TEST(SetupFileRead, BytesBeyondTheLayoutAreIgnored) {
     bytes.insert(bytes.end(), 300, 0xAB);
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_TRUE(ReadSetupFile(bytes, s, p, notes)) << version;
     EXPECT_EQ(s.quickFade, version == 8903 ? 0 : 1);
   }
@@ -452,7 +452,7 @@ TEST(SetupFileWrite, RoundTripKeepsEveryPersistentField) {
   tessarine::Setup saved;
   Performance savedPerformance;
   FillEverything(saved, savedPerformance);
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(dir.File("a.tsn"), saved, savedPerformance, notes));
   EXPECT_FALSE(saved.modified);
   EXPECT_EQ(saved.version, 8903.0f);
@@ -553,7 +553,7 @@ TEST(SetupFileWrite, AnUnchangedFolderKeepsTheBytesItWasReadAs) {
     c.folder = tc.stored;
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
     EXPECT_EQ(s.soundFolder, FolderBytesToUtf8(tc.stored));
     Bytes saved;
@@ -589,7 +589,7 @@ TEST(SetupFileWrite, ReplacesALongerFileAndKeepsItsPermissions) {
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(path, s, p, notes));
   Bytes expected;
   ASSERT_TRUE(EncodeSetupFile(s, p, expected));
@@ -607,7 +607,7 @@ TEST(SetupFileWrite, FollowsASymbolicLink) {
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(link, s, p, notes));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Slurp(real).size(), 1063u + 4);
@@ -635,7 +635,7 @@ TEST(SetupFileWrite, FailuresWriteNothingAndKeepTheSetupModified) {
     s.modified = true;
     s.version = 7000;
     s.soundFolder = std::string(tc.folderBytes, 'f');
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_FALSE(WriteSetupFile(tc.target, s, p, notes, "Could not save."));
     ASSERT_EQ(notes.notes.size(), 1u);
     EXPECT_EQ(notes.notes[0], tc.note);
@@ -648,7 +648,7 @@ TEST(SetupFileWrite, FailuresWriteNothingAndKeepTheSetupModified) {
   tessarine::Setup s;
   Performance p;
   s.soundFolder = std::string(kMaxSoundFolderBytes, 'g');
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(path, s, p, notes));
   tessarine::Setup back;
   ASSERT_TRUE(ReadSetupFile(path, back, p, notes));
@@ -661,7 +661,7 @@ TEST(SetupFileRead, MissingFileOrFolderChangesNothing) {
   for (const std::string& path : {dir.File("missing.tsn"), dir.File("")}) {
     Document doc;
     const Document before;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_FALSE(ReadSetupFile(path, doc.setup, doc.performance, notes)) << path;
     ASSERT_EQ(notes.notes.size(), 1u);
     EXPECT_EQ(notes.notes[0], kErrorReadingFileNote);

@@ -11,7 +11,7 @@
 #include "setup/ColorApplier.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> before = Encoded(setup, performance);
   const float versionBefore = setup.version;
 
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   CountingColors colors;
   const bool read = ReadSetupFile(std::span(data, size), setup, performance, notes, &colors);
   for (const auto& key : setup.keys) Require(key.voiceReady == 1 && key.fadeOutLevel == 40);

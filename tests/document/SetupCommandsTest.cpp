@@ -11,7 +11,7 @@
 #include "setup/FolderText.h"
 #include "setup/SetupFileBytes.h"
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "document/SetupCommands.h"
 #include "panel/CommandBar.h"
 #include "recorder/Performance.h"
@@ -19,6 +19,8 @@
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 #include "panel/KeySetupClipboard.h"
@@ -11,12 +11,13 @@
 #include "panel/SetupController.h"
 #include "recorder/Performance.h"
 #include "setup/KeySlot.h"
-#include "setup/NoteLog.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupFileBytes.h"
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 
@@ -128,7 +129,7 @@ TEST(KeySetupClipboard, KeyStillSoundsAfterUndoRedoOrPaste) {
     SoundEngine& engine = rig.main->GetEngine();
     rig.WindowRig::Key(KeyMessageKind::KeyDown, 'Q');
     for (int i = 0; i < 100; ++i) engine.Tick();
-    auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
+    auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->state->playing);
     EXPECT_TRUE(engine.IsSounding(13));
@@ -296,7 +297,7 @@ TEST(KeySetupClipboard, RandomBlocksPasteAsASetupFileReadsThem) {
                   raw.fineTune, raw.muted, raw.bendShift, raw.bendRange, raw.spare};
     tessarine::Setup read;
     Performance performance;
-    fixtures::NoteLog readNotes;
+    fakes::RecordingNotes readNotes;
     ASSERT_TRUE(ReadSetupFile(fixtures::BuildSetupFile(c), read, performance, readNotes));
     const KeySlot& fromFile = read.keys[14];
     EXPECT_EQ(fromFile.note, pasted.note);
