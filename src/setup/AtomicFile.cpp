@@ -111,8 +111,7 @@ bool WriteInPlace(const std::string& target, const struct stat& looked, std::spa
   if (WriteAllAt(fd, bytes, 0) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0)
     return close(fd) == 0;
   const int error = errno;
-  if (restorable && WriteAllAt(fd, previous, 0) && ftruncate(fd, static_cast<off_t>(previous.size())) == 0)
-    fsync(fd);
+  if (restorable && WriteAllAt(fd, previous, 0) && ftruncate(fd, static_cast<off_t>(previous.size())) == 0) fsync(fd);
   errno = error;
   return fail();
 }

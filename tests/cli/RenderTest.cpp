@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -411,7 +412,13 @@ TEST_F(Render, ARenderReplacesTheWavThatWasThere) {
   WriteFile(out, WavBytes(std::vector<std::int16_t>(1000, 77)));
   ASSERT_EQ(chmod(out.c_str(), 0640), 0);
   std::filesystem::create_symlink(out, dir.path / "latest.wav");
+  // What a render killed long ago left beside it goes with this one.
+  const auto leftover = dir.path / "take.wav.saving.999999999.Ab3xYz";
+  WriteFile(leftover, {1, 2, 3});
+  const struct timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), past, 0), 0);
   ASSERT_EQ(Run({setupPath().string(), (dir.path / "latest.wav").string()}), 0);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
   const auto wav = ReadAll(out);
   EXPECT_EQ((wav.size() - 44) / 4, 549u * 44100 / 1000);
   EXPECT_EQ(Le32At(wav, 40), wav.size() - 44);

@@ -270,10 +270,10 @@ TEST(SaveRules, OnlyTemporariesOfDeadOrLongPastSavesGoWithTheNextSave) {
     int age;
     bool removed;
   } leftovers[] = {
-      {"kit.tsn.saving." + dead + ".Ab3xYz", 0600, kFresh, true},  // its save died
-      {"kit.tsn.saving." + dead + ".Cd4eFg", 0644, kFresh, true},  // died just before the rename
-      {"kit.tsn.saving." + running + ".Hi5jKl", 0600, kFresh, false},  // a save at work
-      {"kit.tsn.saving." + running + ".Mn6oPq", 0644, kLongAgo, true},     // pid reused long after
+      {"kit.tsn.saving." + dead + ".Ab3xYz", 0600, kFresh, true},       // its save died
+      {"kit.tsn.saving." + dead + ".Cd4eFg", 0644, kFresh, true},       // died just before the rename
+      {"kit.tsn.saving." + running + ".Hi5jKl", 0600, kFresh, false},   // a save at work
+      {"kit.tsn.saving." + running + ".Mn6oPq", 0644, kLongAgo, true},  // pid reused long after
       {"kit.tsn.saving." + std::to_string(getpid()) + ".Rs8tUv", 0600, kFresh, false},
       {"kit.tsn.saving." + dead + ".Lk7mNo", 0600, kLongAgo, false},  // held, see above
       {"kit.tsn.Ab3xYz", 0600, kLongAgo, true},  // an earlier version's, long past
@@ -314,8 +314,7 @@ TEST(SaveRules, ATemporaryLeftJustBeforeItsRenameGoesWithTheNextSave) {
   const pid_t child = fork();
   if (child == 0) {
     ReplacementFile file;
-    if (!file.Create(target) || !WriteAll(file.Descriptor(), kNew) || fchmod(file.Descriptor(), 0640) != 0)
-      _exit(1);
+    if (!file.Create(target) || !WriteAll(file.Descriptor(), kNew) || fchmod(file.Descriptor(), 0640) != 0) _exit(1);
     kill(getpid(), SIGKILL);  // the rename never comes
   }
   int status = 0;

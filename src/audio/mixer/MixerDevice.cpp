@@ -476,7 +476,7 @@ std::uint64_t ProcessMemoryHeadroom() {
   unsigned long long sizePages = 0, dataPages = 0, skip = 0;
   std::FILE* statm = std::fopen("/proc/self/statm", "re");
   const bool read = statm != nullptr && std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &sizePages, &skip, &skip,
-                                                     &skip, &skip, &dataPages) == 6;
+                                                    &skip, &skip, &dataPages) == 6;
   if (statm != nullptr) std::fclose(statm);
   if (!read) return 0;  // limited, and nobody can say by how much: take nothing
   const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));

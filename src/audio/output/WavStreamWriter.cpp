@@ -191,7 +191,10 @@ bool WavStreamWriter::Close() {
     }
     fd = -1;
     const bool committed = replacement->Commit(finalMode);
-    if (!committed) Fail();
+    if (committed)
+      RemoveStaleTemporaries(replacement->Target());  // the partial files of renders that were killed
+    else
+      Fail();
     replacement.reset();
     return committed;
   }

@@ -23,6 +23,7 @@ class WavStreamWriter {
   // to date, so a recording stopped hard is still readable. Replace writes
   // beside it and puts the file in place only when Close succeeds: until
   // then an existing file keeps its bytes, and a failed write leaves it so.
+  // A successful Replace removes what killed renders of the file left.
   enum class Mode { InPlace, Replace };
 
   WavStreamWriter();
