@@ -428,5 +428,19 @@ TEST_F(Render, ARenderReplacesTheWavThatWasThere) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "latest.wav"));
 }
 
+// The sound itself given in place of the setup (its first bytes read as a
+// newer version): refused at once as no setup, and no WAV is written.
+TEST_F(Render, ASoundGivenAsTheSetupIsRefusedAsNoSetup) {
+  const auto sound = dir.path / "Sine" / "sine.wav";
+  const auto out = dir.path / "out.wav";
+  std::ostringstream err;
+  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  const int code = Run({sound.string(), out.string()});
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "tessarine: " + sound.string() + ": not a setup file (a RIFF file, such as a WAV sound)\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
 }  // namespace
 }  // namespace tessarine::test

@@ -50,24 +50,26 @@ class RecordingNotes : public Notes {
 };
 
 // Answers each question with the next scripted result; asking more questions
-// than were scripted answers Cancel and counts as unexpected.
+// than were scripted answers Cancel (No) and counts as unexpected.
 class ScriptedQuestionDialog : public QuestionDialog {
  public:
   struct Asked {
-    bool saveChanges;  // false: OkCancel
+    bool saveChanges;  // false: OkCancel or YesNo
     std::string message;
+    bool yesNo = false;
   };
   void Script(int result) { answers.push_back(result); }
   int SaveChanges(const std::string& message) override { return Ask(true, message); }
   int OkCancel(const std::string& message) override { return Ask(false, message); }
+  int YesNo(const std::string& message) override { return Ask(false, message, true); }
 
   std::deque<int> answers;
   std::vector<Asked> asked;
   int unexpected = 0;
 
  private:
-  int Ask(bool saveChanges, const std::string& message) {
-    asked.push_back({saveChanges, message});
+  int Ask(bool saveChanges, const std::string& message, bool yesNo = false) {
+    asked.push_back({saveChanges, message, yesNo});
     if (answers.empty()) {
       ++unexpected;
       return kCancel;

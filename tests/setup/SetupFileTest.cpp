@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "fakes/PlatformFakes.h"
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
 #include "setup/FolderText.h"
-#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 #include "setup/SetupFileBytes.h"
 
@@ -160,7 +160,11 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
     const Document before;
     fakes::RecordingNotes notes;
     ColorLog colors;
-    ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes, &colors));
+    // A newer version is read as the current one when the user says so.
+    const bool newer = vc.version > 8903;
+    fakes::ScriptedQuestionDialog questions;
+    if (newer) questions.Script(QuestionDialog::kYes);
+    ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes, &colors, &questions));
 
     const tessarine::Setup& s = doc.setup;
     EXPECT_FALSE(s.modified);
@@ -222,12 +226,73 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
     EXPECT_EQ(s.filePath, "/before/before.tsn");
     EXPECT_EQ(s.soundFolderTitle, "sounds");
 
-    const bool newer = vc.version > 8903;
-    ASSERT_EQ(notes.notes.size(), newer ? 1u : 0u);
+    EXPECT_TRUE(notes.notes.empty());
+    ASSERT_EQ(questions.asked.size(), newer ? 1u : 0u);
     if (newer) {
-      EXPECT_EQ(notes.notes[0], kNewerVersionNote);
+      EXPECT_TRUE(questions.asked[0].yesNo);
+      EXPECT_EQ(questions.asked[0].message, kNewerVersionNote);
     }
+    EXPECT_EQ(questions.unexpected, 0);
   }
+}
+
+TEST(SetupFileRead, ANewerVersionNotForcedOpenChangesNothing) {
+  const Bytes newer = BuildSetupFile(RichContents(8904));
+  const struct {
+    const char* what;
+    bool ask;
+    std::vector<int> answers;  // none: the box closed by Escape or its close button
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"No", true, {QuestionDialog::kNo}, {}},
+      {"closed", true, {}, {}},
+      {"nobody to ask", false, {}, {ReadingNote("", kNewerOrNotASetupReason)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc;
+    const Document before;
+    fakes::RecordingNotes notes;
+    ColorLog colors;
+    fakes::ScriptedQuestionDialog questions;
+    for (int a : c.answers) questions.Script(a);
+    EXPECT_FALSE(ReadSetupFile(newer, doc.setup, doc.performance, notes, &colors, c.ask ? &questions : nullptr));
+    EXPECT_EQ(questions.asked.size(), c.ask ? 1u : 0u);
+    EXPECT_EQ(notes.notes, c.notes);
+    EXPECT_TRUE(colors.applied.empty());
+    ExpectUnchanged(doc, before);
+    EXPECT_EQ(doc.setup.filePath, "/before/before.tsn");
+  }
+}
+
+TEST(SetupFileKinds, RiffAndTooShortAreNoSetupAndHighVersionsMayBeNewer) {
+  auto begins = [](std::string head, std::size_t size) {
+    Bytes b(head.begin(), head.end());
+    b.resize(size, 0);
+    return b;
+  };
+  const Bytes oldest = BuildSetupFile(RichContents(6000));
+  ASSERT_EQ(oldest.size(), kMinSetupFileBytes);
+  Bytes oldestCut = oldest;
+  oldestCut.pop_back();
+  const struct {
+    const char* what;
+    Bytes bytes;
+    SetupFileKind kind;
+  } cases[] = {
+      {"a WAV sound", begins("RIFF\x24\x08\0\0WAVEfmt ", 3000), SetupFileKind::NotASetup},
+      {"RIFF of setup size", begins("RIFF", kMinSetupFileBytes), SetupFileKind::NotASetup},
+      {"a short RIFF", begins("RIFF", 4), SetupFileKind::NotASetup},
+      {"empty", {}, SetupFileKind::NotASetup},
+      {"one byte", {0x22}, SetupFileKind::NotASetup},
+      {"the oldest layout", oldest, SetupFileKind::Setup},
+      {"one byte short of it", oldestCut, SetupFileKind::NotASetup},
+      {"the current version", BuildSetupFile(RichContents(8903)), SetupFileKind::Setup},
+      {"one above", begins("\x22\xF8", kMinSetupFileBytes), SetupFileKind::NewerVersion},
+      {"RIFX (big-endian RIFF) is not told apart", begins("RIFX", 3000), SetupFileKind::NewerVersion},
+      {"text", begins("hello", 3000), SetupFileKind::NewerVersion},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindOfSetupFile(c.bytes), c.kind) << c.what;
 }
 
 TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
@@ -353,7 +418,9 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
       EXPECT_FALSE(ReadSetupFile(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)), doc.setup,
                                  doc.performance, notes, &colors));
       ASSERT_EQ(notes.notes.size(), 1u);
-      EXPECT_EQ(notes.notes[0], kErrorReadingFileNote);
+      // Too short for any version is no setup at all.
+      EXPECT_EQ(notes.notes[0],
+                size < kMinSetupFileBytes ? ReadingNote("", kNotASetupFileReason) : std::string(kErrorReadingFileNote));
       EXPECT_TRUE(colors.applied.empty());
       ExpectUnchanged(doc, before);
       if (::testing::Test::HasFailure()) return;
@@ -665,6 +732,38 @@ TEST(SetupFileRead, MissingFileOrFolderChangesNothing) {
     EXPECT_FALSE(ReadSetupFile(path, doc.setup, doc.performance, notes)) << path;
     ASSERT_EQ(notes.notes.size(), 1u);
     EXPECT_EQ(notes.notes[0], kErrorReadingFileNote);
+    ExpectUnchanged(doc, before);
+  }
+}
+
+// Told at once, by name, without the newer-version question: a WAV file
+// begins with what reads as version 21065 and is long enough to read as one.
+TEST(SetupFileRead, WhatIsNoSetupIsRefusedByNameWithoutAsking) {
+  TempDir dir;
+  Bytes wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  wav.resize(3000, 0x81);
+  Bytes stub = BuildSetupFile(RichContents(8903));
+  stub.resize(100);
+  const struct {
+    std::string name;
+    Bytes bytes;
+  } cases[] = {{"kick.wav", wav}, {"stub.tsn", stub}, {"empty.tsn", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    Document doc;
+    const Document before;
+    fakes::RecordingNotes notes;
+    ColorLog colors;
+    fakes::ScriptedQuestionDialog questions;
+    questions.Script(QuestionDialog::kYes);  // would force it open, if asked
+    EXPECT_FALSE(ReadSetupFile(path, doc.setup, doc.performance, notes, &colors, &questions));
+    EXPECT_TRUE(questions.asked.empty());
+    ASSERT_EQ(notes.notes.size(), 1u);
+    EXPECT_EQ(notes.notes[0], "Error reading file.\n\"" + c.name + "\" is not a setup file.");
+    EXPECT_TRUE(colors.applied.empty());
     ExpectUnchanged(doc, before);
   }
 }
