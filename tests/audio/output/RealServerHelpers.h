@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -187,6 +188,14 @@ inline std::vector<std::int16_t> RecordPulseSource(const std::string& source, co
                                       "--format=s16le", "--rate=48000", "--channels=2", path},
                                      log);
   if (recorder <= 0) return {};
+  // A server may hold a new stream back for a while (an idle PulseAudio
+  // null sink, up to two seconds): the time counts from the first frames.
+  for (int i = 0; i < 150; ++i) {
+    std::error_code missing;
+    const auto bytes = std::filesystem::file_size(path, missing);
+    if (!missing && bytes > 44) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   Finish(recorder);
   return ReadStereoWav(path);
