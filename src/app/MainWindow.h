@@ -11,13 +11,14 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
+#include "platform/MicrophoneDialog.h"
 #include "platform/MidiInputDialog.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
@@ -64,6 +65,8 @@ struct MainWindowServices {
   AboutDialog* about = nullptr;
   SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
   SoundOutputDialog* soundDialog = nullptr;
+  MicrophoneControl* microphone = nullptr;  // with microphoneDialog: "Microphone..." plays into calls
+  MicrophoneDialog* microphoneDialog = nullptr;
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened

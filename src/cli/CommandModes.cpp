@@ -235,6 +235,8 @@ std::string CommandLineHelp() {
       "      list the sound devices\n"
       "  tessarine --list-midi-inputs\n"
       "      list the MIDI sources\n"
+      "  tessarine --list-microphone-sources\n"
+      "      list the capture sources the virtual microphone can pass through\n"
       "Audio options (anywhere on the command line):\n"
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pipewire, pulse or alsa (default: the best running)\n"
@@ -243,7 +245,10 @@ std::string CommandLineHelp() {
       "                                         PipeWire may answer with their own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
-      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Microphone options (anywhere on the command line):\n"
+      "  --microphone=on|off                    play into the virtual microphone \"Tessarine Microphone\"\n"
+      "  --microphone-source=NAME|none          the capture source passed through into it\n";
   return text;
 }
 

@@ -31,6 +31,8 @@ class MicrophoneControl {
   virtual ~MicrophoneControl() = default;
   // The capture sources there are now, by the name `source` takes.
   virtual std::vector<std::string> Sources() = 0;
+  // The choice in effect now.
+  virtual MicrophoneChoice Current() = 0;
   virtual void Apply(const MicrophoneChoice& choice) = 0;
   virtual MicrophoneStatus Status() = 0;
 };

@@ -96,7 +96,8 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
 
 }  // namespace
 
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
+           const MicrophoneOptions& microphoneOptions) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
@@ -151,6 +152,15 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
+  if (sound) {
+    // The virtual microphone as stored, unless the command line says otherwise.
+    const MicrophoneChoice microphone =
+        ChooseMicrophone(microphoneOptions, Preferences(qtServices.Settings()).LoadMicrophone());
+    sound->Microphone().Apply(microphone);
+    if (microphone.on && !sound->Microphone().Made() && !soundWaiting)
+      std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound->Microphone().Status().why.c_str());
+    services.microphone = &sound->Microphone();
+  }
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();

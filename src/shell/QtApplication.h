@@ -2,12 +2,15 @@
 #pragma once
 
 #include "audio/output/AudioOptions.h"
+#include "audio/output/MicrophoneSettings.h"
 #include "midi/MidiOptions.h"
 
 namespace tessarine {
 
-// Starts the window: no argument, or one setup file name to open (the audio
-// and MIDI options already taken out into `audio` and `midi`).
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi);
+// Starts the window: no argument, or one setup file name to open (the audio,
+// MIDI and microphone options already taken out into `audio`, `midi` and
+// `microphone`).
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi,
+           const MicrophoneOptions& microphone = {});
 
 }  // namespace tessarine

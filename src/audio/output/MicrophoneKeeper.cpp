@@ -72,7 +72,7 @@ MicrophoneStatus MicrophoneKeeper::Status() {
   return status;
 }
 
-MicrophoneChoice MicrophoneKeeper::Choice() {
+MicrophoneChoice MicrophoneKeeper::Current() {
   std::lock_guard<std::mutex> lock(mutex);
   return choice;
 }

@@ -32,7 +32,7 @@ class MicrophoneKeeper final : public OutputCompanion, public MicrophoneControl 
   std::vector<std::string> Sources() override;
   void Apply(const MicrophoneChoice& choice) override;
   MicrophoneStatus Status() override;
-  MicrophoneChoice Choice();
+  MicrophoneChoice Current() override;
   // True while a microphone is made.  // any thread
   bool Made();
 

@@ -2,7 +2,6 @@
 #include "audio/output/MicrophoneSettings.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace tessarine {
 
@@ -13,43 +12,7 @@ constexpr std::string_view kSourcePrefix = "--microphone-source=";
 constexpr std::string_view kYes = "on";
 constexpr std::string_view kNo = "off";
 
-std::string Read(SettingsStore& store, std::string_view value) {
-  return store.ReadSetting(std::string(microphone_pref::kKey), std::string(value));
-}
-void Write(SettingsStore& store, std::string_view value, const std::string& text) {
-  store.WriteSetting(std::string(microphone_pref::kKey), std::string(value), text);
-}
-
-int ReadVolume(SettingsStore& store, std::string_view value) {
-  const std::string text = Read(store, value);
-  int v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 100) return 100;
-  return v;
-}
-
 }  // namespace
-
-MicrophoneChoice LoadMicrophoneChoice(SettingsStore& store) {
-  MicrophoneChoice choice;
-  choice.on = Read(store, microphone_pref::kOn) == kYes;
-  choice.source = Read(store, microphone_pref::kSource);
-  choice.passVolume = ReadVolume(store, microphone_pref::kPassVolume);
-  choice.passMuted = Read(store, microphone_pref::kPassMuted) == kYes;
-  choice.soundsVolume = ReadVolume(store, microphone_pref::kSoundsVolume);
-  choice.hearHere = Read(store, microphone_pref::kHearHere) != kNo;
-  return choice;
-}
-
-void StoreMicrophoneChoice(SettingsStore& store, const MicrophoneChoice& choice) {
-  auto onOff = [](bool b) { return std::string(b ? kYes : kNo); };
-  Write(store, microphone_pref::kOn, onOff(choice.on));
-  Write(store, microphone_pref::kSource, choice.source);
-  Write(store, microphone_pref::kPassVolume, std::to_string(std::clamp(choice.passVolume, 0, 100)));
-  Write(store, microphone_pref::kPassMuted, onOff(choice.passMuted));
-  Write(store, microphone_pref::kSoundsVolume, std::to_string(std::clamp(choice.soundsVolume, 0, 100)));
-  Write(store, microphone_pref::kHearHere, onOff(choice.hearHere));
-}
 
 MicrophoneOptionResult ParseMicrophoneOption(std::string_view arg, MicrophoneOptions* options, std::string* error) {
   if (arg == microphone_option::kListSources) {

@@ -5,25 +5,8 @@
 #include <string_view>
 
 #include "platform/MicrophoneDialog.h"
-#include "platform/SettingsStore.h"
 
 namespace tessarine {
-
-// The microphone's settings in the settings store, beside the default colours.
-namespace microphone_pref {
-inline constexpr std::string_view kKey = "Tessarine\\data\\8";
-inline constexpr std::string_view kOn = "microphone";
-inline constexpr std::string_view kSource = "microphoneSource";
-inline constexpr std::string_view kPassVolume = "microphonePassVolume";
-inline constexpr std::string_view kPassMuted = "microphonePassMuted";
-inline constexpr std::string_view kSoundsVolume = "microphoneVolume";
-inline constexpr std::string_view kHearHere = "microphoneHearHere";
-}  // namespace microphone_pref
-
-// Missing or unreadable values yield their defaults (off, no source, both
-// volumes 100, not muted, heard here too).  // GUI thread
-MicrophoneChoice LoadMicrophoneChoice(SettingsStore& store);
-void StoreMicrophoneChoice(SettingsStore& store, const MicrophoneChoice& choice);
 
 // The command line's microphone choices, for one run.
 struct MicrophoneOptions {
