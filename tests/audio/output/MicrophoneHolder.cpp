@@ -3,15 +3,18 @@
 // key would, until SIGTERM (an orderly end) or SIGKILL. For the tests that
 // look at what is left of the microphone once its program is gone.
 //
-//   tess_microphone_holder API HZ [SOURCE]
+//   tess_microphone_holder API HZ [SOURCE|none [VOICES [off]]]
 //
-// Prints "ready" once the microphone is made.
+// VOICES tones sound at once (47: every key), each a little higher; "off"
+// leaves the microphone off, for comparing what it costs. Prints "ready" once
+// the microphone is made.
 #include <signal.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,17 +43,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int hz = std::atoi(argv[2]);
-  std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 48000, [hz](int i) {
-    return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * hz * i / 48000.0));
-  });
-  if (!voice) return 1;
-  voice->Play(ds::kPlayLooping);
+  const int count = argc > 4 ? std::atoi(argv[4]) : 1;
+  std::vector<std::unique_ptr<SoundBuffer>> samples(count), voices(count);
+  for (int k = 0; k < count; ++k) {
+    const int f = hz + 10 * k;
+    voices[k] = test::MakeMonoVoice(system->Device(), &samples[k], 48000, 48000, [f, count](int i) {
+      return static_cast<std::int16_t>(16384 / count * std::sin(2 * M_PI * f * i / 48000.0));
+    });
+    if (!voices[k]) return 1;
+    voices[k]->Play(ds::kPlayLooping);
+  }
   MicrophoneChoice choice;
-  choice.on = true;
-  if (argc > 3) choice.source = argv[3];
+  choice.on = !(argc > 5 && std::string(argv[5]) == "off");
+  if (argc > 3 && std::string(argv[3]) != "none") choice.source = argv[3];
   system->Microphone().Apply(choice);
-  if (!system->Microphone().Made()) {
+  if (choice.on && !system->Microphone().Made()) {
     std::fprintf(stderr, "no microphone: %s\n", system->Microphone().Status().why.c_str());
     return 1;
   }
