@@ -6,7 +6,7 @@
 
 #include "platform/MicrophoneDialog.h"
 #include "platform/SettingsStore.h"
-#include "platform/SoundOutputDialog.h"
+#include "platform/SoundOutputChoice.h"
 
 namespace tessarine {
 

@@ -24,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 // A server that does not answer within this long is taken as not there.
 constexpr std::chrono::milliseconds kAnswerLimit{2000};
 // What the microphone's stream keeps queued at the null sink.
-constexpr std::uint32_t kQueuedMs = 5;
+constexpr std::uint32_t kQueuedMs = 10;
 // The pass-through's own delay, as module-loopback is asked for it.
 constexpr int kLoopbackMs = 5;
 constexpr std::uint32_t kChannels = 2;
