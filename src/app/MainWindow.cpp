@@ -117,6 +117,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.about = services.about;
   barWiring.soundInfo = services.soundInfo;
   barWiring.soundDialog = services.soundDialog;
+  barWiring.microphone = services.microphone;
+  barWiring.microphoneDialog = services.microphoneDialog;
   barWiring.clipboard = services.clipboard;
   barWiring.notes = services.notes;
   CommandBar& bar = panel->GetCommandBar();

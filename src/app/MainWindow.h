@@ -11,9 +11,9 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
 #include "input/ExternalInput.h"
 #include "input/InputRouter.h"
 #include "input/InputSettings.h"
@@ -22,6 +22,7 @@
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/BackgroundKeysDialog.h"
+#include "platform/MicrophoneDialog.h"
 #include "platform/MidiInputDialog.h"
 #include "platform/Modifiers.h"
 #include "platform/TickSource.h"
@@ -69,6 +70,8 @@ struct MainWindowServices {
   AboutDialog* about = nullptr;
   SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
   SoundOutputDialog* soundDialog = nullptr;
+  MicrophoneControl* microphone = nullptr;  // with microphoneDialog: "Microphone..." plays into calls
+  MicrophoneDialog* microphoneDialog = nullptr;
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened

@@ -12,7 +12,8 @@
 
 #include "cli/ProgramRunner.h"
 #include "cli/SetupJson.h"
-#include "cli/StreamNotes.h"
+#include "platform/Notes.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
 #include "setup/FolderText.h"
@@ -104,18 +105,41 @@ int Dump(const ModeContext& c) {
   return 0;
 }
 
+// Keeps the notes a write shows, for the command line to word its own.
+class KeptNotes : public Notes {
+ public:
+  void ShowNote(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
 int Convert(const ModeContext& c) {
-  StreamNotes notes(c.err);
+  const std::string& in = c.operands[0];
+  const std::string& out = c.operands[1];
+  // Refused before anything is read or written.
+  if (SameFile(in, out)) {
+    c.err << "tessarine: " << out << ": is the same file as the input " << in << "; nothing was written\n";
+    return kExitUsage;
+  }
   Setup setup;
   Performance performance;
-  if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
+  if (!ReadSetupForCommandLine(in, setup, performance, c.err)) return kExitFailure;
   // The reason is read before the write, which leaves the target as it was when it fails.
-  const std::string why = WhyNotWritable(c.operands[1]);
-  if (!WriteSetupFile(c.operands[1], setup, performance, notes,
-                      std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] +
-                          (why.empty() ? "." : ": " + why + ".")))
-    return kExitFailure;
-  return 0;
+  const std::string why = WhyNotWritable(out);
+  KeptNotes notes;
+  int error = 0;
+  if (WriteSetupFile(out, setup, performance, notes, kErrorWritingFileNote, &error)) return 0;
+  for (const std::string& text : notes.texts) {
+    if (text != kErrorWritingFileNote) {
+      c.err << text << '\n';
+      continue;
+    }
+    // What was seen before the write explains more than the write's own
+    // error (EINVAL for a FIFO); the write tells what only it meets (EFBIG).
+    const std::string reason = !why.empty() ? why : error != 0 ? std::strerror(error) : "";
+    c.err << kErrorWritingFileNote << " Could not save " << out << (reason.empty() ? "." : ": " + reason + ".")
+          << '\n';
+  }
+  return kExitFailure;
 }
 
 int Help(const ModeContext& c) {
@@ -245,6 +269,8 @@ std::string CommandLineHelp() {
       "      list the sound devices\n"
       "  tessarine --list-midi-inputs\n"
       "      list the MIDI sources\n"
+      "  tessarine --list-microphone-sources\n"
+      "      list the capture sources the virtual microphone can pass through\n"
       "Audio options (anywhere on the command line):\n"
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pipewire, pulse or alsa (default: the best running)\n"
@@ -254,6 +280,9 @@ std::string CommandLineHelp() {
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
       "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Microphone options (anywhere on the command line):\n"
+      "  --microphone=on|off                    play into the virtual microphone \"Tessarine Microphone\"\n"
+      "  --microphone-source=NAME|none          the capture source passed through into it\n"
       "Keys from beside the window (anywhere on the command line, for this run):\n"
       "  --background-keys=CHORD|off            play while another window has the focus, while\n"
       "                                         CHORD is held (ctrl+alt+super, shift+super, ...)\n"

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MicrophoneDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/SoundOutputChoice.h"
 
@@ -29,6 +30,13 @@ class Preferences {
   static constexpr std::string_view kAudioFramesValue = "audioFrames";
   // "Start Sounds at Once", also beside the colours: "on" or "off".
   static constexpr std::string_view kStartAtOnceValue = "startAtOnce";
+  // So does the virtual microphone.
+  static constexpr std::string_view kMicrophoneValue = "microphone";
+  static constexpr std::string_view kMicrophoneSourceValue = "microphoneSource";
+  static constexpr std::string_view kMicrophonePassVolumeValue = "microphonePassVolume";
+  static constexpr std::string_view kMicrophonePassMutedValue = "microphonePassMuted";
+  static constexpr std::string_view kMicrophoneVolumeValue = "microphoneVolume";
+  static constexpr std::string_view kMicrophoneHearHereValue = "microphoneHearHere";
 
   explicit Preferences(SettingsStore& store) : store_(store) {}
 
@@ -51,6 +59,11 @@ class Preferences {
   // Only the exact text "on" turns it on: nothing stored means off.
   bool LoadStartAtOnce();
   void StoreStartAtOnce(bool on);
+  // The virtual microphone's choice. Missing or unreadable values yield
+  // their defaults: off, no source, both volumes 100, not muted, heard here
+  // too; only the exact texts "on" and "off" change them.
+  MicrophoneChoice LoadMicrophone();
+  void StoreMicrophone(const MicrophoneChoice& choice);
 
  private:
   SettingsStore& store_;

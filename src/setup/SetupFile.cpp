@@ -125,12 +125,6 @@ std::int16_t ConvertOldVolume(std::int16_t x) {
   return static_cast<std::int16_t>((x - 100) / 10 + 70);
 }
 
-std::int16_t IdlePlayMode(std::int16_t mode) {
-  if (mode == play_mode::kLoopToggleLatched) return play_mode::kLoopToggle;
-  if (mode == play_mode::kToggleLatched) return play_mode::kToggle;
-  return mode;
-}
-
 bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
   const bool oldScale = image.version <= kVersionEventValue;
   for (auto& key : image.keys) {
@@ -138,11 +132,8 @@ bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
     if (!in.S16(key.note) || !in.S16(key.playMode) || !in.S16(key.sampleIndex) || !in.S16(discarded) ||
         !in.S16(key.volume) || !in.S16(key.pan))
       return false;
-    key.note = std::clamp<std::int16_t>(key.note, 0, key_range::kMaxNote);
-    key.playMode = IdlePlayMode(key.playMode);
     key.reserved = -1;
     if (oldScale) key.volume = ConvertOldVolume(key.volume);
-    if (key.pan < 1 || key.pan > 200) key.pan = 100;
   }
   return true;
 }
@@ -205,8 +196,6 @@ bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image) {
   if (v >= kVersionBend) {
     for (auto& key : image.keys) {
       if (!in.S16(key.bendShift) || !in.S16(key.bendRange)) return false;
-      key.bendShift = std::clamp(key.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
-      key.bendRange = std::clamp<std::int16_t>(key.bendRange, 0, key_range::kMaxBendRange);
     }
   }
   if (v >= kVersionSoundFolder && !ReadSoundFolder(in, image)) return false;
@@ -243,6 +232,7 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
     to.bendShift = from.bendShift;
     to.bendRange = from.bendRange;
     to.spare = from.spare;
+    HoldKeySettingsAsRead(to);
   }
   if (image.masterVolume) setup.masterVolume = *image.masterVolume;
   if (image.soundFolder) {
@@ -371,13 +361,13 @@ bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::ve
 }
 
 bool WriteSetupFile(const std::string& path, Setup& setup, const Performance& performance, Notes& notes,
-                    std::string_view writeFailedNote) {
+                    std::string_view writeFailedNote, int* error) {
   std::vector<std::uint8_t> bytes;
   if (!EncodeSetupFile(setup, performance, bytes)) {
     notes.ShowNote(std::string(kFolderTooLongNote));
     return false;
   }
-  if (!WriteFileAtomically(path, bytes)) {
+  if (!WriteFileAtomically(path, bytes, error)) {
     notes.ShowNote(std::string(writeFailedNote));
     return false;
   }

@@ -82,8 +82,9 @@ bool EncodeSetupFile(const Setup& setup, const Performance& performance,
 // previous file atomically. Only on success are version set to the current
 // one and modified cleared. On failure nothing is written, the previous file
 // stays as it was, and a note says why (writeFailedNote when the file could
-// not be written).
+// not be written, and then *error, when given, holds the system's errno).
 bool WriteSetupFile(const std::string& path, Setup& setup, const Performance& performance,
-                    Notes& notes, std::string_view writeFailedNote = kErrorWritingFileNote);
+                    Notes& notes, std::string_view writeFailedNote = kErrorWritingFileNote,
+                    int* error = nullptr);
 
 }  // namespace tessarine

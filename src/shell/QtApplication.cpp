@@ -101,7 +101,7 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
 }  // namespace
 
 int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
-           const InputOptions& inputOptions, bool startAtOnce) {
+           const InputOptions& inputOptions, const MicrophoneOptions& microphoneOptions, bool startAtOnce) {
   // Told before Qt is asked, which would abort.
   if (const std::string noDisplay = NoDisplayReasonNow(); !noDisplay.empty()) {
     std::fputs(NoDisplayMessage(noDisplay).c_str(), stderr);
@@ -164,6 +164,15 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
   services.startAtOnce = startAtOnce;
+  if (sound) {
+    // The virtual microphone as stored, unless the command line says otherwise.
+    const MicrophoneChoice microphone =
+        ChooseMicrophone(microphoneOptions, Preferences(qtServices.Settings()).LoadMicrophone());
+    sound->Microphone().Apply(microphone);
+    if (microphone.on && !sound->Microphone().Made() && !soundWaiting)
+      std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound->Microphone().Status().why.c_str());
+    services.microphone = &sound->Microphone();
+  }
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/output/AudioOptions.h"
+#include "audio/output/MicrophoneSettings.h"
 #include "audio/output/backends/AllBackends.h"
 #include "cli/CommandLine.h"
 #include "cli/RenderCommand.h"
@@ -14,10 +15,14 @@
 #include "midi/MidiOptions.h"
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
+#include "platform/ReplacementFile.h"
 #include "shell/QtApplication.h"
 
 int main(int argc, char** argv) {
   using namespace tessarine;
+  // A file grown past the user's size limit is a write error told with the
+  // file's name, not a silent death.
+  IgnoreFileSizeSignal();
   // Requests to the running copy go to it over the session bus: no window,
   // no display, no sound.
   {
@@ -74,6 +79,23 @@ int main(int argc, char** argv) {
     }
   }
   rest = std::move(modeArgs);
+  // And the microphone's.
+  MicrophoneOptions microphone;
+  modeArgs.clear();
+  for (char* arg : rest) {
+    switch (ParseMicrophoneOption(arg, &microphone, &error)) {
+      case MicrophoneOptionResult::Taken:
+        continue;
+      case MicrophoneOptionResult::Invalid:
+        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
+        return 2;
+      case MicrophoneOptionResult::NotMicrophone:
+        modeArgs.push_back(arg);
+        break;
+    }
+  }
+  rest = std::move(modeArgs);
+  if (microphone.listSources) return ListMicrophoneSources(stdout) ? 0 : 1;
   if (midi.listInputs) {
     bool any = false;
     if (midi.api != midi_option::kJack) any = ListAlsaMidiSources(stdout) || any;
@@ -92,6 +114,16 @@ int main(int argc, char** argv) {
   if (restCount > 1 && std::string_view(rest[1]) == "--render") return RunRender(restCount, rest.data());
   int exitCode = 0;
   if (RunCommandLineMode(restCount, rest.data(), &exitCode)) return exitCode;
+  // The WAV output is emptied when the window opens its sound, before the
+  // setup named beside it is read.
+  if (audio.output == audio_option::kWav) {
+    for (int i = 1; i < restCount; ++i) {
+      if (!SameFile(audio.wavPath, rest[static_cast<std::size_t>(i)])) continue;
+      std::fprintf(stderr, "tessarine: %s: the WAV output is the same file as %s; nothing was written\n",
+                   audio.wavPath.c_str(), rest[static_cast<std::size_t>(i)]);
+      return 2;
+    }
+  }
   rest.push_back(nullptr);  // Qt, like main, expects argv[argc] to be null
-  return RunGui(restCount, rest.data(), audio, midi, input, startAtOnce);
+  return RunGui(restCount, rest.data(), audio, midi, input, microphone, startAtOnce);
 }

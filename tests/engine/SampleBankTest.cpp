@@ -1,5 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "fakes/EngineRig.h"
 #include "audio/mixer/MixerDevice.h"
@@ -125,6 +130,104 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   EXPECT_TRUE(notes.notes.empty());
   EXPECT_TRUE(engine.HasSample(3));
   EXPECT_TRUE(engine.HasVoice(3));
+}
+
+// Memory that runs out while a sound loads fails that sound as the ceiling
+// would: the others load, one note says so, and nothing crashes.
+TEST(SampleBank, AnAllocationThatFailsWhileLoadingFailsThatSound) {
+  EngineRig rig(kNoSounds);
+  const auto names = Names(4);
+  for (const auto& name : names) WriteFile(rig.folder.path / name, WavBytes({1, 2, 3, 4}));
+  rig.setup.keys[7].sampleIndex = 2;
+  rig.device.throwOnCreate = 3;
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.engine.HasSample(i), i != 2) << i;
+  EXPECT_FALSE(rig.engine.HasVoice(7));
+  EXPECT_TRUE(rig.engine.HasVoice(0));
+}
+
+// Big sounds in a folder: sparse files, so they take no disk.
+void WriteSilentWavs(const std::filesystem::path& folder, int count, std::uint32_t dataBytes) {
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::uint8_t> header = WavBytes({});
+    for (int b = 0; b < 4; ++b) {
+      header[4 + b] = static_cast<std::uint8_t>((36 + dataBytes) >> (8 * b));
+      header[40 + b] = static_cast<std::uint8_t>(dataBytes >> (8 * b));
+    }
+    const auto path = folder / ("big" + std::to_string(100 + i) + ".wav");
+    WriteFile(path, header);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+  }
+}
+
+// Pages of the address space (first) and of data and stack (sixth).
+std::uint64_t UsedBytes(int field) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t v[6] = {};
+  for (auto& x : v) statm >> x;
+  return v[field] * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under a limit of the process's own (address space, data), loading stops
+// short of it: the sounds that fit load, the rest fail with the one note,
+// and memory is left for the window to show that note.
+TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory makes a limit on the address space meaningless";
+#endif
+  TempFolder folder;
+  constexpr int kSounds = 40;
+  constexpr std::uint32_t kSoundBytes = 4u << 20;  // 160 MB in all
+  WriteSilentWavs(folder.path, kSounds, kSoundBytes);
+  enum Answer { kStoppedShort = 0, kNoNote = 1, kNothingLoaded = 2, kAllLoaded = 3, kNoRoomLeft = 4, kNoLimit = 5 };
+  struct Case {
+    const char* name;
+    int resource;
+    int usedField;
+  };
+  for (const Case& c : {Case{"address space", RLIMIT_AS, 0}, Case{"data", RLIMIT_DATA, 5}}) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = fork();
+    if (child == 0) {
+      tessarine::Setup setup;
+      FakePanel panel;
+      SoundNameList list;
+      MixerDevice device(44100);
+      FakeModifiers mods;
+      RecordingNotes notes;
+      SoundEngine engine;
+      SoundEngineWiring w;
+      w.setup = &setup;
+      w.panel = &panel;
+      w.soundList = &list;
+      w.device = &device;
+      w.modifiers = &mods;
+      w.notes = &notes;
+      engine.Init(w);
+      const std::uint64_t limit = UsedBytes(c.usedField) + (120u << 20);
+      const struct rlimit r = {limit, limit};
+      if (setrlimit(c.resource, &r) != 0) _exit(kNoLimit);
+      if (!LoadSoundFolder(setup, engine, list, folder.path.string())) _exit(kNothingLoaded);
+      if (notes.notes != std::vector<std::string>{"Failed to load some sounds."}) _exit(kNoNote);
+      int loaded = 0;
+      for (int i = 0; i < kSounds; ++i) loaded += engine.HasSample(i) ? 1 : 0;
+      if (loaded == 0) _exit(kNothingLoaded);
+      if (loaded == kSounds) _exit(kAllLoaded);
+      // What a window and its note box take, and some.
+      try {
+        std::vector<char> window(32u << 20, 1);
+        if (window.back() != 1) _exit(kNoRoomLeft);
+      } catch (const std::bad_alloc&) {
+        _exit(kNoRoomLeft);
+      }
+      _exit(kStoppedShort);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kStoppedShort);
+  }
 }
 
 TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ class FakeSoundDevice : public SoundDevice {
  public:
   DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override {
     descs.push_back(desc);
+    if (descs.size() == throwOnCreate) throw std::bad_alloc();
     if (createResult != ds::kOk) return createResult;
     auto s = NewState(false);
     s->data = std::make_shared<std::vector<std::uint8_t>>(desc.bufferBytes, 0xEE);
@@ -141,6 +143,8 @@ class FakeSoundDevice : public SoundDevice {
   }
 
   DsResult createResult = ds::kOk;
+  // The nth create (from 1) runs out of memory as an allocation does.
+  std::size_t throwOnCreate = 0;
   int duplicateFailures = 0;
   std::vector<BufferDesc> descs;
   std::vector<std::shared_ptr<FakeVoiceState>> all;
