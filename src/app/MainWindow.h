@@ -4,6 +4,7 @@
 // forwards its events here and implements the hosts it is given.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,12 +14,14 @@
 #include "app/WindowMessages.h"
 #include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
+#include "keyboard/KeyLayout.h"
 #include "document/SetupCommands.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/MidiInputDialog.h"
+#include "platform/Modifiers.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
@@ -109,6 +112,11 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void RouteMouse(int code, int x, int y, int id);
   void RouteKeyDown(int virtualKey);
   void RouteKeyUp(int virtualKey);
+  // The window lost the keyboard (deactivated, or a dialog, a menu or a
+  // child field took it): the releases of the keys it holds down will go
+  // elsewhere, so each is let go now, as a plain release. Its own release,
+  // if it comes back here later, changes nothing more.
+  void OnKeyboardLost();
   // The MIDI input woke the GUI thread: what has arrived is played now.
   void OnMidiArrived();
   // "MIDI Input...": the dialog, then the choice kept and stored.
@@ -151,11 +159,28 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void BeginInput();
   void EndInput();
   void OnPassEnded() noexcept override;  // audio thread
+  // A release the window itself makes (the keyboard lost, a MIDI source
+  // gone): Alt and Ctrl count as up, so it is a plain release, recorded.
+  void LetGo(int key);
+
+  // The engine's view of the modifiers: the window's, except while LetGo runs.
+  class EngineModifiers final : public Modifiers {
+   public:
+    explicit EngineModifiers(const Modifiers& live) : live_(live) {}
+    bool IsAltDown() const override { return !allUp && live_.IsAltDown(); }
+    bool IsCtrlDown() const override { return !allUp && live_.IsCtrlDown(); }
+    bool IsLeftButtonDown() const override { return live_.IsLeftButtonDown(); }
+    bool allUp = false;
+
+   private:
+    const Modifiers& live_;
+  };
 
   // MidiTarget: the keyboard's, the strip's, the master dial's and the kill
   // button's paths.
   void MidiKeyDown(int key) override;
   void MidiKeyUp(int key) override;
+  void MidiKeyLetGo(int key) override;
   void MidiBend(int value) override;
   void MidiBendEnd() override;
   void MidiMasterVolume(int value) override;
@@ -179,6 +204,11 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   Preferences preferences;
   SetupCommands commands;
   MidiRouter midiRouter{*this};
+  std::unique_ptr<EngineModifiers> engineModifiers;
+  // Keys the window's keyboard holds down; keys let go when the keyboard
+  // was lost whose own release has not come yet.
+  std::bitset<kKeyCount> keysDown;
+  std::bitset<kKeyCount> keysLetGo;
   bool ticksNeeded = false;
 };
 

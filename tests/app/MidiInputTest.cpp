@@ -18,10 +18,11 @@ namespace {
 // user's clicks (and the event loop's MIDI wakes) would.
 class FakeMidiDialog : public MidiInputDialog {
  public:
-  bool Edit(MidiInputChoice& c, const std::vector<std::string>& s, MidiLearn& learn) override {
+  bool Edit(MidiInputChoice& c, const MidiInputState& s, MidiLearn& learn) override {
     ++opened;
     shownChoice = c;
-    shownSources = s;
+    shownSources = s.sources;
+    shownState = s;
     if (during) during(c, learn);
     if (accept) c = answer;
     return accept;
@@ -31,6 +32,7 @@ class FakeMidiDialog : public MidiInputDialog {
   std::function<void(MidiInputChoice&, MidiLearn&)> during;
   MidiInputChoice shownChoice;
   std::vector<std::string> shownSources;
+  MidiInputState shownState;
   int opened = 0;
 };
 

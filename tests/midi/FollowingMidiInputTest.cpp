@@ -146,14 +146,14 @@ TEST(FollowingMidiInput, ALostJackServerIsOpenedAgainOnceItIsBack) {
   s.Latest().lost = true;
   s.present["jack"] = false;
   s.log.clear();
-  // While the sound is away too, its client is left to take the name on the
+  // The dead client is closed at once (it holds the client name, and its
+  // notes are let go with it) and never polled. While the sound is away
+  // too, nothing new is opened: its client is left to take the name on the
   // new server first.
   s.soundPlaying = false;
   midi->Poll();
-  EXPECT_TRUE(s.log.empty());
+  EXPECT_EQ(s.log, (Log{"close jack"}));
   s.soundPlaying = true;
-  // The dead client is closed before anything new is opened (it holds the
-  // client name); the lost input is not polled.
   midi->Poll();
   midi->Poll();
   EXPECT_EQ(s.log, (Log{"close jack", "open jack", "open jack"}));

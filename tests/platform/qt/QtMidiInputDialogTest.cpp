@@ -43,7 +43,7 @@ TEST(QtMidiInputDialog, ShowsTheChoiceAndReadsItBack) {
   for (const Case& c : {Case{{48, 10, "nanoPAD2"}, 3}, Case{{36, 0, ""}, 0}, Case{{0, 16, "none"}, 1},
                         Case{{127, 1, "Launchpad"}, 4}}) {
     SCOPED_TRACE(c.choice.source);
-    auto form = QtMidiInputDialog::Build(c.choice, sources, learn, nullptr);
+    auto form = QtMidiInputDialog::Build(c.choice, {sources, "", 0}, learn, nullptr);
     EXPECT_EQ(form.source->currentIndex(), c.sourceRow);
     EXPECT_EQ(form.channel->currentIndex(), c.choice.channel);
     EXPECT_EQ(form.baseNote->value(), c.choice.baseNote);
