@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -71,6 +72,46 @@ TEST(QtMidiInputDialog, LearnTakesTheNextNoteIntoTheField) {
   form.learn->click();
   EXPECT_EQ(learn.starts, 2);
   EXPECT_FALSE(learn.learned);
+}
+
+// The line under the fields: what Learn waits for, else why nothing can
+// arrive; the loss count below it once there is one.
+TEST(QtMidiInputDialog, SaysWhileLearnWaitsAndWhyThereIsNoInput) {
+  fakes::EnsureQtApp();
+  struct Case {
+    MidiInputState state;
+    QString idle;
+  };
+  const Case cases[] = {
+      {{{"Keystation 49"}, "", 0}, QString()},
+      {{{}, "no ALSA sequencer (/dev/snd/seq)", 0}, QStringLiteral("no MIDI input: no ALSA sequencer (/dev/snd/seq)")},
+      {{{}, "the JACK server stopped", 0}, QStringLiteral("no MIDI input: the JACK server stopped")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idle.toStdString());
+    FakeLearn learn;
+    auto form = QtMidiInputDialog::Build({36, 0, ""}, c.state, learn, nullptr);
+    EXPECT_EQ(form.status->text(), c.idle);
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), QStringLiteral("waiting for a note..."));
+    ASSERT_TRUE(learn.learned);
+    learn.learned(41);
+    EXPECT_EQ(form.status->text(), c.idle) << "learned";
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), QStringLiteral("waiting for a note..."));
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), c.idle) << "given up";
+    EXPECT_TRUE(form.dropped->isHidden());
+  }
+}
+
+TEST(QtMidiInputDialog, ShowsHowManyMessagesWereLost) {
+  fakes::EnsureQtApp();
+  FakeLearn learn;
+  auto form = QtMidiInputDialog::Build({36, 0, ""}, {{}, "", 1369}, learn, nullptr);
+  EXPECT_FALSE(form.dropped->isHidden());
+  EXPECT_TRUE(form.dropped->text().contains(QStringLiteral("1369"))) << form.dropped->text().toStdString();
+  EXPECT_TRUE(form.dropped->text().startsWith(QStringLiteral("MIDI messages lost")));
 }
 
 TEST(QtEventFdWake, SignalsFromAnotherThreadRunTheWakeOnTheLoopsThread) {
