@@ -12,10 +12,10 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
-#include "keyboard/KeyLayout.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
+#include "keyboard/KeyLayout.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"

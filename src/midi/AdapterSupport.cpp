@@ -54,7 +54,8 @@ std::string UnmatchedChoiceLine(const std::string& choice, const std::vector<std
   std::string line = "tessarine: --midi-input=" + choice + " matches no MIDI source; ";
   if (sources.empty()) return line + "there are none";
   line += "there are";
-  for (std::size_t i = 0; i < sources.size(); ++i) line += (i == 0 ? " " : ", ") + std::to_string(i) + ": " + sources[i];
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    line += (i == 0 ? " " : ", ") + std::to_string(i) + ": " + sources[i];
   return line;
 }
 

@@ -147,9 +147,7 @@ void FollowingMidiInput::SelectSource(const std::string& source) {
 
 std::string FollowingMidiInput::ApiName() const { return current_ ? current_->ApiName() : wanted_; }
 
-std::uint64_t FollowingMidiInput::Dropped() const {
-  return droppedBefore_ + (current_ ? current_->Dropped() : 0);
-}
+std::uint64_t FollowingMidiInput::Dropped() const { return droppedBefore_ + (current_ ? current_->Dropped() : 0); }
 
 std::string FollowingMidiInput::Problem() const {
   if (current_ && current_->Lost())

@@ -48,7 +48,8 @@ void MidiRouter::Handle(int source, const MidiEvent& event) {
       target_.MidiKeyDown(action.value);
       break;
     case MidiAction::Kind::KeyUp:
-      if (const auto it = held_.find(source); it != held_.end()) it->second.reset(static_cast<std::size_t>(action.value));
+      if (const auto it = held_.find(source); it != held_.end())
+        it->second.reset(static_cast<std::size_t>(action.value));
       target_.MidiKeyUp(action.value);
       break;
     case MidiAction::Kind::Bend:

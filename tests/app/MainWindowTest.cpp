@@ -448,8 +448,8 @@ TEST(MainWindowKeys, KeysLetGoWhenTheKeyboardIsLostIgnoreTheModifiersStillDown) 
     bool ctrl;
     bool altAtThePress;
   };
-  for (const Case& c : {Case{true, false, false}, Case{false, true, false}, Case{true, true, false},
-                        Case{true, false, true}}) {
+  for (const Case& c :
+       {Case{true, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
     SCOPED_TRACE(c.alt * 4 + c.ctrl * 2 + c.altAtThePress);
     KeyRig rig;
     StartRecording(rig);

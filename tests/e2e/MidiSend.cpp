@@ -123,8 +123,9 @@ int main(int argc, char** argv) {
   }
   for (std::size_t p = 0; p < ports; ++p) {
     const std::string name = p == 0 ? "out" : "out" + std::to_string(p + 1);
-    jack_port_t* out = jack_port_register(client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
-                                          JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0), 0);
+    jack_port_t* out =
+        jack_port_register(client, name.c_str(), JACK_DEFAULT_MIDI_TYPE,
+                           JackPortIsOutput | (physical ? JackPortIsPhysical | JackPortIsTerminal : 0), 0);
     if (out == nullptr) break;
     outs.push_back(out);
   }
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
     connected = true;
     for (std::size_t p = 0; p < outs.size(); ++p) {
       if (!linked[p])
-        linked[p] = physical ? jack_port_connected(outs[p]) > 0 : jack_connect(client, jack_port_name(outs[p]), target) == 0;
+        linked[p] =
+            physical ? jack_port_connected(outs[p]) > 0 : jack_connect(client, jack_port_name(outs[p]), target) == 0;
       connected = connected && linked[p];
     }
     if (!connected) std::this_thread::sleep_for(std::chrono::milliseconds(50));

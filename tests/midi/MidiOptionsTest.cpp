@@ -130,7 +130,8 @@ TEST(MidiSources, AChoiceThatNamesNoSourceGetsALineNamingThoseThereAre) {
   const Case cases[] = {
       {"Launchpad", sources,
        "tessarine: --midi-input=Launchpad matches no MIDI source; there are 0: Keystation 49:0, 1: fake-keyboard:out"},
-      {"2", sources, "tessarine: --midi-input=2 matches no MIDI source; there are 0: Keystation 49:0, 1: fake-keyboard:out"},
+      {"2", sources,
+       "tessarine: --midi-input=2 matches no MIDI source; there are 0: Keystation 49:0, 1: fake-keyboard:out"},
       {"Launchpad", {}, "tessarine: --midi-input=Launchpad matches no MIDI source; there are none"},
       {"fake", sources, ""},
       {"1", sources, ""},

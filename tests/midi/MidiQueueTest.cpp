@@ -55,7 +55,8 @@ TEST(MidiQueue, ABurstOfManyThousandMessagesArrivesWholeWithTheControllerAfterIt
   auto queue = std::make_unique<MidiQueue>();
   constexpr int kBurst = 3 * 4096;
   for (int i = 0; i < kBurst; ++i) {
-    const std::uint8_t noteOff[] = {static_cast<std::uint8_t>(0x80 | (i / 128) % 16), static_cast<std::uint8_t>(i % 128), 0};
+    const std::uint8_t noteOff[] = {static_cast<std::uint8_t>(0x80 | (i / 128) % 16),
+                                    static_cast<std::uint8_t>(i % 128), 0};
     ASSERT_TRUE(queue->PushBytes(noteOff, sizeof noteOff, i)) << i;
   }
   const std::uint8_t volume[] = {0xB0, 7, 100};

@@ -85,10 +85,10 @@ TEST(MidiRouter, ASourceThatGoesLetsGoOfTheKeysItHoldsAndNoOthers) {
   MidiRouter router(target, 223);
   fakes::ScriptedMidiInput input;
   input.Queue({0x90, 36, 100, 37, 100, 38, 100}, 0);
-  input.Queue({0x80, 37, 0}, 0);        // released: not let go again
-  input.Queue({0x91, 38, 100}, 0);      // the same key from another channel: held once
-  input.Queue({0x90, 40, 100}, 1);      // held by another source
-  input.Queue({0x90, 36, 100}, 1);      // a key both hold
+  input.Queue({0x80, 37, 0}, 0);    // released: not let go again
+  input.Queue({0x91, 38, 100}, 0);  // the same key from another channel: held once
+  input.Queue({0x90, 40, 100}, 1);  // held by another source
+  input.Queue({0x90, 36, 100}, 1);  // a key both hold
   router.DrainFrom(input);
   EXPECT_EQ(router.HeldBy(0).count(), 2u);
   target.log.clear();
