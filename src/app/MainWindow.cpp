@@ -134,8 +134,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
 
   PerformancePorts ports;
   ports.clock = &timer;
-  ports.infoField = panel.get();
-  ports.masterDial = panel.get();
+  ports.view = panel.get();
   ports.masterVolume = &controller;
   ports.replay = &soundEngine;
   performance.Attach(ports);

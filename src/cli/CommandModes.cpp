@@ -188,7 +188,8 @@ const Mode* FindMode(std::string_view arg) {
 // title it derives afterwards. There is nobody to ask whether a file of a
 // newer version should be forced open, and a file that is no setup at all
 // (the format has no magic number) usually begins with such a "version", so
-// both are refused with the path and the reason.
+// both are refused with the path and the reason, as is what is surely no
+// setup (a RIFF file, or one too short for any version).
 bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
   std::vector<std::uint8_t> bytes;
   std::string why;
@@ -196,11 +197,20 @@ bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance&
     err << "tessarine: " << path << ": " << why << "\n";
     return false;
   }
-  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
-  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
-    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
-        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
-    return false;
+  switch (KindOfSetupFile(std::span<const std::uint8_t>(bytes))) {
+    case SetupFileKind::NotASetup:
+      err << "tessarine: " << path << ": not a setup file ";
+      if (bytes.size() < kMinSetupFileBytes)
+        err << "(" << bytes.size() << " bytes; a setup of any version has at least " << kMinSetupFileBytes << ")\n";
+      else
+        err << "(a RIFF file, such as a WAV sound)\n";
+      return false;
+    case SetupFileKind::NewerVersion:
+      err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
+          << ((bytes[0] << 8) | bytes[1]) << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
+      return false;
+    case SetupFileKind::Setup:
+      break;
   }
   SilentNotes notes;
   if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {

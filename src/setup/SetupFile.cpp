@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 #include "platform/Notes.h"
+#include "platform/QuestionDialog.h"
 #include "recorder/Performance.h"
 #include "setup/AtomicFile.h"
 #include "setup/ColorApplier.h"
@@ -172,14 +174,13 @@ bool ReadEvents(BigEndianReader& in, SetupImage& image) {
   return true;
 }
 
-// Reads the whole layout of the file's version into image; false when the
-// bytes end before it is complete.
-bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& notes) {
+// Reads the whole layout of the file's version (a newer one as the current
+// one) into image; false when the bytes end before it is complete.
+bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image) {
   BigEndianReader in(bytes);
   std::uint16_t version;
   if (!in.U16(version)) return false;
   image.version = version;
-  if (version > kCurrentSetupVersion) notes.ShowNote(std::string(kNewerVersionNote));
   const int v = std::min<int>(version, kCurrentSetupVersion);
 
   if (!ReadKeyBlockA(in, image)) return false;
@@ -263,12 +264,45 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
   setup.quickFade = image.quickFade;
 }
 
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
+SetupFileKind KindOfSetupFile(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kRiff[] = {'R', 'I', 'F', 'F'};
+  if (bytes.size() < kMinSetupFileBytes || std::equal(std::begin(kRiff), std::end(kRiff), bytes.begin()))
+    return SetupFileKind::NotASetup;
+  const int version = bytes[0] << 8 | bytes[1];
+  return version > kCurrentSetupVersion ? SetupFileKind::NewerVersion : SetupFileKind::Setup;
+}
+
+std::string ReadingNote(std::string_view fileName, std::string_view reason) {
+  // Names from the disk may be bytes of another code page: shown as a stored path is.
+  const std::string name = fileName.empty() ? "The file" : "\"" + FolderBytesToUtf8(fileName) + "\"";
+  return std::string(kErrorReadingFileNote) + "\n" + name + " " + std::string(reason);
+}
+
 bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performance& performance, Notes& notes,
-                   ColorApplier* colors) {
+                   ColorApplier* colors, QuestionDialog* questions, std::string_view fileName) {
+  switch (KindOfSetupFile(bytes)) {
+    case SetupFileKind::NotASetup:
+      notes.ShowNote(ReadingNote(fileName, kNotASetupFileReason));
+      return false;
+    case SetupFileKind::NewerVersion:
+      if (questions == nullptr) {
+        notes.ShowNote(ReadingNote(fileName, kNewerOrNotASetupReason));
+        return false;
+      }
+      if (questions->YesNo(std::string(kNewerVersionNote)) != QuestionDialog::kYes) return false;
+      break;
+    case SetupFileKind::Setup:
+      break;
+  }
   SetupImage image;
-  if (!ParseSetup(bytes, image, notes)) {
+  if (!ParseSetup(bytes, image)) {
     notes.ShowNote(std::string(kErrorReadingFileNote));
     return false;
   }
@@ -276,14 +310,15 @@ bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performanc
   return true;
 }
 
-bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,
-                   ColorApplier* colors) {
+bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes, ColorApplier* colors,
+                   QuestionDialog* questions) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFilePrefix(path, kMaxSetupFileBytes, bytes)) {
     notes.ShowNote(std::string(kErrorReadingFileNote));
     return false;
   }
-  return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors);
+  return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors, questions,
+                       FileNameOf(path));
 }
 
 std::string SoundFolderBytes(const Setup& setup) {

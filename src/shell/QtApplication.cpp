@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
 #include "setup/Preferences.h"
+#include "shell/DisplayCheck.h"
 #include "shell/QtKeyTranslator.h"
 #include "shell/QtMainWindow.h"
 #include "shell/QtServices.h"
@@ -103,7 +105,14 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
 }  // namespace
 
 int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
+  // Told before Qt is asked, which would abort.
+  if (const std::string noDisplay = NoDisplayReasonNow(); !noDisplay.empty()) {
+    std::fputs(NoDisplayMessage(noDisplay).c_str(), stderr);
+    return 1;
+  }
+  std::optional<PlatformStartGuard> platformStart(std::in_place);
   QApplication app(argc, argv);
+  platformStart.reset();
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
   QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));

@@ -7,13 +7,15 @@
 #include <tuple>
 #include <vector>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "fakes/MidiFakes.h"
 #include "panel/CommandBar.h"
 #include "recorder/PerformanceEvent.h"
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 // Answers with a scripted choice; `during` runs while it is open, as the
 // user's clicks (and the event loop's MIDI wakes) would.
@@ -61,7 +63,7 @@ struct MidiRig : WindowRig {
     main->OnMidiArrived();
   }
   std::uint32_t Frequency(int key) {
-    return static_cast<test::FakeBuffer*>(engine().Voice(key))->state->frequency;
+    return static_cast<fakes::FakeBuffer*>(engine().Voice(key))->state->frequency;
   }
   std::vector<std::tuple<int, int, int>> Recorded() {
     const Performance& p = main->GetPerformance();

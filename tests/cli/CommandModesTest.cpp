@@ -15,7 +15,7 @@
 #include "platform/LocalPaths.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupFileBytes.h"
@@ -206,6 +206,11 @@ TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
   Bytes wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E'};
   wav.resize(3000, 0);
   Spit(dir.File("kick.wav"), wav);
+  // Too short for even the oldest layout, though it begins with a version this program reads.
+  Bytes stub = BuildSetupFile(FileContents{});
+  stub.resize(kMinSetupFileBytes - 1);
+  Spit(dir.File("stub.tsn"), stub);
+  Spit(dir.File("empty.tsn"), {});
   std::filesystem::create_directory(dir.File("folder.tsn"));
   ASSERT_EQ(mkfifo(dir.File("pipe.tsn").c_str(), 0600), 0);
   const struct {
@@ -215,7 +220,9 @@ TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
       {dir.File("folder.tsn"), "Is a directory"},
       {dir.File("pipe.tsn"), "not a regular file"},
       {dir.File("damaged.tsn"), "not a setup file, or damaged (it ends early)"},
-      {dir.File("kick.wav"), "not a setup file, or one of a newer version (it begins with 21065;"},
+      {dir.File("kick.wav"), "not a setup file (a RIFF file, such as a WAV sound)"},
+      {dir.File("stub.tsn"), "not a setup file (565 bytes; a setup of any version has at least 566)"},
+      {dir.File("empty.tsn"), "not a setup file (0 bytes; a setup of any version has at least 566)"},
       {dir.File("new.tsn"), "not a setup file, or one of a newer version (it begins with 65535;"},
   };
   for (const auto& c : cases) {
@@ -247,7 +254,7 @@ TEST(CommandModes, ConvertUpgradesAnOldFile) {
 
   tessarine::Setup s;
   Performance p;
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(dir.File("new.tsn"), s, p, notes));
   EXPECT_EQ(s.version, 8903.0f);
   EXPECT_EQ(s.keys[0].volume, 70);

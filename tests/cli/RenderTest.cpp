@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
 #include "fakes/SpecialFiles.h"
@@ -16,6 +16,8 @@
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;
 constexpr double kPi = 3.14159265358979323846;
@@ -321,6 +323,20 @@ TEST_F(Render, OutputThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_NE(err.str().find(c.out.string() + ": " + c.reason), std::string::npos) << err.str();
   }
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+// The sound itself given in place of the setup (its first bytes read as a
+// newer version): refused at once as no setup, and no WAV is written.
+TEST_F(Render, ASoundGivenAsTheSetupIsRefusedAsNoSetup) {
+  const auto sound = dir.path / "Sine" / "sine.wav";
+  const auto out = dir.path / "out.wav";
+  std::ostringstream err;
+  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  const int code = Run({sound.string(), out.string()});
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "tessarine: " + sound.string() + ": not a setup file (a RIFF file, such as a WAV sound)\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "audio/mixer/MixerDevice.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 std::vector<std::string> Names(int n) {
   std::vector<std::string> names;
@@ -15,7 +17,7 @@ std::vector<std::string> Names(int n) {
 
 TEST(SampleBank, EveryKeyGetsItsOwnVoiceOfItsSample) {
   EngineRig rig(Names(3));
-  EXPECT_TRUE(rig.notes.shown.empty());
+  EXPECT_TRUE(rig.notes.notes.empty());
   EXPECT_EQ(rig.engine.SampleCount(), 3);
   EXPECT_EQ(rig.device.AliveCount(false), 3);
   EXPECT_EQ(rig.device.AliveCount(true), kKeyCount);
@@ -52,7 +54,7 @@ TEST(SampleBank, FolderWithoutSoundsLeavesEveryKeySilentWithoutMessages) {
   WriteFile(rig.folder.path / "notes.txt", {1, 2, 3});
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
   EXPECT_EQ(rig.engine.SampleCount(), 0);
-  EXPECT_TRUE(rig.notes.shown.empty());
+  EXPECT_TRUE(rig.notes.notes.empty());
   for (int k = 0; k < kKeyCount; ++k) EXPECT_FALSE(rig.engine.HasVoice(k));
 }
 
@@ -64,7 +66,7 @@ TEST(SampleBank, BrokenFileIsToldOnceAfterAllWereTried) {
                                                  : WavBytes({1, 2, 3, 4}));
   rig.setup.keys[5].sampleIndex = 2;
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
   EXPECT_EQ(rig.engine.SampleCount(), 10);
   EXPECT_FALSE(rig.engine.HasSample(2));
   EXPECT_TRUE(rig.engine.HasSample(9));
@@ -92,7 +94,7 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   MixerDevice device(44100);
   device.SetSampleMemoryLimit(3 * 2016);
   FakeModifiers mods;
-  FakeNotes notes;
+  RecordingNotes notes;
   SoundEngine engine;
   SoundEngineWiring w;
   w.setup = &setup;
@@ -105,9 +107,9 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first load" : "reload: what was released is free again");
-    notes.shown.clear();
+    notes.notes.clear();
     ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-    EXPECT_EQ(notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+    EXPECT_EQ(notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
     EXPECT_EQ(engine.SampleCount(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.HasSample(i), i < 3) << i;
     EXPECT_EQ(device.SampleMemory(), 3u * 2016);
@@ -118,9 +120,9 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
     engine.KeyUp(0);
   }
   device.SetSampleMemoryLimit(4 * 2016);
-  notes.shown.clear();
+  notes.notes.clear();
   ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-  EXPECT_TRUE(notes.shown.empty());
+  EXPECT_TRUE(notes.notes.empty());
   EXPECT_TRUE(engine.HasSample(3));
   EXPECT_TRUE(engine.HasVoice(3));
 }
@@ -131,7 +133,7 @@ TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
   WriteFile(rig.folder.path / "odd.wav", WavBytes({1, 2}));
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
   const std::string path = rig.folder.path.string() + "/odd.wav";
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
                                                        "Failed to load some sounds."}));
 }
 
@@ -140,7 +142,7 @@ TEST(SampleBank, FailedDuplicationIsToldOnce) {
   WriteFile(rig.folder.path / "a.wav", WavBytes({1, 2}));
   rig.device.duplicateFailures = 3;
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
   EXPECT_FALSE(rig.engine.HasVoice(0));
   EXPECT_FALSE(rig.engine.HasVoice(2));
   EXPECT_TRUE(rig.engine.HasVoice(3));
@@ -165,7 +167,7 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.withBrokenFile ? "with a broken file" : "good files only");
     tessarine::Setup setup;
-    FakeNotes notes;
+    RecordingNotes notes;
     SoundNameList list;
     SoundEngine engine;
     SoundEngineWiring w;
@@ -173,13 +175,13 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
     w.notes = &notes;
     w.soundList = &list;
     engine.Init(w);
-    EXPECT_EQ(notes.shown, std::vector<std::string>{kNoDeviceNote});
+    EXPECT_EQ(notes.notes, std::vector<std::string>{kNoDeviceNote});
     TempFolder folder;
     WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
     WriteFile(folder.path / "b.wav", WavBytes({3, 4}));
     if (c.withBrokenFile) WriteFile(folder.path / "broken.wav", {'R', 'I', 'F', 'F'});
     ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-    EXPECT_EQ(notes.shown, c.notes);
+    EXPECT_EQ(notes.notes, c.notes);
     EXPECT_FALSE(engine.HasVoice(0));
     engine.KeyDown(0);
     engine.Tick();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Scripted stand-ins for everything the sound engine talks to.
+// Scripted stand-ins for what the sound engine talks to beside the platform
+// services (those are in PlatformFakes.h).
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -9,12 +10,10 @@
 
 #include "engine/EnginePanel.h"
 #include "audio/mixer/SoundDevice.h"
-#include "platform/Modifiers.h"
-#include "platform/Notes.h"
 #include "recorder/EventRecorder.h"
 #include "recorder/PerformanceEvent.h"
 
-namespace tessarine::test {
+namespace tessarine::fakes {
 
 // What a fake buffer was told, kept after the buffer is released.
 struct FakeVoiceState {
@@ -159,21 +158,6 @@ class FakePanel : public EnginePanel {
   std::vector<int> muteRefreshes;
 };
 
-class FakeModifiers : public Modifiers {
- public:
-  bool IsAltDown() const override { return alt; }
-  bool IsCtrlDown() const override { return ctrl; }
-  bool IsLeftButtonDown() const override { return false; }
-  bool alt = false;
-  bool ctrl = false;
-};
-
-class FakeNotes : public Notes {
- public:
-  void ShowNote(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
-
 class FakeRecorder : public EventRecorder {
  public:
   bool IsRecording() const override { return recording; }
@@ -184,4 +168,4 @@ class FakeRecorder : public EventRecorder {
   std::vector<PerformanceEvent> events;
 };
 
-}  // namespace tessarine::test
+}  // namespace tessarine::fakes

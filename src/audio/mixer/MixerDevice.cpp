@@ -128,7 +128,10 @@ class MixerCore {
     bool sounding = false;
     bool ended = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      MixerVoice* v = slots[i].load(std::memory_order_acquire);
+      // seq_cst, as Retire's store and its load of renderCycle are: only
+      // then does the model forbid this load seeing a retired voice while
+      // Retire sees an even cycle (on x86 it costs nothing).
+      MixerVoice* v = slots[i].load(std::memory_order_seq_cst);
       if (v == nullptr) continue;
       // Only this thread writes endedSerial.
       const std::uint32_t endedBefore = v->endedSerial.load(std::memory_order_relaxed);
@@ -280,7 +283,8 @@ class MixerBuffer final : public SoundBuffer {
       }
       std::vector<std::uint8_t>().swap(raw);  // one copy stays: the decoded one
     }
-    voice->data.store(decoded.get(), std::memory_order_release);
+    // seq_cst, pairing with the render's load as the slots do (see Render).
+    voice->data.store(decoded.get(), std::memory_order_seq_cst);
     core->Kick();
     std::swap(data, decoded);
     if (decoded) core->Retire(-1, std::move(decoded));

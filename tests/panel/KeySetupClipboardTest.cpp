@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 #include "panel/KeySetupClipboard.h"
@@ -11,6 +11,8 @@
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 
@@ -122,7 +124,7 @@ TEST(KeySetupClipboard, KeyStillSoundsAfterUndoRedoOrPaste) {
     SoundEngine& engine = rig.main->GetEngine();
     rig.WindowRig::Key(KeyMessageKind::KeyDown, 'Q');
     for (int i = 0; i < 100; ++i) engine.Tick();
-    auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
+    auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->state->playing);
     EXPECT_TRUE(engine.IsSounding(13));
