@@ -48,6 +48,7 @@ std::vector<std::string> SourceNames(const std::vector<MidiSource>& sources) {
 std::string UnmatchedChoiceLine(const std::string& choice, const std::vector<std::string>& sources) {
   if (choice.empty() || choice == midi_setting::kNoInput) return {};
   std::vector<MidiSource> listed;
+  listed.reserve(sources.size());
   for (const std::string& name : sources) listed.push_back({name, false});
   for (bool chosen : ChosenSources(listed, choice))
     if (chosen) return {};
