@@ -253,7 +253,15 @@ std::string CommandLineHelp() {
       "                                         PipeWire may answer with their own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
-      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Keys from beside the window (anywhere on the command line, for this run):\n"
+      "  --background-keys=CHORD|off            play while another window has the focus, while\n"
+      "                                         CHORD is held (ctrl+alt+super, shift+super, ...)\n"
+      "  --osc-port=N  --osc-address=ADDR       take OSC messages (on 127.0.0.1 unless ADDR)\n"
+      "  --instance=N                           the remote control's name of copy N\n"
+      "Requests to the running copy (no window; exit 1 when none runs):\n"
+      "  tessarine [--instance=N] --press KEY | --release KEY | --tap KEY | --kill-all | --master VOLUME\n"
+      "      KEY is its character (q, 1, `) or its number 00..46; VOLUME 0..100\n";
   return text;
 }
 

@@ -66,7 +66,8 @@ std::string NoDisplayMessage(const std::string& reason) {
   return "tessarine: " + reason +
          "; the window needs one.\n"
          "Without a display these run: tessarine --render SETUP.tsn OUT.wav, --dump SETUP.tsn,\n"
-         "--convert IN.tsn OUT.tsn, --list-audio-devices (tessarine --help tells them all).\n";
+         "--convert IN.tsn OUT.tsn, --list-audio-devices, and the requests to a running copy\n"
+         "(--tap KEY, --kill-all, ...; tessarine --help tells them all).\n";
 }
 
 std::string NoDisplayReasonNow() {

@@ -210,8 +210,16 @@ void QtMainWindow::ShowSoundNote(bool lost, const std::string& text) {
   });
 }
 
+void QtMainWindow::SetCopyNote(const std::string& text) {
+  copyNote_ = QString::fromStdString(text);
+  ApplyTitle();
+}
+
 void QtMainWindow::ApplyTitle() {
-  setWindowTitle(soundNote_.isEmpty() ? title_ : title_ + QStringLiteral("  \u2014  ") + soundNote_);
+  QString shown = title_;
+  if (!copyNote_.isEmpty()) shown += QStringLiteral("  [") + copyNote_ + QLatin1Char(']');
+  if (!soundNote_.isEmpty()) shown += QStringLiteral("  \u2014  ") + soundNote_;
+  setWindowTitle(shown);
 }
 
 void QtMainWindow::SetFocusToWindow() { setFocus(Qt::OtherFocusReason); }

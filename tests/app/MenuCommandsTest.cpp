@@ -41,7 +41,7 @@ TEST(Menus, ResourceTextsIdsAndSeparatorsInOrder) {
        {{kRecord, "Record\tCtrl+R"}, {kPlayRecording, "Play Recording\tCtrl+P"}, {kUseHighResTimer, "Use High-Res Timer"},
         {0, ""}, {kQuickFade, "Quick Fade In/Out"}, {0, ""}, {kKillAllSounds, "Kill All Sounds\tCtrl+K"},
         {0, ""}, {kSoundOutput, "Sound Output..."},
-        {kMidiInput, "MIDI Input..."}}},
+        {kMidiInput, "MIDI Input..."}, {kBackgroundKeys, "Background Keys..."}}},
       {menu_id::kColorMenu,
        {{kCopyColors, "Copy Colors\tCtrl+C"}, {command_id::kPasteColors, "Paste Colors\tCtrl+V"}, {0, ""},
         {kSetAsDefault, "Set As Default"}}},
