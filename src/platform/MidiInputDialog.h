@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@ struct MidiInputChoice {
   int baseNote = 36;
   int channel = 0;
   std::string source;
+};
+
+// What the dialog shows of the input as it is: the sources to pick from, why
+// nothing can arrive (empty while the input works), and how many messages
+// were lost so far.
+struct MidiInputState {
+  std::vector<std::string> sources;
+  std::string problem;
+  std::uint64_t dropped = 0;
 };
 
 // Serves the dialog's "Learn" button: the next note-on that arrives is
@@ -27,9 +37,9 @@ class MidiLearn {
 class MidiInputDialog {
  public:
   virtual ~MidiInputDialog() = default;
-  // Shows choice with the sources to pick from; true on OK, with choice
-  // updated. No learning is left running when it returns.
-  virtual bool Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) = 0;
+  // Shows choice with the input's state; true on OK, with choice updated.
+  // No learning is left running when it returns.
+  virtual bool Edit(MidiInputChoice& choice, const MidiInputState& state, MidiLearn& learn) = 0;
 };
 
 }  // namespace tessarine
