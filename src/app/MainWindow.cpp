@@ -379,7 +379,7 @@ void MainWindow::CancelLearn() { midiRouter.CancelLearn(); }
 void MainWindow::EditMidiInput() {
   if (services.midiDialog == nullptr) return;
   const MidiSettings before = midiRouter.Settings();
-  MidiInputChoice choice{before.baseNote, before.channel, before.source};
+  MidiSettings choice = before;
   MidiInputState state;
   if (services.midi != nullptr) {
     state.sources = services.midi->Sources();
@@ -392,7 +392,7 @@ void MainWindow::EditMidiInput() {
     midiRouter.SetSettings(before);  // a learned note is undone with the rest
     return;
   }
-  midiRouter.SetSettings({choice.baseNote, choice.channel, choice.source});
+  midiRouter.SetSettings(choice);
   SaveMidiSettings(SettingsOrNone(services.settings), midiRouter.Settings());
   if (services.midi != nullptr && choice.source != before.source) {
     services.midi->SelectSource(choice.source);

@@ -78,17 +78,11 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 // Why path cannot be saved, for the message when the save fails: the writer
 // answers only yes or no. Empty when nothing here explains it.
-std::string WhyNotWritable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-  }
-  if (errno != ENOENT) return std::strerror(errno);
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return ::access(folder.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+// The atomic writer's reason in the words the command line uses.
+std::string WriteErrorText(int error) {
+  if (error == 0) return "";
+  if (error == EINVAL) return "not a regular file";  // a FIFO or a device: refused before it is opened
+  return std::strerror(error);
 }
 
 // Notes the reader would show in the window; the command line words its own.
@@ -123,8 +117,6 @@ int Convert(const ModeContext& c) {
   Setup setup;
   Performance performance;
   if (!ReadSetupForCommandLine(in, setup, performance, c.err)) return kExitFailure;
-  // The reason is read before the write, which leaves the target as it was when it fails.
-  const std::string why = WhyNotWritable(out);
   KeptNotes notes;
   int error = 0;
   if (WriteSetupFile(out, setup, performance, notes, kErrorWritingFileNote, &error)) return 0;
@@ -133,9 +125,7 @@ int Convert(const ModeContext& c) {
       c.err << text << '\n';
       continue;
     }
-    // What was seen before the write explains more than the write's own
-    // error (EINVAL for a FIFO); the write tells what only it meets (EFBIG).
-    const std::string reason = !why.empty() ? why : error != 0 ? std::strerror(error) : "";
+    const std::string reason = WriteErrorText(error);
     c.err << kErrorWritingFileNote << " Could not save " << out << (reason.empty() ? "." : ": " + reason + ".")
           << '\n';
   }

@@ -5,15 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace tessarine {
+#include "platform/MidiSettings.h"
 
-// What "MIDI Input..." edits: the note of key 0, the channel (0 = all, else
-// 1..16) and the source (empty = every hardware source, a name, or "none").
-struct MidiInputChoice {
-  int baseNote = 36;
-  int channel = 0;
-  std::string source;
-};
+namespace tessarine {
 
 // What the dialog shows of the input as it is: the sources to pick from, why
 // nothing can arrive (empty while the input works), and how many messages
@@ -39,7 +33,7 @@ class MidiInputDialog {
   virtual ~MidiInputDialog() = default;
   // Shows choice with the input's state; true on OK, with choice updated.
   // No learning is left running when it returns.
-  virtual bool Edit(MidiInputChoice& choice, const MidiInputState& state, MidiLearn& learn) = 0;
+  virtual bool Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) = 0;
 };
 
 }  // namespace tessarine

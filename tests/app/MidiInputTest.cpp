@@ -21,7 +21,7 @@ using namespace fakes;
 // user's clicks (and the event loop's MIDI wakes) would.
 class FakeMidiDialog : public MidiInputDialog {
  public:
-  bool Edit(MidiInputChoice& c, const MidiInputState& s, MidiLearn& learn) override {
+  bool Edit(MidiSettings& c, const MidiInputState& s, MidiLearn& learn) override {
     ++opened;
     shownChoice = c;
     shownSources = s.sources;
@@ -31,9 +31,9 @@ class FakeMidiDialog : public MidiInputDialog {
     return accept;
   }
   bool accept = true;
-  MidiInputChoice answer;
-  std::function<void(MidiInputChoice&, MidiLearn&)> during;
-  MidiInputChoice shownChoice;
+  MidiSettings answer;
+  std::function<void(MidiSettings&, MidiLearn&)> during;
+  MidiSettings shownChoice;
   std::vector<std::string> shownSources;
   MidiInputState shownState;
   int opened = 0;
@@ -228,7 +228,7 @@ TEST(MidiInput, LearnTakesTheNextNoteAndCancelUndoesIt) {
     ASSERT_TRUE(rig.StartWithMidi());
     int learned = -1;
     rig.dialog.accept = accept;
-    rig.dialog.during = [&](MidiInputChoice& choice, MidiLearn& learn) {
+    rig.dialog.during = [&](MidiSettings& choice, MidiLearn& learn) {
       learn.StartLearn([&](int note) {
         learned = note;
         choice.baseNote = note;

@@ -26,7 +26,7 @@ QString NoteName(int note) {
 
 }  // namespace
 
-QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, const MidiInputState& state,
+QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiSettings& choice, const MidiInputState& state,
                                                  MidiLearn& learn, QWidget* owner) {
   const std::vector<std::string>& sources = state.sources;
   Form form;
@@ -103,15 +103,15 @@ QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, 
   return form;
 }
 
-MidiInputChoice QtMidiInputDialog::Read(const Form& form) {
-  MidiInputChoice choice;
+MidiSettings QtMidiInputDialog::Read(const Form& form) {
+  MidiSettings choice;
   choice.source = form.source->currentData().toString().toStdString();
   choice.channel = form.channel->currentData().toInt();
   choice.baseNote = form.baseNote->value();
   return choice;
 }
 
-bool QtMidiInputDialog::Edit(MidiInputChoice& choice, const MidiInputState& state, MidiLearn& learn) {
+bool QtMidiInputDialog::Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) {
   Form form = Build(choice, state, learn, owner_.data());
   const bool accepted = form.dialog->exec() == QDialog::Accepted;
   learn.CancelLearn();

@@ -23,7 +23,7 @@ namespace tessarine {
 class QtMidiInputDialog : public MidiInputDialog {
  public:
   explicit QtMidiInputDialog(QWidget* owner = nullptr) : owner_(owner) {}
-  bool Edit(MidiInputChoice& choice, const MidiInputState& state, MidiLearn& learn) override;
+  bool Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) override;
 
   // The dialog's widgets, built and filled; tests drive them without exec().
   struct Form {
@@ -35,8 +35,8 @@ class QtMidiInputDialog : public MidiInputDialog {
     QLabel* status = nullptr;
     QLabel* dropped = nullptr;
   };
-  static Form Build(const MidiInputChoice& choice, const MidiInputState& state, MidiLearn& learn, QWidget* owner);
-  static MidiInputChoice Read(const Form& form);
+  static Form Build(const MidiSettings& choice, const MidiInputState& state, MidiLearn& learn, QWidget* owner);
+  static MidiSettings Read(const Form& form);
 
  private:
   QPointer<QWidget> owner_;

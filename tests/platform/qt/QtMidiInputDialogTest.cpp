@@ -39,7 +39,7 @@ TEST(QtMidiInputDialog, ShowsTheChoiceAndReadsItBack) {
   fakes::EnsureQtApp();
   FakeLearn learn;
   struct Case {
-    MidiInputChoice choice;
+    MidiSettings choice;
     int sourceRow;  // 0 all hardware, 1 none, then the sources, then a stored one not present
   };
   const std::vector<std::string> sources = {"Keystation 49", "nanoPAD2"};
@@ -50,7 +50,7 @@ TEST(QtMidiInputDialog, ShowsTheChoiceAndReadsItBack) {
     EXPECT_EQ(form.source->currentIndex(), c.sourceRow);
     EXPECT_EQ(form.channel->currentIndex(), c.choice.channel);
     EXPECT_EQ(form.baseNote->value(), c.choice.baseNote);
-    const MidiInputChoice back = QtMidiInputDialog::Read(form);
+    const MidiSettings back = QtMidiInputDialog::Read(form);
     EXPECT_EQ(back.source, c.choice.source);
     EXPECT_EQ(back.channel, c.choice.channel);
     EXPECT_EQ(back.baseNote, c.choice.baseNote);
