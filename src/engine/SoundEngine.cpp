@@ -59,7 +59,10 @@ void Unlatch(KeySlot& slot) {
 
 }  // namespace
 
-SoundEngine::SoundEngine() { BuildRateTable(); }
+SoundEngine::SoundEngine() {
+  BuildRateTable();
+  startedAtOnceAt.fill(-1);
+}
 
 SoundEngine::~SoundEngine() {
   for (int k = 0; k < kKeyCount; ++k) voices[k].reset();
@@ -322,6 +325,7 @@ void SoundEngine::StartVoice(int key) {
   } else {
     StartFadeIn(key);
   }
+  startedAtOnceAt[key] = atOnce ? ticksSeen : -1;
   slot.fadeOutLevel = 0;
   sounding[key] = 1;
   if (slot.playMode == play_mode::kLoopToggle) slot.playMode = play_mode::kLoopToggleLatched;
@@ -440,6 +444,18 @@ void SoundEngine::SetKeyLevel(int key, int level) {
   if (!ValidKey(key)) return;
   if (SoundBuffer* voice = Voice(key)) voice->SetVolume(LevelToVolume(level));
   Record(key, event_type::kLevel, level);
+}
+
+void SoundEngine::ReplayKeyLevel(int key, int level) {
+  if (!ValidKey(key)) return;
+  // A whole fade-in: its steps and the clock's phase before the first.
+  constexpr std::int64_t kFadeInTicks = (100 / kFadeStep + 1) * kFadeClockPeriod;
+  const KeySlot& slot = Slot(key);
+  const bool fadingInOnRecord = startedAtOnceAt[key] >= 0 && ticksSeen - startedAtOnceAt[key] <= kFadeInTicks &&
+                                IsSounding(key) && slot.muted == 0 && slot.fadeOutLevel == 0;
+  if (fadingInOnRecord && level < slot.volume) return;
+  startedAtOnceAt[key] = -1;
+  SetKeyLevel(key, level);
 }
 
 void SoundEngine::ApplyKeyVolume(int key) {
@@ -588,11 +604,13 @@ int SoundEngine::TicksUntilDue() const {
 
 void SoundEngine::CountTicks(std::int64_t count) {
   if (setup == nullptr || count <= 0) return;
+  ticksSeen += count;
   fadeClock = static_cast<int>((fadeClock + count % kFadeClockPeriod) % kFadeClockPeriod);
 }
 
 void SoundEngine::Tick() {
   if (setup == nullptr) return;
+  ++ticksSeen;
   if (++fadeClock > kFadeClockPeriod - 1) fadeClock = 0;
   const bool fadeStep = fadeClock == kFadeClockPeriod - 1;
   for (int k = 0; k < kKeyCount; ++k) {

@@ -88,7 +88,12 @@ class SoundEngine : public ReplayTarget {
   double BaseRate(int key) const;
   int LevelToVolume(int level) const;
   static int PanToDevicePan(int pan);
-  void SetKeyLevel(int key, int level) override;
+  void SetKeyLevel(int key, int level);
+  // A performance recorded while keys faded in holds the fade's steps as
+  // levels; a key started at once is at its level already, so the steps
+  // below it that come in the fade-in's time after its start are not
+  // replayed into it (it would dip). Any other level is set.
+  void ReplayKeyLevel(int key, int level) override;
   void ApplyKeyVolume(int key);
   void SetKeyPan(int key, int pan) override;
   void ApplyKeyPan(int key);
@@ -154,6 +159,10 @@ class SoundEngine : public ReplayTarget {
   std::array<std::uint8_t, kKeyCount> fadeOutFromSilence{};
   int fadeClock = 0;
   bool startAtOnce = false;
+  // Ticks seen, run or counted, and the tick at which each key last started
+  // at once (-1: it faded in).
+  std::int64_t ticksSeen = 0;
+  std::array<std::int64_t, kKeyCount> startedAtOnceAt{};
 };
 
 }  // namespace tessarine

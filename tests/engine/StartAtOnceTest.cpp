@@ -133,6 +133,49 @@ TEST_F(StartAtOnce, ATapShorterThanAFadeStepIsHeard) {
   }
 }
 
+// A performance recorded with the preference off holds its fade-ins' steps
+// as levels. Played with it on, the key starts at its level and those steps
+// do not pull it down; a level played later, or after a release, is set.
+TEST_F(StartAtOnce, ARecordedFadeInDoesNotDipAKeyStartedAtOnce) {
+  rig.engine.SetStartAtOnce(false);
+  rig.engine.KeyDown(kKey);
+  rig.Ticks(70);  // the whole fade-in, as it was recorded
+  std::vector<int> recordedLevels;
+  for (const auto& e : rig.recorder.events)
+    if (e.type == event_type::kLevel && e.key == kKey) recordedLevels.push_back(e.value);
+  ASSERT_EQ(recordedLevels, (std::vector<int>{20, 40, 60, 80, 100, 100}));
+  rig.engine.KeyUp(kKey);
+  rig.Ticks(70);
+
+  rig.engine.SetStartAtOnce(true);
+  rig.engine.KeyDown(kKey);
+  FakeVoiceState& v = V();
+  const std::size_t afterStart = v.volumes.size();
+  for (int level : recordedLevels) {
+    rig.Ticks(11);
+    rig.engine.ReplayKeyLevel(kKey, level);
+  }
+  EXPECT_EQ(v.volume, L(100));
+  for (std::size_t i = afterStart; i < v.volumes.size(); ++i) EXPECT_EQ(v.volumes[i], L(100)) << i;
+
+  rig.engine.ReplayKeyLevel(kKey, 50);  // the fade-in is over: a change of volume
+  EXPECT_EQ(v.volume, L(50));
+
+  rig.engine.KeyUp(kKey);
+  rig.Ticks(70);
+  rig.engine.KeyDown(kKey);
+  rig.Ticks(200);  // long past a fade-in's time
+  rig.engine.ReplayKeyLevel(kKey, 30);
+  EXPECT_EQ(V().volume, L(30));
+
+  rig.engine.SetStartAtOnce(false);  // fading in, every recorded level is set
+  rig.engine.KeyUp(kKey);
+  rig.Ticks(70);
+  rig.engine.KeyDown(kKey);
+  rig.engine.ReplayKeyLevel(kKey, 20);
+  EXPECT_EQ(V().volume, L(20));
+}
+
 TEST_F(StartAtOnce, AMutedKeyStartsSilentAndARestartDuringAFadeOutIsAtOnce) {
   rig.engine.Mute(kKey);
   rig.engine.KeyDown(kKey);
