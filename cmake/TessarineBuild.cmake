@@ -78,8 +78,17 @@ endfunction()
 # One GoogleTest program registered as one CTest test. QT tests run on the
 # offscreen platform; PRIVATE_SHM tests (they start sound servers) get a
 # /dev/shm of their own where the system allows it.
+# A test's name is the path of its folder under tests/ (slashes as
+# underscores), then what it tests if the folder has several, then "_test":
+# tests/audio/output/ holds audio_output_test and audio_output_failover_test,
+# so `ctest -R ^audio_output` runs that folder's tests.
 function(tess_test NAME)
   cmake_parse_arguments(T "QT;PRIVATE_SHM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${folder}")
+  if(NOT NAME MATCHES "^${prefix}(_[a-z0-9_]+)?_test$")
+    message(FATAL_ERROR "tests/${folder}: test ${NAME} must be named ${prefix}_test or ${prefix}_<what>_test")
+  endif()
   add_executable(${NAME} ${T_SOURCES})
   target_compile_options(${NAME} PRIVATE ${TESS_WARNINGS})
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)

@@ -117,6 +117,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.about = services.about;
   barWiring.soundInfo = services.soundInfo;
   barWiring.soundDialog = services.soundDialog;
+  barWiring.microphone = services.microphone;
+  barWiring.microphoneDialog = services.microphoneDialog;
   barWiring.clipboard = services.clipboard;
   barWiring.notes = services.notes;
   CommandBar& bar = panel->GetCommandBar();
@@ -134,8 +136,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
 
   PerformancePorts ports;
   ports.clock = &timer;
-  ports.infoField = panel.get();
-  ports.masterDial = panel.get();
+  ports.view = panel.get();
   ports.masterVolume = &controller;
   ports.replay = &soundEngine;
   performance.Attach(ports);
@@ -145,8 +146,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   engineWiring.panel = &controller;
   engineWiring.soundList = &panel->GetSoundList();
   engineWiring.device = services.device;
-  // The engine only asks questions of the modifiers.
-  engineWiring.modifiers = const_cast<Modifiers*>(&services.widgetHost->GetModifiers());
+  engineModifiers.window = &services.widgetHost->GetModifiers();
+  engineWiring.modifiers = &engineModifiers;
   engineWiring.notes = services.notes;
   engineWiring.recorder = &performance;
   soundEngine.Init(engineWiring);
@@ -167,8 +168,11 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   }
 
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
+  soundEngine.SetStartAtOnce(services.startAtOnce || preferences.LoadStartAtOnce());
   midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
   midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
+  inputSettings = SettingsForRun(LoadInputSettings(SettingsOrNone(services.settings)), services.inputOptions);
+  if (services.externalInput != nullptr) services.externalInput->Apply(inputSettings);
   ToggleColorEditor();
   services.windowHost->SetFocusToWindow();
   timer.Configure(1, *this);
@@ -288,15 +292,27 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
     consumed = true;
   } else if (services.windowHost != nullptr && services.windowHost->WindowHasFocus()) {
     consumed = true;
+    const int index = key_codes::KeyIndexFromVirtualKey(key.virtualKey);
     switch (key.kind) {
       case KeyMessageKind::KeyDown:
-        if (!key.repeat) RouteKeyDown(key.virtualKey);
-        break;
       case KeyMessageKind::SysKeyDown:
+        if (key.kind == KeyMessageKind::KeyDown && key.repeat) break;
+        if (index >= 0) {
+          keysDown.set(static_cast<std::size_t>(index));
+          keysLetGo.reset(static_cast<std::size_t>(index));
+        }
         RouteKeyDown(key.virtualKey);
         break;
       case KeyMessageKind::KeyUp:
       case KeyMessageKind::SysKeyUp:
+        if (index >= 0) {
+          keysDown.reset(static_cast<std::size_t>(index));
+          // Let go already when the keyboard was lost.
+          if (keysLetGo.test(static_cast<std::size_t>(index))) {
+            keysLetGo.reset(static_cast<std::size_t>(index));
+            break;
+          }
+        }
         RouteKeyUp(key.virtualKey);
         break;
     }
@@ -321,6 +337,26 @@ void MainWindow::RouteKeyUp(int virtualKey) {
   EndInput();
 }
 
+void MainWindow::OnKeyboardLost() {
+  if (keysDown.none()) return;
+  BeginInput();
+  for (int key = 0; key < kKeyCount; ++key) {
+    if (!keysDown.test(static_cast<std::size_t>(key))) continue;
+    keysDown.reset(static_cast<std::size_t>(key));
+    keysLetGo.set(static_cast<std::size_t>(key));
+    LetGo(key);
+  }
+  EndInput();
+}
+
+void MainWindow::LetGo(int key) {
+  // Whatever Alt and Ctrl do by now, the window no longer has them either:
+  // an Alt release would unmute the key and leave it sounding.
+  engineModifiers.plain = true;
+  soundEngine.KeyUp(key);
+  engineModifiers.plain = false;
+}
+
 void MainWindow::OnMidiArrived() {
   if (services.midi == nullptr) return;
   // As for a key press: the ticks that passed first, then the change.
@@ -331,6 +367,7 @@ void MainWindow::OnMidiArrived() {
 
 void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key); }
 void MainWindow::MidiKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::MidiKeyLetGo(int key) { LetGo(key); }
 void MainWindow::MidiBend(int value) { controller.BendSelectedKey(value); }
 void MainWindow::MidiBendEnd() { controller.ReleaseBend(); }
 void MainWindow::MidiMasterVolume(int value) { controller.ChangeMasterVolume(value); }
@@ -342,17 +379,105 @@ void MainWindow::CancelLearn() { midiRouter.CancelLearn(); }
 void MainWindow::EditMidiInput() {
   if (services.midiDialog == nullptr) return;
   const MidiSettings before = midiRouter.Settings();
-  MidiInputChoice choice{before.baseNote, before.channel, before.source};
-  const std::vector<std::string> sources = services.midi != nullptr ? services.midi->Sources() : std::vector<std::string>{};
-  const bool accepted = services.midiDialog->Edit(choice, sources, *this);
+  MidiSettings choice = before;
+  MidiInputState state;
+  if (services.midi != nullptr) {
+    state.sources = services.midi->Sources();
+    state.problem = services.midi->Problem();
+    state.dropped = services.midi->Dropped();
+  }
+  const bool accepted = services.midiDialog->Edit(choice, state, *this);
   midiRouter.CancelLearn();
   if (!accepted) {
     midiRouter.SetSettings(before);  // a learned note is undone with the rest
     return;
   }
-  midiRouter.SetSettings({choice.baseNote, choice.channel, choice.source});
+  midiRouter.SetSettings(choice);
   SaveMidiSettings(SettingsOrNone(services.settings), midiRouter.Settings());
-  if (services.midi != nullptr && choice.source != before.source) services.midi->SelectSource(choice.source);
+  if (services.midi != nullptr && choice.source != before.source) {
+    services.midi->SelectSource(choice.source);
+    OnMidiArrived();  // what the sources let go of held
+  }
+}
+
+void MainWindow::OnInput(InputSource source, const InputCommand& command) {
+  BeginInput();
+  engineModifiers.plain = true;
+  inputRouter.Handle(source, command);
+  engineModifiers.plain = false;
+  EndInput();
+}
+
+void MainWindow::OnInputReleaseAll(InputSource source) {
+  if (!inputRouter.AnyHeld(source)) return;
+  BeginInput();
+  engineModifiers.plain = true;
+  inputRouter.ReleaseAll(source);
+  engineModifiers.plain = false;
+  EndInput();
+}
+
+void MainWindow::OnOpenRequest(const std::string& path) { OnDropFiles({path}); }
+
+void MainWindow::InputKeyDown(int key) { soundEngine.KeyDown(key); }
+void MainWindow::InputKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::InputKillAll() { controller.KillAll(); }
+void MainWindow::InputMasterVolume(int value) { controller.ChangeMasterVolume(value); }
+
+std::vector<int> MainWindow::SoundingKeys() {
+  std::vector<int> keys;
+  for (int key = 0; key < kKeyCount; ++key)
+    if (soundEngine.IsSounding(key)) keys.push_back(key);
+  return keys;
+}
+
+BackgroundKeysReport MainWindow::InputReport() const {
+  BackgroundKeysReport report;
+  report.killKey = "Backspace";
+  if (services.externalInput == nullptr) {
+    report.unavailable = "This copy takes no keys from beside its window.";
+    return report;
+  }
+  const InputStatus status = services.externalInput->Status();
+  report.method = status.backgroundMethod;
+  report.unavailable = status.backgroundUnavailable;
+  report.problems = status.problems;
+  report.remote = status.remoteName.empty() ? status.remoteProblem : "on the session bus as " + status.remoteName;
+  if (!status.oscListening.empty())
+    report.osc = "listening on " + status.oscListening;
+  else
+    report.osc = status.oscProblem.empty() ? "off" : status.oscProblem;
+  if (status.oscIgnored != 0) report.osc += "; " + std::to_string(status.oscIgnored) + " messages ignored";
+  return report;
+}
+
+void MainWindow::EditBackgroundKeys() {
+  if (services.backgroundKeysDialog == nullptr) return;
+  const InputSettings before = inputSettings;
+  BackgroundKeysChoice choice;
+  choice.enabled = before.backgroundKeys;
+  choice.ctrl = before.chord.ctrl;
+  choice.alt = before.chord.alt;
+  choice.shift = before.chord.shift;
+  choice.super = before.chord.super;
+  choice.osc = before.osc;
+  choice.oscAddress = before.oscAddress;
+  choice.oscPort = before.oscPort;
+  if (!services.backgroundKeysDialog->Edit(choice, [this] { return InputReport(); })) return;
+  InputSettings next = before;
+  const ModifierChord chord{choice.ctrl, choice.alt, choice.shift, choice.super};
+  // Plain keys are never taken from other programs: without a modifier the
+  // old chord stays.
+  if (!chord.Empty()) next.chord = chord;
+  next.backgroundKeys = choice.enabled && !next.chord.Empty();
+  next.osc = choice.osc;
+  if (!choice.oscAddress.empty()) next.oscAddress = choice.oscAddress;
+  if (choice.oscPort >= 1 && choice.oscPort <= 65535) next.oscPort = choice.oscPort;
+  // Keys held through the old chord would never see their releases.
+  if (next.chord != before.chord || !next.backgroundKeys) OnInputReleaseAll(InputSource::BackgroundKeys);
+  inputSettings = next;
+  SaveInputSettings(SettingsOrNone(services.settings), next);
+  if (services.externalInput != nullptr) services.externalInput->Apply(next);
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {

@@ -4,6 +4,7 @@
 // forwards its events here and implements the hosts it is given.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,14 +12,21 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
+#include "input/ExternalInput.h"
+#include "input/InputRouter.h"
+#include "input/InputSettings.h"
+#include "keyboard/KeyLayout.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
+#include "platform/BackgroundKeysDialog.h"
+#include "platform/MicrophoneDialog.h"
 #include "platform/MidiInputDialog.h"
+#include "platform/Modifiers.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
@@ -64,11 +72,17 @@ struct MainWindowServices {
   AboutDialog* about = nullptr;
   SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
   SoundOutputDialog* soundDialog = nullptr;
+  MicrophoneControl* microphone = nullptr;  // with microphoneDialog: "Microphone..." plays into calls
+  MicrophoneDialog* microphoneDialog = nullptr;
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened
   MidiInput* midi = nullptr;         // null: no MIDI input
   MidiInputDialog* midiDialog = nullptr;
+  bool startAtOnce = false;          // --start-at-once: on for this run, whatever is stored
+  ExternalInput* externalInput = nullptr;            // null: no keys from beside the window
+  BackgroundKeysDialog* backgroundKeysDialog = nullptr;
+  InputOptions inputOptions;                          // the command line's, over the stored settings
   std::string programPath;           // for the desktop file association
   std::string dataHome;              // XDG data folder for the association files
   std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)
@@ -85,7 +99,13 @@ enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 // menus, about, colorDialog, ticks and device may be null (no clipboard, no
 // stored preferences, no menus, no About box, no picker, no heartbeat, no
 // sound); without a timeSource the system's counters are used.
-class MainWindow : public TickSink, public ControllerHost, private PassEndListener, private MidiTarget, private MidiLearn {
+class MainWindow : public TickSink,
+                   public ControllerHost,
+                   public InputSink,
+                   private PassEndListener,
+                   private MidiTarget,
+                   private MidiLearn,
+                   private InputTarget {
  public:
   explicit MainWindow(const MainWindowServices& services);
   ~MainWindow() override;
@@ -109,10 +129,26 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void RouteMouse(int code, int x, int y, int id);
   void RouteKeyDown(int virtualKey);
   void RouteKeyUp(int virtualKey);
+  // The window lost the keyboard (deactivated, or a dialog, a menu or a
+  // child field took it): the releases of the keys it holds down will go
+  // elsewhere, so each is let go now, as a plain release. Its own release,
+  // if it comes back here later, changes nothing more.
+  void OnKeyboardLost();
   // The MIDI input woke the GUI thread: what has arrived is played now.
   void OnMidiArrived();
   // "MIDI Input...": the dialog, then the choice kept and stored.
   void EditMidiInput() override;
+  // Keys from beside the window (the chord over other windows, the remote
+  // control, OSC): played as keys are, but without Alt's mute or Ctrl's
+  // unrecorded release, since the chord's modifiers are no player's choice.
+  void OnInput(InputSource source, const InputCommand& command) override;
+  void OnInputReleaseAll(InputSource source) override;
+  void OnOpenRequest(const std::string& path) override;
+  // "Background Keys...": the dialog, then the choice applied and stored.
+  void EditBackgroundKeys() override;
+  const InputSettings& GetInputSettings() const { return inputSettings; }
+  // The keys sounding now, by index.
+  std::vector<int> SoundingKeys();
 
   void ToggleColorEditor() override;
   void RandomizeColorScheme() override;
@@ -151,11 +187,15 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void BeginInput();
   void EndInput();
   void OnPassEnded() noexcept override;  // audio thread
+  // A release the window itself makes (the keyboard lost, a MIDI source
+  // gone): Alt and Ctrl count as up, so it is a plain release, recorded.
+  void LetGo(int key);
 
   // MidiTarget: the keyboard's, the strip's, the master dial's and the kill
   // button's paths.
   void MidiKeyDown(int key) override;
   void MidiKeyUp(int key) override;
+  void MidiKeyLetGo(int key) override;
   void MidiBend(int value) override;
   void MidiBendEnd() override;
   void MidiMasterVolume(int value) override;
@@ -163,6 +203,23 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   // MidiLearn
   void StartLearn(std::function<void(int)> learned) override;
   void CancelLearn() override;
+  // InputTarget
+  void InputKeyDown(int key) override;
+  void InputKeyUp(int key) override;
+  void InputKillAll() override;
+  void InputMasterVolume(int value) override;
+  BackgroundKeysReport InputReport() const;
+
+  // What the engine asks of the modifiers: the window's own, except while a
+  // key from beside the window is handled or a key is let go (LetGo).
+  class EngineModifiers : public Modifiers {
+   public:
+    bool IsAltDown() const override { return !plain && window != nullptr && window->IsAltDown(); }
+    bool IsCtrlDown() const override { return !plain && window != nullptr && window->IsCtrlDown(); }
+    bool IsLeftButtonDown() const override { return window != nullptr && window->IsLeftButtonDown(); }
+    const Modifiers* window = nullptr;
+    bool plain = false;
+  };
 
   MainWindowServices services;
   std::unique_ptr<TimeSource> ownTimeSource;  // when none was given; before timer
@@ -179,6 +236,13 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   Preferences preferences;
   SetupCommands commands;
   MidiRouter midiRouter{*this};
+  InputRouter inputRouter{*this};
+  InputSettings inputSettings;
+  EngineModifiers engineModifiers;
+  // Keys the window's keyboard holds down; keys let go when the keyboard
+  // was lost whose own release has not come yet.
+  std::bitset<kKeyCount> keysDown;
+  std::bitset<kKeyCount> keysLetGo;
   bool ticksNeeded = false;
 };
 

@@ -12,7 +12,8 @@
 
 #include "cli/ProgramRunner.h"
 #include "cli/SetupJson.h"
-#include "cli/StreamNotes.h"
+#include "platform/Notes.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
 #include "setup/FolderText.h"
@@ -77,17 +78,11 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 // Why path cannot be saved, for the message when the save fails: the writer
 // answers only yes or no. Empty when nothing here explains it.
-std::string WhyNotWritable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-  }
-  if (errno != ENOENT) return std::strerror(errno);
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return ::access(folder.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+// The atomic writer's reason in the words the command line uses.
+std::string WriteErrorText(int error) {
+  if (error == 0) return "";
+  if (error == EINVAL) return "not a regular file";  // a FIFO or a device: refused before it is opened
+  return std::strerror(error);
 }
 
 // Notes the reader would show in the window; the command line words its own.
@@ -104,18 +99,37 @@ int Dump(const ModeContext& c) {
   return 0;
 }
 
+// Keeps the notes a write shows, for the command line to word its own.
+class KeptNotes : public Notes {
+ public:
+  void ShowNote(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
 int Convert(const ModeContext& c) {
-  StreamNotes notes(c.err);
+  const std::string& in = c.operands[0];
+  const std::string& out = c.operands[1];
+  // Refused before anything is read or written.
+  if (SameFile(in, out)) {
+    c.err << "tessarine: " << out << ": is the same file as the input " << in << "; nothing was written\n";
+    return kExitUsage;
+  }
   Setup setup;
   Performance performance;
-  if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
-  // The reason is read before the write, which leaves the target as it was when it fails.
-  const std::string why = WhyNotWritable(c.operands[1]);
-  if (!WriteSetupFile(c.operands[1], setup, performance, notes,
-                      std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] +
-                          (why.empty() ? "." : ": " + why + ".")))
-    return kExitFailure;
-  return 0;
+  if (!ReadSetupForCommandLine(in, setup, performance, c.err)) return kExitFailure;
+  KeptNotes notes;
+  int error = 0;
+  if (WriteSetupFile(out, setup, performance, notes, kErrorWritingFileNote, &error)) return 0;
+  for (const std::string& text : notes.texts) {
+    if (text != kErrorWritingFileNote) {
+      c.err << text << '\n';
+      continue;
+    }
+    const std::string reason = WriteErrorText(error);
+    c.err << kErrorWritingFileNote << " Could not save " << out << (reason.empty() ? "." : ": " + reason + ".")
+          << '\n';
+  }
+  return kExitFailure;
 }
 
 int Help(const ModeContext& c) {
@@ -188,7 +202,8 @@ const Mode* FindMode(std::string_view arg) {
 // title it derives afterwards. There is nobody to ask whether a file of a
 // newer version should be forced open, and a file that is no setup at all
 // (the format has no magic number) usually begins with such a "version", so
-// both are refused with the path and the reason.
+// both are refused with the path and the reason, as is what is surely no
+// setup (a RIFF file, or one too short for any version).
 bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
   std::vector<std::uint8_t> bytes;
   std::string why;
@@ -196,11 +211,20 @@ bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance&
     err << "tessarine: " << path << ": " << why << "\n";
     return false;
   }
-  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
-  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
-    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
-        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
-    return false;
+  switch (KindOfSetupFile(std::span<const std::uint8_t>(bytes))) {
+    case SetupFileKind::NotASetup:
+      err << "tessarine: " << path << ": not a setup file ";
+      if (bytes.size() < kMinSetupFileBytes)
+        err << "(" << bytes.size() << " bytes; a setup of any version has at least " << kMinSetupFileBytes << ")\n";
+      else
+        err << "(a RIFF file, such as a WAV sound)\n";
+      return false;
+    case SetupFileKind::NewerVersion:
+      err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
+          << ((bytes[0] << 8) | bytes[1]) << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
+      return false;
+    case SetupFileKind::Setup:
+      break;
   }
   SilentNotes notes;
   if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {
@@ -229,12 +253,14 @@ std::string CommandLineHelp() {
   }
   // Served before the table's modes (they need the engine or the sound system).
   text +=
-      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]\n"
+      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]\n"
       "      play the setup's recorded performance into a 16-bit stereo WAV file\n"
       "  tessarine --list-audio-devices\n"
       "      list the sound devices\n"
       "  tessarine --list-midi-inputs\n"
       "      list the MIDI sources\n"
+      "  tessarine --list-microphone-sources\n"
+      "      list the capture sources the virtual microphone can pass through\n"
       "Audio options (anywhere on the command line):\n"
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pipewire, pulse or alsa (default: the best running)\n"
@@ -244,7 +270,21 @@ std::string CommandLineHelp() {
       "                                         own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
-      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Microphone options (anywhere on the command line):\n"
+      "  --microphone=on|off                    play into the virtual microphone \"Tessarine Microphone\"\n"
+      "  --microphone-source=NAME|none          the capture source passed through into it\n"
+      "Keys from beside the window (anywhere on the command line, for this run):\n"
+      "  --background-keys=CHORD|off            play while another window has the focus, while\n"
+      "                                         CHORD is held (ctrl+alt+super, shift+super, ...)\n"
+      "  --osc-port=N  --osc-address=ADDR       take OSC messages (on 127.0.0.1 unless ADDR)\n"
+      "  --instance=N                           the remote control's name of copy N\n"
+      "Playing option (the window and --render):\n"
+      "  --start-at-once                        a key sounds at its level at the press, without the\n"
+      "                                         fade-in (\"Start Sounds at Once\", for this run)\n"
+      "Requests to the running copy (no window; exit 1 when none runs):\n"
+      "  tessarine [--instance=N] --press KEY | --release KEY | --tap KEY | --kill-all | --master VOLUME\n"
+      "      KEY is its character (q, 1, `) or its number 00..46; VOLUME 0..100\n";
   return text;
 }
 

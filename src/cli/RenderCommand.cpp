@@ -19,6 +19,7 @@
 #include "document/SoundFolder.h"
 #include "platform/Clock.h"
 #include "platform/Modifiers.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
@@ -34,7 +35,7 @@ constexpr int kExitUsage = 2;
 // Frames written to the file at a time.
 constexpr std::uint32_t kBlockFrames = 4096;
 constexpr const char* kUsage =
-    "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]";
+    "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]";
 
 struct RenderArgs {
   std::string setupPath;
@@ -42,6 +43,7 @@ struct RenderArgs {
   std::string soundsDir;
   std::uint32_t rate = kDefaultRate;
   std::int64_t tailMs = kDefaultTailMs;
+  bool startAtOnce = false;
 };
 
 bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* out) {
@@ -59,6 +61,10 @@ bool ParseArgs(int argc, char** argv, RenderArgs* args) {
     const std::string a = argv[i];
     std::int64_t n = 0;
     if (a == "--render") continue;
+    if (a == kStartAtOnceOption) {
+      args->startAtOnce = true;
+      continue;
+    }
     if (a == "--sounds" || a == "--rate" || a == "--tail-ms") {
       if (i + 1 >= argc) return false;
       const std::string v = argv[++i];
@@ -154,6 +160,12 @@ int RunRender(int argc, char** argv) {
   StreamNotes notes(std::cerr);
   Setup setup;
   Performance performance;
+  // Nothing is opened for writing before this: the output must not be the setup.
+  if (SameFile(args.outPath, args.setupPath)) {
+    std::cerr << "tessarine: " << args.outPath << ": is the same file as the setup " << args.setupPath
+              << "; nothing was written\n";
+    return kExitUsage;
+  }
   if (!ReadSetupForCommandLine(args.setupPath, setup, performance, std::cerr)) return kExitFailed;
   setup.filePath = args.setupPath;
   if (!FitsInWav(performance, args)) return kExitFailed;
@@ -172,12 +184,23 @@ int RunRender(int argc, char** argv) {
   wiring.notes = &notes;
   wiring.recorder = &performance;
   engine.Init(wiring);
+  engine.SetStartAtOnce(args.startAtOnce);
 
   const bool loaded = args.soundsDir.empty() ? LocateSoundFolder(setup, engine, soundList)
                                              : LoadSoundFolder(setup, engine, soundList, args.soundsDir);
   if (!loaded)
     notes.ShowNote("Problem locating sound directory:\n" +
                    (args.soundsDir.empty() ? setup.soundFolder : args.soundsDir));
+
+  // Nor one of the sounds it plays.
+  for (int i = 0; i < soundList.EntryCount(); ++i) {
+    const std::string sound = setup.soundFolder + "/" + soundList.EntryText(i);
+    if (SameFile(args.outPath, sound)) {
+      std::cerr << "tessarine: " << args.outPath << ": is the same file as the sound " << sound
+                << "; nothing was written\n";
+      return kExitUsage;
+    }
+  }
 
   VirtualClock clock;
   PerformancePorts ports;
@@ -186,8 +209,10 @@ int RunRender(int argc, char** argv) {
   performance.Attach(ports);
   performance.StartPlaying();  // at 0 ms
 
+  // Written beside the output and renamed over it at the end: a render that
+  // fails keeps the WAV that was there.
   WavStreamWriter writer;
-  if (!writer.Open(args.outPath, args.rate)) {
+  if (!writer.Open(args.outPath, args.rate, WavStreamWriter::Mode::Replace)) {
     std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
@@ -222,8 +247,9 @@ int RunRender(int argc, char** argv) {
     if (!engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;
   }
   flush();
-  if (!writer.Close() || !written) {
-    std::cerr << "Could not write " << args.outPath << '\n';
+  if (!written) writer.Abandon();
+  if (!written || !writer.Close()) {
+    std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
   return 0;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +16,20 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OutputChoice.h"
 #include "audio/output/backends/AllBackends.h"
+#include "midi/AdapterSupport.h"
 #include "midi/FollowingMidiInput.h"
 #include "midi/MidiOptions.h"
 #include "midi/MidiPreferences.h"
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
+#include "platform/qt/QtBackgroundKeysDialog.h"
 #include "platform/qt/QtEventFdWake.h"
 #include "platform/qt/QtNotes.h"
 #include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
 #include "setup/Preferences.h"
+#include "shell/DisplayCheck.h"
+#include "shell/QtExternalInput.h"
 #include "shell/QtKeyTranslator.h"
 #include "shell/QtMainWindow.h"
 #include "shell/QtServices.h"
@@ -73,11 +78,12 @@ class MidiWake final : public MidiWaker {
 };
 
 // The MIDI input the options and the stored choice ask for, following the
-// sound's API; null when off. Without a MIDI system that is told in one line,
-// and the input opens later if the sound finds a JACK server.
+// sound's API; while off ("none") it opens nothing until a source is chosen.
+// Without a MIDI system that is told in one line, and the input opens later
+// if the sound finds a JACK server. A --midi-input that names no source
+// there is told in one line with the sources there are.
 std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::string& source, SoundSystem* sound,
                                     MidiWaker& waker) {
-  if (source == midi_setting::kNoInput) return nullptr;
   auto open = [&waker](const std::string& api, std::string* error) {
     return api == midi_option::kJack ? OpenJackMidiInput(waker, error) : OpenAlsaMidiInput(waker, error);
   };
@@ -87,17 +93,29 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
     return FollowingMidiInput::Sound{status.api, status.playing};
   };
   auto tell = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell);
+  auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell, &waker);
   std::string error;
-  if (!midi->Open(&error))
+  if (!midi->Open(&error)) {
     std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", midi->ApiName().c_str(), error.c_str());
+  } else if (options.input) {
+    const std::string unmatched = UnmatchedChoiceLine(*options.input, midi->Sources());
+    if (!unmatched.empty()) std::fprintf(stderr, "%s\n", unmatched.c_str());
+  }
   return midi;
 }
 
 }  // namespace
 
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
+           const InputOptions& inputOptions, const MicrophoneOptions& microphoneOptions, bool startAtOnce) {
+  // Told before Qt is asked, which would abort.
+  if (const std::string noDisplay = NoDisplayReasonNow(); !noDisplay.empty()) {
+    std::fputs(NoDisplayMessage(noDisplay).c_str(), stderr);
+    return 1;
+  }
+  std::optional<PlatformStartGuard> platformStart(std::in_place);
   QApplication app(argc, argv);
+  platformStart.reset();
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
   QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));
@@ -157,6 +175,16 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
+  services.startAtOnce = startAtOnce;
+  if (sound) {
+    // The virtual microphone as stored, unless the command line says otherwise.
+    const MicrophoneChoice microphone =
+        ChooseMicrophone(microphoneOptions, Preferences(qtServices.Settings()).LoadMicrophone());
+    sound->Microphone().Apply(microphone);
+    if (microphone.on && !sound->Microphone().Made() && !soundWaiting)
+      std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound->Microphone().Status().why.c_str());
+    services.microphone = &sound->Microphone();
+  }
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();
@@ -165,19 +193,34 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   const std::string midiSource = ChooseMidiSource(midiOptions, LoadMidiSettings(qtServices.Settings()));
   std::unique_ptr<MidiInput> midi = OpenMidi(midiOptions, midiSource, sound.get(), midiWaker);
   services.midi = midi.get();
+  // Keys from beside the window: the chord over other windows, the remote
+  // control on the session bus, OSC. They reach the core once it exists.
+  QtExternalInput externalInput;
+  QtBackgroundKeysDialog backgroundKeysDialog(&window);
+  RemoteState remoteState;
+  remoteState.title = [&window] { return window.SetupTitle(); };
+  remoteState.soundingKeys = [&live] { return live != nullptr ? live->SoundingKeys() : std::vector<int>{}; };
+  remoteState.unbound = [&externalInput] { return externalInput.Unbound(); };
+  remoteState.masterVolume = [&live] { return live != nullptr ? int{live->GetSetup().masterVolume} : 0; };
+  remoteState.oscIgnored = [&externalInput] { return externalInput.Status().oscIgnored; };
+  const int instance = externalInput.StartRemote(inputOptions.instance, remoteState);
+  if (instance > 1) window.SetCopyNote("copy " + std::to_string(instance));
+  services.externalInput = &externalInput;
+  services.backgroundKeysDialog = &backgroundKeysDialog;
+  services.inputOptions = inputOptions;
   QTimer midiPoll;
-  if (midi) {
-    QObject::connect(&midiPoll, &QTimer::timeout, [&midi] { midi->Poll(); });
-    midiPoll.start(kMidiPollMs);
-  }
+  QObject::connect(&midiPoll, &QTimer::timeout, [&midi] { midi->Poll(); });
+  midiPoll.start(kMidiPollMs);
 
   int result = 0;
   {
     MainWindow core(services);
+    externalInput.SetSink(&core);
     QtWindowClientFor<MainWindow> client(core);
     window.SetClient(&client);
     window.CenterOnScreen();
     if (!core.Create(args)) {
+      externalInput.SetSink(nullptr);
       window.SetClient(nullptr);
       QtNotes().ShowNote("The window could not be created.");
       return 1;
@@ -188,6 +231,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
     core.OnMidiArrived();  // whatever came during start-up
     result = app.exec();
     live = nullptr;
+    externalInput.SetSink(nullptr);
     midiPoll.stop();
     window.SetClient(nullptr);
     qtServices.Ticks().Stop();

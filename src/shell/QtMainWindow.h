@@ -65,6 +65,10 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   // kSoundBackNoteMs once it is back.
   static constexpr int kSoundBackNoteMs = 4000;
   void ShowSoundNote(bool lost, const std::string& text);
+  // Which copy of the program this is, after the title ("copy 2"); empty for the first.
+  void SetCopyNote(const std::string& text);
+  // The title the window core last set, without the notes after it.
+  std::string SetupTitle() const { return title_.toLocal8Bit().toStdString(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +93,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   QtModifiers modifiers_;
   QString title_;
   QString soundNote_;
+  QString copyNote_;
   QtKeyTranslator translator_;
   QPoint lastMouse_;
   int busy_ = 0;

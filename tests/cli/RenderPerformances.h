@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "cli/StreamNotes.h"
 #include "recorder/Performance.h"
 #include "recorder/PerformanceEvent.h"
@@ -29,7 +29,7 @@ inline void WriteRenderSounds(const std::filesystem::path& folder) {
   std::vector<std::int16_t> sine(4410);
   for (std::size_t i = 0; i < sine.size(); ++i)
     sine[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * 3.14159265358979323846 * i / 44.1)));
-  WriteFile(folder / "a-sine.wav", WavBytes(sine));
+  fakes::WriteFile(folder / "a-sine.wav", fakes::WavBytes(sine));
   std::vector<std::int16_t> burst(882);
   std::uint32_t x = 12345;
   for (std::size_t i = 0; i < burst.size(); ++i) {
@@ -38,13 +38,13 @@ inline void WriteRenderSounds(const std::filesystem::path& folder) {
     burst[i] = static_cast<std::int16_t>(static_cast<std::int32_t>((x >> 16) & 0x7FFF) - 16384) / 2;
     burst[i] = static_cast<std::int16_t>(burst[i] * decay);
   }
-  WriteFile(folder / "b-burst.wav", WavBytes(burst));
+  fakes::WriteFile(folder / "b-burst.wav", fakes::WavBytes(burst));
   std::vector<std::int16_t> saw(2 * 2205);
   for (std::size_t i = 0; i < saw.size() / 2; ++i) {
     saw[2 * i] = static_cast<std::int16_t>(static_cast<int>(i % 100) * 200 - 10000);
     saw[2 * i + 1] = static_cast<std::int16_t>(static_cast<int>(i % 73) * 250 - 9000);
   }
-  WriteFile(folder / "c-saw.wav", WavBytes(saw, 2, 22050));
+  fakes::WriteFile(folder / "c-saw.wav", fakes::WavBytes(saw, 2, 22050));
 }
 
 struct RenderCase {
@@ -182,6 +182,19 @@ inline std::vector<RenderCase> RenderCases(const std::filesystem::path& folder) 
        {30, 1, et::kKeyDown, 0}},
       none);
   add("32767-events", LongPerformance(), none, {"--rate", "22050", "--tail-ms", "300"});
+  // The same starts sounding at once: taps, releases, toggles, mutes and a
+  // restart in the middle of a fade-out, with quick fade on and off.
+  add("at-once",
+      {{0, 0, et::kMasterVolume, 100}, {0, 4, et::kKeyDown, 0}, {0, 4, et::kKeyUp, 0}, {1, 8, et::kKeyDown, 0},
+       {2, 12, et::kKeyDown, 0}, {3, 1, et::kKeyDown, 0}, {5, 5, et::kKeyDown, 0}, {8, 5, et::kMute, 0},
+       {10, 5, et::kUnmute, 0}, {20, 8, et::kKeyUp, 0}, {21, 8, et::kKeyDown, 0}, {22, 1, et::kKeyDown, 0},
+       {30, 8, et::kKeyUp, 0}, {35, 5, et::kKeyDown, 0}, {40, 12, et::kKeyUp, 0}},
+      none, {"--start-at-once"});
+  add("at-once-no-quick-fade",
+      {{0, 0, et::kMasterVolume, 70}, {0, 4, et::kKeyDown, 0}, {3, 5, et::kKeyDown, 0}, {10, 4, et::kKeyUp, 0},
+       {14, 5, et::kKeyDown, 0}, {15, 4, et::kKeyDown, 0}, {16, 4, et::kMute, 0}, {19, 4, et::kUnmute, 0},
+       {30, 4, et::kKeyUp, 0}},
+      [](Setup& s) { s.quickFade = 0; }, {"--start-at-once"});
   return cases;
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fakes/EngineFakes.h"
 #include "fakes/PlatformFakes.h"
 #include "setup/Preferences.h"
 
@@ -43,7 +42,7 @@ TEST(SoundOutputCommand, StoresOnlyAnAcceptedChoiceAndPutsItIntoEffect) {
   prefs.StoreSoundOutput({"alsa", "", 512});
   const int writesBefore = store.writes;
   fakes::FakeSoundOutput dialog;
-  test::FakeNotes notes;
+  fakes::RecordingNotes notes;
   dialog.apis = kApis;
   dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true};
 
@@ -61,7 +60,7 @@ TEST(SoundOutputCommand, StoresOnlyAnAcceptedChoiceAndPutsItIntoEffect) {
   EXPECT_EQ(prefs.LoadSoundOutput(), (SoundOutputChoice{"jack", "system", 0}));
   // What is put into effect is what is stored.
   EXPECT_EQ(dialog.used, (std::vector<SoundOutputChoice>{{"jack", "system", 0}}));
-  EXPECT_TRUE(notes.shown.empty());
+  EXPECT_TRUE(notes.notes.empty());
 }
 
 // A choice that does not open is told in a note with the reason; it is kept
@@ -70,16 +69,16 @@ TEST(SoundOutputCommand, AChoiceThatDoesNotOpenIsToldAndKept) {
   fakes::MapSettingsStore store;
   Preferences prefs(store);
   fakes::FakeSoundOutput dialog;
-  test::FakeNotes notes;
+  fakes::RecordingNotes notes;
   dialog.apis = kApis;
   dialog.answer = {"jack", "", 0};
   dialog.useResult = false;
   dialog.useWhy = "the JACK server is not running";
   EXPECT_TRUE(RunSoundOutputCommand(dialog, dialog, prefs, notes));
-  ASSERT_EQ(notes.shown.size(), 1u);
-  EXPECT_EQ(notes.shown[0], SoundOutputNotOpenedNote("the JACK server is not running"));
-  EXPECT_NE(notes.shown[0].find("the JACK server is not running"), std::string::npos);
-  EXPECT_NE(notes.shown[0].find("output that played before"), std::string::npos);
+  ASSERT_EQ(notes.notes.size(), 1u);
+  EXPECT_EQ(notes.notes[0], SoundOutputNotOpenedNote("the JACK server is not running"));
+  EXPECT_NE(notes.notes[0].find("the JACK server is not running"), std::string::npos);
+  EXPECT_NE(notes.notes[0].find("output that played before"), std::string::npos);
   EXPECT_EQ(prefs.LoadSoundOutput(), (SoundOutputChoice{"jack", "", 0}));
 }
 

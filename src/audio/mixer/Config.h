@@ -7,6 +7,10 @@ namespace tessarine::mixer {
 
 // Volume and pan changes glide over this long, so a step in level never clicks.
 inline constexpr double kRampSeconds = 0.002;
+// A pass started with ds::kPlayRampIn rises from silence over this long:
+// enough to take the click off a sample that does not begin at zero, short
+// beside the time a key takes to sound.
+inline constexpr double kStartRampSeconds = 0.0005;
 // A stop, a rewind or a restart of a sounding voice fades the old sound out
 // over this long instead of cutting it.
 inline constexpr double kStopFadeSeconds = 0.002;
@@ -19,6 +23,10 @@ inline constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 // swap; the environment variable overrides it in megabytes.
 inline constexpr std::uint64_t kSampleMemoryShare = 4;
 inline constexpr const char* kSampleMemoryVariable = "TESSARINE_SAMPLE_MEMORY_MB";
+// Loading stops this far short of the process's own limits (address space,
+// data), so the window and the note that says some sounds failed still
+// find memory.
+inline constexpr std::uint64_t kMemoryReserve = std::uint64_t{64} << 20;
 // The ceiling when physical memory cannot be asked.
 inline constexpr std::uint64_t kFallbackSampleMemory = std::uint64_t{1} << 30;
 // Frames rendered per step when the output wants 16-bit samples.

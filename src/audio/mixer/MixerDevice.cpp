@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "audio/mixer/Config.h"
 #include "audio/mixer/MixerVoice.h"
@@ -68,6 +71,7 @@ class MixerCore {
 
   // Sample storage against the ceiling.  // GUI thread
   bool Charge(std::uint64_t bytes) {
+    if (ProcessMemoryHeadroom() < bytes + mixer::kMemoryReserve) return false;
     std::lock_guard<std::mutex> lock(guiMutex);
     if (bytes > sampleLimit || storedBytes > sampleLimit - bytes) return false;
     storedBytes += bytes;
@@ -120,6 +124,7 @@ class MixerCore {
     const std::uint64_t seen = changes.load(std::memory_order_acquire);
     if (seen == idleAt.load(std::memory_order_relaxed)) {
       std::memset(out, 0, sizeof(float) * 2 * frames);
+      Tap(out, frames);
       return;
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
@@ -129,7 +134,10 @@ class MixerCore {
     bool sounding = false;
     bool ended = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      MixerVoice* v = slots[i].load(std::memory_order_acquire);
+      // seq_cst, as Retire's store and its load of renderCycle are: only
+      // then does the model forbid this load seeing a retired voice while
+      // Retire sees an even cycle (on x86 it costs nothing).
+      MixerVoice* v = slots[i].load(std::memory_order_seq_cst);
       if (v == nullptr) continue;
       // Only this thread writes endedSerial.
       const std::uint32_t endedBefore = v->endedSerial.load(std::memory_order_relaxed);
@@ -143,6 +151,7 @@ class MixerCore {
       if (PassEndListener* l = listener.load(std::memory_order_seq_cst)) l->OnPassEnded();
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
+    Tap(out, frames);
     for (std::uint32_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     // A change made during this render has moved `changes` past `seen`, so
     // the next render still mixes.
@@ -150,7 +159,8 @@ class MixerCore {
   }
 
   void RenderInt16(std::int16_t* out, std::uint32_t frames) noexcept {
-    if (Idle()) {
+    // The tap hears silence too: it keeps time by the blocks it is given.
+    if (Idle() && tap.load(std::memory_order_relaxed) == nullptr) {
       std::memset(out, 0, sizeof(std::int16_t) * 2 * frames);
       return;
     }
@@ -178,7 +188,20 @@ class MixerCore {
   std::uint32_t Rate() const { return outputRate.load(std::memory_order_acquire); }
   void SetRate(std::uint32_t rate) { outputRate.store(rate, std::memory_order_release); }
 
+  // GUI thread. Dekker fashion with Tap: once the wait sees no render inside
+  // the tap, every later one loads the new pointer.
+  void SetTap(MixTap* t) {
+    tap.store(t, std::memory_order_seq_cst);
+    while (inTap.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  }
+
  private:
+  void Tap(float* out, std::uint32_t frames) noexcept {
+    inTap.store(true, std::memory_order_seq_cst);
+    if (MixTap* t = tap.load(std::memory_order_seq_cst)) t->Take(out, frames);
+    inTap.store(false, std::memory_order_release);
+  }
+
   struct Retired {
     std::shared_ptr<const void> object;
     std::uint64_t cycle;
@@ -200,6 +223,8 @@ class MixerCore {
   std::atomic<std::uint64_t> changes{0};
   std::atomic<std::uint64_t> passEnds{0};
   std::atomic<PassEndListener*> listener{nullptr};
+  std::atomic<MixTap*> tap{nullptr};
+  std::atomic<bool> inTap{false};
   std::atomic<std::uint64_t> idleAt{0};
   std::atomic<int> waiters{0};
   std::mutex waitMutex;  // never taken by the audio thread
@@ -284,7 +309,8 @@ class MixerBuffer final : public SoundBuffer {
       }
       std::vector<std::uint8_t>().swap(raw);  // one copy stays: the decoded one
     }
-    voice->data.store(decoded.get(), std::memory_order_release);
+    // seq_cst, pairing with the render's load as the slots do (see Render).
+    voice->data.store(decoded.get(), std::memory_order_seq_cst);
     core->Kick();
     std::swap(data, decoded);
     if (decoded) core->Retire(-1, std::move(decoded));
@@ -300,6 +326,7 @@ class MixerBuffer final : public SoundBuffer {
     if (!IsPlaying()) ++serial;  // a new start; otherwise only the loop flag changes
     playing = true;
     looping = loop;
+    rampIn = (flags & ds::kPlayRampIn) != 0;
     Publish();
     return ds::kOk;
   }
@@ -387,7 +414,7 @@ class MixerBuffer final : public SoundBuffer {
 
   void Publish() {
     const std::uint64_t word = static_cast<std::uint64_t>(serial) << 32 | (playing ? MixerVoice::kPlaying : 0) |
-                               (looping ? MixerVoice::kLooping : 0);
+                               (looping ? MixerVoice::kLooping : 0) | (rampIn ? MixerVoice::kRampIn : 0);
     if (voice->transport.exchange(word, std::memory_order_acq_rel) != word) core->Kick();
   }
 
@@ -407,6 +434,7 @@ class MixerBuffer final : public SoundBuffer {
   std::int32_t pan = 0;
   bool playing = false;
   bool looping = false;
+  bool rampIn = false;
   std::uint32_t serial = 0;
   std::uint32_t seekSerial = 0;
 };
@@ -467,6 +495,28 @@ void MixerDevice::SetSampleMemoryLimit(std::uint64_t bytes) { core->SetSampleLim
 
 std::uint64_t MixerDevice::SampleMemory() const { return core->StoredSampleBytes(); }
 
+std::uint64_t ProcessMemoryHeadroom() {
+  constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+  struct rlimit space {};
+  struct rlimit data {};
+  const bool spaceLimited = getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+  const bool dataLimited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
+  if (!spaceLimited && !dataLimited) return kUnlimited;
+  // Pages of the whole address space, then (sixth) of data and stack.
+  unsigned long long sizePages = 0, dataPages = 0, skip = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "re");
+  const bool read = statm != nullptr && std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &sizePages, &skip, &skip,
+                                                    &skip, &skip, &dataPages) == 6;
+  if (statm != nullptr) std::fclose(statm);
+  if (!read) return 0;  // limited, and nobody can say by how much: take nothing
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  auto left = [](std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; };
+  std::uint64_t headroom = kUnlimited;
+  if (spaceLimited) headroom = std::min<std::uint64_t>(headroom, left(space.rlim_cur, sizePages * page));
+  if (dataLimited) headroom = std::min<std::uint64_t>(headroom, left(data.rlim_cur, dataPages * page));
+  return headroom;
+}
+
 std::uint64_t DefaultSampleMemoryLimit() {
   if (const char* mb = std::getenv(mixer::kSampleMemoryVariable); mb != nullptr && *mb != '\0') {
     char* end = nullptr;
@@ -486,6 +536,8 @@ void MixerDevice::WaitWhileIdle(std::chrono::milliseconds limit) { core->WaitWhi
 void MixerDevice::Wake() { core->Kick(); }
 
 void MixerDevice::SetPassEndListener(PassEndListener* listener) { core->SetListener(listener); }
+
+void MixerDevice::SetMixTap(MixTap* tap) { core->SetTap(tap); }
 
 std::uint64_t MixerDevice::PassEnds() const { return core->PassEnds(); }
 

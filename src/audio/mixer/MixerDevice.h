@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/mixer/AudioSource.h"
+#include "audio/mixer/MixTap.h"
 #include "audio/mixer/SoundDevice.h"
 
 namespace tessarine {
@@ -13,6 +14,10 @@ class MixerCore;
 // The ceiling a new device starts with: the megabytes the environment
 // variable mixer::kSampleMemoryVariable names, else a share of physical memory.
 std::uint64_t DefaultSampleMemoryLimit();
+// What the process may still map before one of its own limits refuses it:
+// RLIMIT_AS less the address space it has, RLIMIT_DATA less its data; the
+// largest value when neither limit is set.  // any thread
+std::uint64_t ProcessMemoryHeadroom();
 
 // The software sound device: static sample buffers, voices duplicated from
 // them, all mixed to stereo at the output rate, which follows the output
@@ -39,6 +44,9 @@ class MixerDevice : public SoundDevice, public AudioSource {
   void Wake() override;
 
   void SetPassEndListener(PassEndListener* listener) override;  // GUI thread
+  // The mix's second destination; null: none. Returns only once no render
+  // is calling the previous one, so that one may then be destroyed.  // GUI thread
+  void SetMixTap(MixTap* tap);
   // Renders so far in which a pass ended by itself.  // any thread
   std::uint64_t PassEnds() const;
 
@@ -48,7 +56,9 @@ class MixerDevice : public SoundDevice, public AudioSource {
   // rates the device can play at).  // any thread
   void FollowRate(std::uint32_t rate) override;
   // A ceiling on the memory of all sample buffers together: past it a new
-  // buffer is refused as out of memory. Voices cost nothing against it.  // GUI thread
+  // buffer is refused as out of memory. Voices cost nothing against it. A
+  // buffer is refused too when it would leave the process less than
+  // mixer::kMemoryReserve below its own limits (ProcessMemoryHeadroom).  // GUI thread
   void SetSampleMemoryLimit(std::uint64_t bytes);
   // What the sample buffers alive now take.  // GUI thread
   std::uint64_t SampleMemory() const;

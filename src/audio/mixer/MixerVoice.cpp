@@ -2,6 +2,7 @@
 #include "audio/mixer/MixerVoice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 #if defined(__SSE2__)
@@ -94,7 +95,9 @@ template <typename S, int Channels, bool Ramping>
     // Stereo frames lie side by side, so the four frames around a position
     // are [L-1 R-1 L0 R0] and [L1 R1 L2 R2]: two 4-float loads, or one load
     // of eight 16-bit values.
-    __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
+    // Steady, the deltas are whatever the last ramp left behind: they must
+    // not touch the second frame's gain.
+    __m128 g = Ramping ? _mm_setr_ps(l, r, l + dl, r + dr) : _mm_setr_ps(l, r, l, r);
     const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
     // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
     auto frame = [&](__m128 wa, __m128 wb) {
@@ -223,13 +226,15 @@ template <typename T, int Channels, bool Ramping>
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+std::atomic<bool> useAvx2{kHasAvx2};
 #endif
 
 template <typename T, int Channels, bool Ramping>
 inline void RenderRun(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl, float dr,
                       float* out, std::uint32_t n) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2) return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+  if (useAvx2.load(std::memory_order_relaxed))
+    return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 #endif
   RenderRunBase<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 }
@@ -295,6 +300,32 @@ bool RenderSpan(bool ramping, const SampleData& d, bool loop, std::uint64_t& pos
 
 }  // namespace
 
+namespace mixer {
+
+bool InnerLoopAvailable(InnerLoop loop) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (loop == InnerLoop::kAvx2) return kHasAvx2;
+#endif
+  return loop == InnerLoop::kBaseline;
+}
+
+bool SelectInnerLoop(InnerLoop loop) noexcept {
+  if (!InnerLoopAvailable(loop)) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  useAvx2.store(loop == InnerLoop::kAvx2, std::memory_order_relaxed);
+#endif
+  return true;
+}
+
+InnerLoop SelectedInnerLoop() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (useAvx2.load(std::memory_order_relaxed)) return InnerLoop::kAvx2;
+#endif
+  return InnerLoop::kBaseline;
+}
+
+}  // namespace mixer
+
 void ChannelGains(std::int32_t volume, std::int32_t pan, float* left, float* right) noexcept {
   const float a = Attenuation(volume);
   *left = a * (pan > 0 ? Attenuation(-pan) : 1.0f);
@@ -307,6 +338,7 @@ MixerVoice::MixerVoice(std::uint32_t rate, std::uint32_t freq, std::int32_t vol,
       pan(p),
       outputRate(rate),
       rampFrames(FramesOf(mixer::kRampSeconds, rate)),
+      startRampFrames(FramesOf(mixer::kStartRampSeconds, rate)),
       fadeFrames(FramesOf(mixer::kStopFadeSeconds, rate)) {
   appliedVolume = vol;
   appliedPan = p;
@@ -317,6 +349,7 @@ void MixerVoice::Retime(std::uint32_t rate) noexcept {
   const std::uint32_t old = outputRate;
   outputRate = rate;
   rampFrames = FramesOf(mixer::kRampSeconds, rate);
+  startRampFrames = FramesOf(mixer::kStartRampSeconds, rate);
   fadeFrames = FramesOf(mixer::kStopFadeSeconds, rate);
   // The head's step is worked out from its frequency at every block; the
   // tail keeps the step of the pass it fades out, scaled here.
@@ -349,7 +382,8 @@ void MixerVoice::StartTail() noexcept {
 
 // Runs at the start of every block. A restart (a new start, or a rewind of a
 // sounding voice) takes the volume, pan and rate stored at that moment as the
-// new pass's own, with no glide: the engine rewinds, sets rate, pan and a
+// new pass's own, with no glide (played with kPlayRampIn, it rises from
+// silence to that volume over the start ramp): the engine rewinds, sets rate, pan and a
 // silent volume, then plays, all within microseconds, and those calls must act
 // as one. Should that burst straddle a block boundary, the calls the block
 // missed glide over the usual ramp like any later change.
@@ -395,7 +429,14 @@ void MixerVoice::Update(const SampleData* d) noexcept {
   looping = (t & kLooping) != 0;
   head.inc = increment;
 
-  if (restarted || (levelChanged && !head.active)) {
+  if (restarted && (t & kRampIn) != 0 && startRampFrames != 0) {
+    float l, r;
+    TargetGains(&l, &r);
+    head.gainL = head.gainR = 0.0f;
+    head.rampLeft = startRampFrames;
+    head.deltaL = l / static_cast<float>(startRampFrames);
+    head.deltaR = r / static_cast<float>(startRampFrames);
+  } else if (restarted || (levelChanged && !head.active)) {
     TargetGains(&head.gainL, &head.gainR);
     head.rampLeft = 0;
   } else if (levelChanged) {
@@ -441,7 +482,8 @@ bool MixerVoice::RenderHead(Head& h, const SampleData& d, bool loop, float* out,
 
 void MixerVoice::Mix(float* out, std::uint32_t frames, std::uint32_t rate) noexcept {
   if (rate != outputRate) Retime(rate);
-  const SampleData* d = data.load(std::memory_order_acquire);
+  // seq_cst: pairs with the GUI thread's store and Retire (MixerDevice.cpp).
+  const SampleData* d = data.load(std::memory_order_seq_cst);
   Update(d);
   if (d == nullptr || d->frames == 0) {
     head.active = tail.active = false;

@@ -39,6 +39,10 @@ OutputWatchdog::~OutputWatchdog() {
   }
   wake.notify_all();
   if (watcher.joinable()) watcher.join();
+  {
+    std::lock_guard<std::mutex> change(changing);
+    Detach();
+  }
   if (current.output) current.output->Stop();
   if (fallback.output) fallback.output->Stop();
 }
@@ -46,15 +50,27 @@ OutputWatchdog::~OutputWatchdog() {
 bool OutputWatchdog::Start() {
   std::string message;
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!current.output)
-      FailOverLocked(output_watch::kWaitingNote, &message);
-    else if (!current.output->Start(*current.gate))
-      return false;
+    std::lock_guard<std::mutex> change(changing);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!current.output)
+        FailOverLocked(output_watch::kWaitingNote, &message);
+      else if (!current.output->Start(*current.gate))
+        return false;
+    }
+    if (message.empty()) Attach();
   }
   if (!message.empty()) Tell(true, message);
   if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
   return true;
+}
+
+void OutputWatchdog::Attach() {
+  if (companion != nullptr && current.output) companion->Attach(*current.output);
+}
+
+void OutputWatchdog::Detach() {
+  if (companion != nullptr) companion->Detach();
 }
 
 void OutputWatchdog::SetListener(OutputListener l) {
@@ -185,9 +201,19 @@ void OutputWatchdog::Watch() {
       }
       const bool settled = firstProgress != Clock::time_point{} && now - firstProgress >= output_watch::kSettleTime;
       if (current.output->Failed() || now - lastProgress > (settled ? runningLimit : startLimit)) {
-        FailOverLocked("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""), &message);
-        lost = true;
-        nextTry = now + output_watch::kRetryPeriod;
+        // The companion goes first, outside `mutex`; a switch made
+        // meanwhile is watched afresh instead.
+        lock.unlock();
+        std::lock_guard<std::mutex> change(changing);
+        lock.lock();
+        if (watching == generation && !failed.load(std::memory_order_acquire)) {
+          lock.unlock();
+          Detach();
+          lock.lock();
+          FailOverLocked("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""), &message);
+          lost = true;
+          nextTry = now + output_watch::kRetryPeriod;
+        }
       }
     } else if (reopen && now >= nextTry) {
       std::string error;
@@ -282,10 +308,12 @@ bool OutputWatchdog::TryReopen(std::unique_lock<std::mutex>& lock, std::string* 
     fresh.gate = std::make_unique<Gate>(*this);
     if (!fresh.output->Start(*fresh.gate)) fresh.Clear();
   }
+  std::unique_lock<std::mutex> change(changing);
   lock.lock();
   if (!fresh.output || generation != startedIn || quit) {
     if (fresh.output) error->clear();  // another output was switched in meanwhile: this one is not wanted
     lock.unlock();
+    change.unlock();
     fresh.Clear();
     lock.lock();
     return false;
@@ -302,6 +330,8 @@ bool OutputWatchdog::TryReopen(std::unique_lock<std::mutex>& lock, std::string* 
   const std::string shown = name;
   lock.unlock();
   clock.Clear();
+  Attach();
+  change.unlock();
   lock.lock();
   if (found) {
     std::fprintf(stderr, "Tessarine: found a sound output (%s); playing.\n", api.c_str());
@@ -325,6 +355,9 @@ bool OutputWatchdog::Switch(std::unique_ptr<SoundOutput> output, OutputReopener 
   Path clock;
   bool oldLost = false;
   std::string shown;
+  std::lock_guard<std::mutex> change(changing);
+  // What the companion made on the old output's server goes before it.
+  Detach();
   {
     std::lock_guard<std::mutex> lock(mutex);
     // The running output's next block fades the mix out (silence needs no
@@ -365,6 +398,7 @@ bool OutputWatchdog::Switch(std::unique_ptr<SoundOutput> output, OutputReopener 
     if (old.output) old.output->Stop();
     old.Clear();
   }
+  Attach();
   Tell(false, "sound: playing through " + shown);
   return true;
 }

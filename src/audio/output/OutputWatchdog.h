@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "audio/mixer/AudioSource.h"
+#include "audio/output/OutputCompanion.h"
 #include "audio/output/SoundOutput.h"
 
 namespace tessarine {
@@ -77,6 +78,9 @@ class OutputWatchdog final {
   // is stopped. From then on `reopen` opens it again when it is lost and
   // `name` names it. False when it does not start: the running one plays on.  // GUI thread
   bool Switch(std::unique_ptr<SoundOutput> output, OutputReopener reopen, std::string name);
+  // Attached to each output once it plays, detached before it goes; must
+  // outlive the watchdog. Set before Start.  // GUI thread
+  void SetCompanion(OutputCompanion* newCompanion) { companion = newCompanion; }
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
   struct Snapshot {
@@ -127,10 +131,13 @@ class OutputWatchdog final {
   };
 
   void Watch();
-  // Under `mutex`; the words for the listener are left in `message`.
+  // Under `mutex` and `changing`; the words for the listener are left in `message`.
   void FailOverLocked(const std::string& why, std::string* message);
   // Called and returns with `lock` held; lets it go while the output opens.
   bool TryReopen(std::unique_lock<std::mutex>& lock, std::string* error, std::string* message);
+  // Under `changing`, with `mutex` not held.
+  void Attach();
+  void Detach();
   // Under `mutex`. `rate`: the new owner's, which the mix takes up.
   void HandOver(Gate* to, std::uint32_t rate);
   void Tell(bool lost, const std::string& message);
@@ -140,6 +147,10 @@ class OutputWatchdog final {
   const std::chrono::milliseconds runningLimit;
   std::atomic<Gate*> owner{nullptr};
   std::atomic<bool> failed{false};
+  // Held by whoever changes which output plays (a switch, a failover, a
+  // reopened output taking over) from before the companion is detached to
+  // after it is attached again: the two never meet. Taken before `mutex`.
+  std::mutex changing;
   mutable std::mutex mutex;  // the reopener, name, rate, paths, generation, quit, neverOpened
   OutputReopener reopen;
   std::string name;
@@ -152,6 +163,7 @@ class OutputWatchdog final {
   OutputListener listener;
   bool quit = false;
   bool neverOpened = false;  // no output has played yet: told as found, not as back
+  OutputCompanion* companion = nullptr;
   std::weak_ptr<void> pendingAttempt;  // the try at reopening still under way, if any
   std::thread watcher;
 };

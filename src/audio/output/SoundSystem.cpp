@@ -16,19 +16,21 @@ OutputReopener ReopenerFor(const OutputBackend* chosen, const AudioOptions& opti
 
 }  // namespace
 
-SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit,
-                         OutputReopener reopen, std::string outputName)
-    : device(out->SampleRate()), name(std::move(outputName)) {
+SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit, OutputReopener reopen,
+                         std::string outputName)
+    : device(out->SampleRate()), microphone(std::make_unique<MicrophoneKeeper>(device)), name(std::move(outputName)) {
   if (Unwatched(*out))
     own = std::move(out);
   else
     watchdog = std::make_unique<OutputWatchdog>(std::move(out), device, stallLimit, std::move(reopen), name);
+  if (watchdog) watchdog->SetCompanion(microphone.get());
 }
 
 SoundSystem::SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string outputName)
-    : device(rate), name(std::move(outputName)) {
+    : device(rate), microphone(std::make_unique<MicrophoneKeeper>(device)), name(std::move(outputName)) {
   watchdog = std::make_unique<OutputWatchdog>(device.OutputRate(), device, output_watch::kStallLimit,
                                               std::move(reopen), name);
+  watchdog->SetCompanion(microphone.get());
 }
 
 std::unique_ptr<SoundSystem> SoundSystem::WaitFor(const AudioOptions& options, const OutputBackends& backends,
@@ -112,6 +114,7 @@ bool SoundSystem::Switch(const AudioOptions& wanted, const OutputBackends& backe
   } else {
     newWatchdog = std::make_unique<OutputWatchdog>(std::move(out), device, output_watch::kStallLimit,
                                                    ReopenerFor(chosen, wanted), newName);
+    newWatchdog->SetCompanion(microphone.get());
   }
   std::lock_guard<std::mutex> lock(mutex);
   own = std::move(out);

@@ -7,6 +7,7 @@
 
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/AudioOptions.h"
+#include "audio/output/MicrophoneKeeper.h"
 #include "audio/output/OfflineOutput.h"
 #include "audio/output/OutputBackend.h"
 #include "audio/output/OutputWatchdog.h"
@@ -60,6 +61,8 @@ class SoundSystem {
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   MixerDevice& Device() { return device; }
+  // The virtual microphone beside whichever output plays.  // GUI thread
+  MicrophoneKeeper& Microphone() { return *microphone; }
   // Starts the output on the device, watched.  // GUI thread
   bool Start();
   // True while the output is lost and the silent clock plays.
@@ -86,6 +89,7 @@ class SoundSystem {
   SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string name);
 
   MixerDevice device;
+  std::unique_ptr<MicrophoneKeeper> microphone;  // outlives the watchdog, which detaches it
   AudioOptions options;
   mutable std::mutex mutex;  // the name and which output, for Status on other threads
   std::string name;

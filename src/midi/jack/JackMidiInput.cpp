@@ -72,7 +72,7 @@ class JackMidiInput final : public MidiInput {
     // Turned off: what software still sends to the port is let go.
     const bool off = choice_ == midi_setting::kNoInput;
     while (queue_.Pop(&chunk))
-      if (!off) sink.OnChunk(0, chunk);
+      if (!off || chunk.SourceGone()) sink.OnChunk(0, chunk);
   }
 
   void Poll() override {
@@ -94,6 +94,7 @@ class JackMidiInput final : public MidiInput {
 
   std::string ApiName() const override { return "jack"; }
   bool Lost() const override { return lost_.load(std::memory_order_acquire); }
+  std::uint64_t Dropped() const override { return queue_.Dropped() + jackLost_.load(std::memory_order_relaxed); }
 
  private:
   // The server stopped or threw the client out; the client stays to be closed.
@@ -116,7 +117,16 @@ class JackMidiInput final : public MidiInput {
     auto* self = static_cast<JackMidiInput*>(arg);
     void* buffer = jack_port_get_buffer(self->port_, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
-    if (count == 0) return 0;
+    // What JACK could not fit into the port's buffer this cycle.
+    if (const std::uint32_t lost = jack_midi_get_lost_event_count(buffer); lost != 0)
+      self->jackLost_.fetch_add(lost, std::memory_order_relaxed);
+    // The port mixes its sources into one stream: when one of them goes
+    // (killed, unplugged, disconnected), what the port holds is let go. The
+    // graph is read without a lock.
+    const int connections = jack_port_connected(self->port_);
+    const bool gone = connections < self->connections_ || self->goneOwed_;
+    self->connections_ = connections;
+    if (count == 0 && !gone) return 0;
     // Stamped with the clock as the cycle hands the events over: the frame
     // times' mapping to the clock drifts by milliseconds on some drivers
     // (the dummy one by tens), and JACK's clock is not the monotonic one.
@@ -125,6 +135,9 @@ class JackMidiInput final : public MidiInput {
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, i) == 0) self->queue_.PushBytes(event.buffer, event.size, at);
     }
+    // After the cycle's events: a last note-off still counts. A full queue
+    // takes it in a later cycle.
+    if (gone) self->goneOwed_ = !self->queue_.PushGone(at);
     self->waker_.Wake();
     return 0;
   }
@@ -135,6 +148,10 @@ class JackMidiInput final : public MidiInput {
   MidiQueue queue_;
   std::string choice_;
   std::atomic<bool> lost_{false};
+  std::atomic<std::uint64_t> jackLost_{0};
+  // The process thread's own.
+  int connections_ = 0;
+  bool goneOwed_ = false;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,11 @@ namespace tessarine {
 // Every back end this build has: the program's own outputs and each sound
 // system it was built with. A new back end is added here, once.
 const OutputBackends& AllBackends();
+
+// The capture sources a virtual microphone can pass through, one name a
+// line, for --list-microphone-sources: PipeWire's when it runs, else the
+// Pulse server's. False when neither answers.  // GUI thread
+bool ListMicrophoneSources(std::FILE* out);
 
 // The sound system as the options say, from AllBackends.  // GUI thread
 std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error);

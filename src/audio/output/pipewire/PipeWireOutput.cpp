@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/output/FlushToZero.h"
+#include "audio/output/pipewire/PipeWireMicrophone.h"
 
 namespace tessarine {
 
@@ -52,6 +53,7 @@ class PipeWireOutput final : public SoundOutput {
       : askedQuantum(frames), rate(sampleRate != 0 ? sampleRate : kUsualRate), followGraph(sampleRate == 0) {}
   ~PipeWireOutput() override {
     Stop();
+    microphones.reset();
     if (loop != nullptr) pw_thread_loop_stop(loop);
     if (stream != nullptr) pw_stream_destroy(stream);
     if (core != nullptr) pw_core_disconnect(core);
@@ -69,11 +71,13 @@ class PipeWireOutput final : public SoundOutput {
     pw_thread_loop_lock(loop);
     bool ok = ConnectCore(error) && ConnectStream(options, error);
     pw_thread_loop_unlock(loop);
-    if (!ok || !FirstCycle(error)) return false;
+    if (!ok) return false;
+    microphones = std::make_unique<PipeWireMicrophones>(loop, core, quantum);
+    if (!FirstCycle(error)) return false;
     const std::uint32_t graphRate = GraphRate();
     if (!followGraph || graphRate == rate || graphRate < kMinRate || graphRate > kMaxRate) return true;
     // The graph runs at another rate than the one guessed: the stream again,
-    // at the graph's.
+    // at the graph's. (The microphones take the rate from the mix when made.)
     pw_thread_loop_lock(loop);
     // Unhooked first: the old stream's last word (unconnected) is no failure.
     spa_hook_remove(&streamListener);
@@ -90,6 +94,8 @@ class PipeWireOutput final : public SoundOutput {
   std::uint32_t SampleRate() const override { return rate; }
   bool Failed() const override { return failed.load(std::memory_order_acquire); }
   std::string ApiName() const override { return "pipewire"; }
+  // On this output's own connection.
+  MicrophoneHost* Microphones() override { return microphones.get(); }
   // Cycles in which the graph had no buffer for us to fill.
   std::uint64_t Xruns() const override { return missed.load(std::memory_order_relaxed); }
   std::uint32_t BlockFrames() const override { return lastFrames.load(std::memory_order_relaxed); }
@@ -149,7 +155,7 @@ class PipeWireOutput final : public SoundOutput {
 
   bool ConnectStream(const AudioOptions& options, std::string* error) {
     // The quantum asked for, in the stream's frames.
-    const std::uint32_t quantum =
+    quantum =
         askedQuantum != 0 ? askedQuantum
                           : static_cast<std::uint32_t>((std::uint64_t{kDefaultQuantumUs} * rate + 500000) / 1000000);
     const std::string latency = std::to_string(quantum) + "/" + std::to_string(rate);
@@ -241,6 +247,7 @@ class PipeWireOutput final : public SoundOutput {
   }
 
   const std::uint32_t askedQuantum;
+  std::uint32_t quantum = 0;  // asked for, in frames at `rate`
   std::uint32_t rate;  // the stream's, and so the mix's
   const bool followGraph;  // no rate was asked for: the graph's is taken
   pw_thread_loop* loop = nullptr;
@@ -254,6 +261,7 @@ class PipeWireOutput final : public SoundOutput {
   std::atomic<bool> failed{false};
   std::atomic<std::uint64_t> missed{0};
   std::atomic<std::uint32_t> lastFrames{0};
+  std::unique_ptr<PipeWireMicrophones> microphones;
 };
 
 }  // namespace
