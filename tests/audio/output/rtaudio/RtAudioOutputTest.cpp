@@ -676,6 +676,49 @@ TEST(RtAudioOutput, JackServerRestartedAtAnotherRatePlaysAgainAtTheRightPitch) {
   ExpectMostlyTone(rec, "", " after the restart at 48 kHz", 48000);
 }
 
+// A tone playing through JACK is switched to PulseAudio and back while it
+// plays, as "Sound Output..." does: each server plays it in turn.
+TEST(RtAudioOutput, SwitchesBetweenRealServersWhilePlaying) {
+  for (const char* program : {"pulseaudio", "pactl", "pacat", "parec"})
+    if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+  JackServer jack;
+  ASSERT_TRUE(jack.ready) << "jackd did not start";
+  PulseServer pulse;
+  ASSERT_TRUE(pulse.ready) << "pulseaudio did not start or its sink stayed slow\n" << pulse.Log();
+  AudioOptions toJack;
+  toJack.api = "jack";
+  AudioOptions toPulse;
+  toPulse.api = "pulse";
+  std::string error;
+  auto system = OpenSoundSystem(toJack, &error);
+  ASSERT_NE(system, nullptr) << error;
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  ASSERT_TRUE(system->Switch(toPulse, AllBackends(), &error)) << error;
+  EXPECT_EQ(system->Status().api, "pulse");
+  EXPECT_TRUE(system->Status().playing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string path = pulse.dir + "/rec.wav";
+  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor",
+                                      "--file-format=wav", "--format=s16le", "--rate=48000", "--channels=2", path},
+                                     pulse.log);
+  ASSERT_GT(recorder, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  Finish(recorder);
+  ExpectMostlyTone(ReadStereoWav(path), pulse.Log(), " through PulseAudio");
+
+  ASSERT_TRUE(system->Switch(toJack, AllBackends(), &error)) << error;
+  EXPECT_EQ(system->Status().backend, "JACK");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ExpectMostlyTone(RecordJack(), "", " back through JACK");
+  EXPECT_TRUE(Playing(*voice));
+  system.reset();
+}
+
 TEST(RtAudioOutput, NoServerReportsFailure) {
   setenv("JACK_DEFAULT_SERVER", "tess-no-such-server", 1);
   setenv("JACK_NO_START_SERVER", "1", 1);
