@@ -151,8 +151,8 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   if (sound) {
     // Told on the output's watch thread; the window hears it on its own.
     sound->SetListener([&window](bool lost, const std::string& text) {
-      QMetaObject::invokeMethod(&window, [&window, lost, text] { window.ShowSoundNote(lost, text); },
-                                Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &window, [&window, lost, text] { window.ShowSoundNote(lost, text); }, Qt::QueuedConnection);
     });
     // Started once the listener hears it: its first word is that there is no sound yet.
     if (soundWaiting) sound->Start();

@@ -442,7 +442,9 @@ class MixerBuffer final : public SoundBuffer {
 }  // namespace
 
 namespace {
-std::uint32_t PlayableRate(std::uint32_t rate) { return std::clamp(rate, mixer::kMinOutputRate, mixer::kMaxOutputRate); }
+std::uint32_t PlayableRate(std::uint32_t rate) {
+  return std::clamp(rate, mixer::kMinOutputRate, mixer::kMaxOutputRate);
+}
 }  // namespace
 
 MixerDevice::MixerDevice(std::uint32_t rate) : core(std::make_shared<MixerCore>(PlayableRate(rate))) {}

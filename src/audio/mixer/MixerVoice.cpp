@@ -20,7 +20,9 @@ namespace {
 constexpr std::uint64_t kOne = std::uint64_t{1} << mixer::kFractionBits;
 constexpr float kFractionScale = 1.0f / static_cast<float>(kOne);
 
-std::uint32_t FramesOf(double seconds, std::uint32_t rate) noexcept { return static_cast<std::uint32_t>(seconds * rate); }
+std::uint32_t FramesOf(double seconds, std::uint32_t rate) noexcept {
+  return static_cast<std::uint32_t>(seconds * rate);
+}
 
 float Attenuation(std::int32_t hundredthsDb) noexcept {
   if (hundredthsDb <= ds::kVolumeMin) return 0.0f;

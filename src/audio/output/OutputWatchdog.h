@@ -154,9 +154,9 @@ class OutputWatchdog final {
   mutable std::mutex mutex;  // the reopener, name, rate, paths, generation, quit, neverOpened
   OutputReopener reopen;
   std::string name;
-  std::uint32_t rate;    // the mix's, as last handed over
-  Path current;          // the server's output; empty while a lost one is being reopened
-  Path fallback;         // the silent clock while the output is lost
+  std::uint32_t rate;            // the mix's, as last handed over
+  Path current;                  // the server's output; empty while a lost one is being reopened
+  Path fallback;                 // the silent clock while the output is lost
   std::uint64_t generation = 0;  // counts switches: what a reopen found meanwhile is not wanted
   std::condition_variable wake;
   std::mutex listenerMutex;  // held while the listener is called: unhooking waits for it

@@ -777,8 +777,8 @@ TEST(MixerDevice, RampsKeepTheirLengthInTimeAtEveryRate) {
     std::uint32_t startRate, laterRate;
     std::uint32_t framesBeforeChange;  // of the 2 ms glide, at the start rate
   };
-  const Case cases[] = {{44100, 44100, 0}, {96000, 96000, 0}, {48000, 96000, 48}, {48000, 24000, 48},
-                        {44100, 48000, 10}};
+  const Case cases[] = {
+      {44100, 44100, 0}, {96000, 96000, 0}, {48000, 96000, 48}, {48000, 24000, 48}, {44100, 48000, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.startRate << " -> " << c.laterRate << " after " << c.framesBeforeChange);
     MixerDevice device(c.startRate);

@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "audio/mixer/SoundDevice.h"
 
@@ -46,9 +46,8 @@ inline std::int16_t HalfScaleDc(int) { return 16384; }
 // A looping-ready voice of a 1 kHz sine at about half scale: 48 kHz data,
 // 20 periods, so at its own rate of 48000 Hz it sounds 1 kHz.
 inline std::unique_ptr<SoundBuffer> SineVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
-  return MakeMonoVoice(device, sample, 48000, 960, [](int i) {
-    return static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * i / 48.0));
-  });
+  return MakeMonoVoice(device, sample, 48000, 960,
+                       [](int i) { return static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * i / 48.0)); });
 }
 
 // The pitch of a tone of `samples` played at `rate`: its positive-going zero

@@ -164,10 +164,10 @@ TEST(OutputChoice, AChoiceIsSwitchedInUnlessItIsWhatPlays) {
     const char* opened;  // the back end opened for it, "" for none
     const char* playing;
   } steps[] = {
-      {{"fake-a", "", 0}, true, "", "Fake fake-a"},                    // what plays: nothing to do
+      {{"fake-a", "", 0}, true, "", "Fake fake-a"},                                   // what plays: nothing to do
       {{"fake-a", "", audio_option::kDefaultFrames}, true, "fake-a", "Fake fake-a"},  // a size asked, where none was
       {{"fake-a", "", audio_option::kDefaultFrames}, true, "", "Fake fake-a"},
-      {{"fake-a", "", 128}, true, "fake-a", "Fake fake-a"},            // another block size: opened anew
+      {{"fake-a", "", 128}, true, "fake-a", "Fake fake-a"},  // another block size: opened anew
       {{"fake-b", "", 0}, true, "fake-b", "Fake fake-b"},
       {{"down", "", 0}, false, "down", "Fake fake-b"},
   };

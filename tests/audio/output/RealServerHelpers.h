@@ -108,8 +108,8 @@ inline ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo, doubl
 // loaded machine may drop a block now and then (an xrun shifts the phase), so
 // the tone is measured in 10 ms windows and most of them, not all, must hold
 // it. `log` follows a too short recording's failure, `after` the count's.
-inline void ExpectMostlyTone(const std::vector<std::int16_t>& rec, const std::string& log = "",
-                             const char* after = "", double rate = 48000) {
+inline void ExpectMostlyTone(const std::vector<std::int16_t>& rec, const std::string& log = "", const char* after = "",
+                             double rate = 48000) {
   ASSERT_GT(rec.size(), static_cast<std::size_t>(rate)) << log;
   const ToneCount count = CountToneWindows(rec, rate);
   EXPECT_GE(count.toneWindows, count.windows * 8 / 10)

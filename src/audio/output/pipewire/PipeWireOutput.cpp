@@ -155,9 +155,9 @@ class PipeWireOutput final : public SoundOutput {
 
   bool ConnectStream(const AudioOptions& options, std::string* error) {
     // The quantum asked for, in the stream's frames.
-    quantum =
-        askedQuantum != 0 ? askedQuantum
-                          : static_cast<std::uint32_t>((std::uint64_t{kDefaultQuantumUs} * rate + 500000) / 1000000);
+    quantum = askedQuantum != 0
+                  ? askedQuantum
+                  : static_cast<std::uint32_t>((std::uint64_t{kDefaultQuantumUs} * rate + 500000) / 1000000);
     const std::string latency = std::to_string(quantum) + "/" + std::to_string(rate);
     pw_properties* props =
         pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
@@ -248,8 +248,8 @@ class PipeWireOutput final : public SoundOutput {
 
   const std::uint32_t askedQuantum;
   std::uint32_t quantum = 0;  // asked for, in frames at `rate`
-  std::uint32_t rate;  // the stream's, and so the mix's
-  const bool followGraph;  // no rate was asked for: the graph's is taken
+  std::uint32_t rate;         // the stream's, and so the mix's
+  const bool followGraph;     // no rate was asked for: the graph's is taken
   pw_thread_loop* loop = nullptr;
   pw_context* context = nullptr;
   pw_core* core = nullptr;

@@ -107,7 +107,8 @@ class PulseConnection {
   bool Ask(const std::function<pa_operation*()>& start, const bool& done) {
     pa_operation* op = start();
     if (op == nullptr) return false;
-    const bool answered = WaitLocked(loop, [&] { return done || Lost(); }, kAnswerLimit);
+    const bool answered = WaitLocked(
+        loop, [&] { return done || Lost(); }, kAnswerLimit);
     pa_operation_unref(op);
     return answered && done;
   }
@@ -258,9 +259,10 @@ class PulseOutput final : public SoundOutput {
     // The server asks for a block at a time and keeps the buffer at the
     // target: what is written now sounds after about that much.
     const std::uint32_t block =
-        askedBlock != 0 ? askedBlock
-                        : std::max<std::uint32_t>(16, static_cast<std::uint32_t>(
-                                                          (std::uint64_t{kDefaultBlockUs} * rate + 500000) / 1000000));
+        askedBlock != 0
+            ? askedBlock
+            : std::max<std::uint32_t>(
+                  16, static_cast<std::uint32_t>((std::uint64_t{kDefaultBlockUs} * rate + 500000) / 1000000));
     attr.maxlength = static_cast<std::uint32_t>(-1);
     attr.tlength = kTargetBlocks * block * kFrameBytes;
     attr.prebuf = static_cast<std::uint32_t>(-1);
@@ -336,8 +338,8 @@ class PulseOutput final : public SoundOutput {
   const std::uint32_t askedBlock;  // frames; 0: the default
   std::uint32_t rate = 0;
   std::uint32_t blockFrames = 0;
-  pa_buffer_attr attr{};          // what was asked of the server; the loop's thread
-  bool growOnUnderrun = false;   // set before the stream runs
+  pa_buffer_attr attr{};        // what was asked of the server; the loop's thread
+  bool growOnUnderrun = false;  // set before the stream runs
   pa_stream* stream = nullptr;
   std::atomic<AudioSource*> source{nullptr};
   std::atomic<bool> rendering{false};

@@ -239,7 +239,6 @@ void OnStreamError(RtAudioError::Type type, const std::string& message) {
   out->MarkFailed();
 }
 
-
 std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& options, std::string* error) {
   SilenceSoundLibraries();
   try {
@@ -255,7 +254,9 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
       *error = "the audio device cannot play";
       return nullptr;
     }
-    auto out = std::make_unique<RtAudioOutput>(api, std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate), options.frames);
+    auto out = std::make_unique<RtAudioOutput>(
+        api, std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate),
+        options.frames);
     if (out->Open(error)) return out;
     if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
     return nullptr;

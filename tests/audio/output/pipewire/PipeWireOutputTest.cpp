@@ -80,10 +80,10 @@ TEST(PipeWireOutput, TheStreamOpensAtTheGraphsRate) {
     std::this_thread::sleep_for(300ms);
     // Recorded at 48 kHz whatever the graph runs at: a 1 kHz tone there.
     const std::string path = server.dir + "/rec-" + std::to_string(forced) + ".wav";
-    const pid_t recorder = SpawnLogged({"pw-record", "-P", "{ stream.capture.sink=true }", "--target",
-                                        PipeWireServer::kSink, "--format", "s16", "--rate", "48000", "--channels",
-                                        "2", path},
-                                       server.log);
+    const pid_t recorder =
+        SpawnLogged({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", PipeWireServer::kSink, "--format",
+                     "s16", "--rate", "48000", "--channels", "2", path},
+                    server.log);
     ASSERT_GT(recorder, 0);
     std::this_thread::sleep_for(1200ms);
     Finish(recorder);

@@ -192,16 +192,16 @@ TEST(RtAudioOutput, TheRateIsTheDevicesOwn) {
     std::vector<unsigned> offered;
     std::uint32_t preferred, wanted, chosen;
   } cases[] = {
-      {{44100}, 44100, 0, 44100},                       // a JACK server at 44.1 kHz
-      {{44100}, 44100, 48000, 44100},                   // it has no other
+      {{44100}, 44100, 0, 44100},      // a JACK server at 44.1 kHz
+      {{44100}, 44100, 48000, 44100},  // it has no other
       {{96000}, 96000, 0, 96000},
-      {{8000, 44100, 48000, 96000}, 48000, 0, 48000},   // a card at 48 kHz, which offers 44.1 too
-      {{8000, 44100, 48000, 96000}, 44100, 0, 44100},   // one at 44.1
+      {{8000, 44100, 48000, 96000}, 48000, 0, 48000},  // a card at 48 kHz, which offers 44.1 too
+      {{8000, 44100, 48000, 96000}, 44100, 0, 44100},  // one at 44.1
       {{8000, 44100, 48000, 96000}, 48000, 96000, 96000},
       {{8000, 44100, 48000, 96000}, 48000, 22050, 48000},  // not offered
-      {{32000, 44100}, 0, 0, 44100},                    // no preference
+      {{32000, 44100}, 0, 0, 44100},                       // no preference
       {{32000, 88200}, 0, 0, 88200},
-      {{}, 0, 0, 48000},                                 // offers any
+      {{}, 0, 0, 48000},  // offers any
       {{}, 0, 32000, 32000},
   };
   for (const auto& c : cases) {
@@ -284,23 +284,23 @@ TEST(RtAudioOutput, PulseStreamOpensAtItsSinksRate) {
   PulseServer server;
   ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
   const struct {
-    const char* newSink;     // loaded for the case at `rate`; "" for none
-    const char* pulseSink;   // PULSE_SINK, "" for none
-    const char* device;      // --audio-device, "" for none
+    const char* newSink;    // loaded for the case at `rate`; "" for none
+    const char* pulseSink;  // PULSE_SINK, "" for none
+    const char* device;     // --audio-device, "" for none
     std::uint32_t rate;
   } cases[] = {
-      {"", "", "", 48000},                               // the default sink
-      {"rate32k", "rate32k", "", 32000},                 // where libpulse sends a stream given no device
-      {"rate96k", "", "Ninety-six", 96000},              // named by a part of its description
-      {"rate22k", "", "rate22k", 22050},                 // named by its name
+      {"", "", "", 48000},                   // the default sink
+      {"rate32k", "rate32k", "", 32000},     // where libpulse sends a stream given no device
+      {"rate96k", "", "Ninety-six", 96000},  // named by a part of its description
+      {"rate22k", "", "rate22k", 22050},     // named by its name
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.newSink) + " / " + c.pulseSink + " / " + c.device);
     if (*c.newSink != '\0') {
       const std::string description = c.rate == 96000 ? "Ninety-six" : c.newSink;
       ASSERT_TRUE(Shell(std::string("pactl load-module module-null-sink sink_name=") + c.newSink +
-                        " rate=" + std::to_string(c.rate) + " channels=2 sink_properties=device.description=" +
-                        description + " >/dev/null"));
+                        " rate=" + std::to_string(c.rate) +
+                        " channels=2 sink_properties=device.description=" + description + " >/dev/null"));
     }
     std::unique_ptr<ScopedEnv> pulseSink;
     if (*c.pulseSink != '\0') pulseSink = std::make_unique<ScopedEnv>("PULSE_SINK", c.pulseSink);
@@ -328,8 +328,9 @@ TEST(RtAudioOutput, PulseSinksAreTheDevices) {
     if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
   PulseServer server;
   ASSERT_TRUE(server.ready) << "pulseaudio did not start or its sink stayed slow\n" << server.Log();
-  ASSERT_TRUE(Shell("pactl load-module module-null-sink sink_name=second sink_properties=device.description=Second"
-                    " >/dev/null"));
+  ASSERT_TRUE(
+      Shell("pactl load-module module-null-sink sink_name=second sink_properties=device.description=Second"
+            " >/dev/null"));
   const OutputBackend* pulse = AllBackends().Find("pulse");
   ASSERT_NE(pulse, nullptr);
   std::vector<OutputDeviceInfo> sinks;
@@ -392,7 +393,8 @@ TEST(RtAudioOutput, PulseStreamCountsUnderrunsAndGrowsItsBuffer) {
   EXPECT_EQ(output->BlockFrames(), 48u) << "1 ms blocks at 48 kHz";
   LateSilence source(1000);
   ASSERT_TRUE(output->Start(source));
-  for (int i = 0; i < 300 && source.renders.load() < 900; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 300 && source.renders.load() < 900; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const std::uint64_t xrunsBefore = output->Xruns();
   auto largestBuffer = [] {
     long most = -1;
@@ -425,7 +427,8 @@ TEST(RtAudioOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   auto system = OpenSoundSystem(options, &error);
   ASSERT_NE(system, nullptr) << error;
   std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
+  auto voice =
+      test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -504,8 +507,7 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   server.Kill();
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(5000), [&] { return system->FailedOver(); }));
-  const auto noticed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  const auto noticed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
   std::printf("%s: the lost server was noticed after %lld ms\n", api, static_cast<long long>(noticed.count()));
   std::fflush(stdout);
   ASSERT_FALSE(heard.All().empty());
@@ -522,8 +524,8 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   EXPECT_LT(cpu, 0.5) << "a thread spins while the server is away";
 
   ASSERT_TRUE(server.Launch()) << "the server did not start again";
-  const bool back = WaitUpTo(std::chrono::milliseconds(20000),
-                             [&] { return !system->FailedOver() && heard.All().size() >= 2; });
+  const bool back =
+      WaitUpTo(std::chrono::milliseconds(20000), [&] { return !system->FailedOver() && heard.All().size() >= 2; });
   if (!back) {
     system.reset();
     FAIL() << "the sound did not come back:\n" << testing::internal::GetCapturedStderr();
@@ -703,8 +705,8 @@ TEST(RtAudioOutput, SwitchesBetweenRealServersWhilePlaying) {
   EXPECT_TRUE(system->Status().playing);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::string path = pulse.dir + "/rec.wav";
-  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor",
-                                      "--file-format=wav", "--format=s16le", "--rate=48000", "--channels=2", path},
+  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor", "--file-format=wav",
+                                      "--format=s16le", "--rate=48000", "--channels=2", path},
                                      pulse.log);
   ASSERT_GT(recorder, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
