@@ -23,6 +23,8 @@ LAYERS = {
     "keyboard": [],
     # Qt adapters implementing the platform interfaces.
     "platform/qt": ["platform"],
+    # The program's one JACK client, which the JACK output and MIDI input share.
+    "platform/jack": [],
     # The heartbeat: the tick thread, the 1 ms timer, the system time.
     "timer": ["platform"],
     # The model: the performance, then the setup and its file format.
@@ -33,10 +35,11 @@ LAYERS = {
     "audio/wav": ["audio/mixer", "platform"],
     "audio/output": ["audio/mixer", "platform"],
     "audio/output/rtaudio": ["audio/output", "audio/mixer", "platform"],
+    "audio/output/jack": ["audio/output", "audio/mixer", "platform/jack"],
     "audio/output/pipewire": ["audio/output", "audio/mixer", "platform"],
     # The table of every output back end this build has.
-    "audio/output/backends": ["audio/output/rtaudio", "audio/output/pipewire", "audio/output", "audio/mixer",
-                              "platform"],
+    "audio/output/backends": ["audio/output/jack", "audio/output/rtaudio", "audio/output/pipewire", "audio/output",
+                              "audio/mixer", "platform"],
     # The instrument: play modes, voices, fades, above the sound device.
     "engine": ["audio/mixer", "audio/wav", "setup", "recorder", "keyboard", "platform"],
     # The document commands (open, save, the sound folder): setup and engine together.
@@ -48,9 +51,10 @@ LAYERS = {
     "panel": ["document", "widgets", "colors", "engine", "audio/mixer", "setup", "recorder", "timer", "keyboard", "platform"],
     "about": ["widgets", "platform"],
     "midi": ["setup", "keyboard", "platform"],
-    # The MIDI library adapters: the only code that includes RtMidi or libjack.
+    # The MIDI library adapters: with platform/jack and audio/output/jack the
+    # only code that includes RtMidi or libjack.
     "midi/rtmidi": ["midi", "platform"],
-    "midi/jack": ["midi", "platform"],
+    "midi/jack": ["midi", "platform/jack"],
     # The window core: input routing, the menus, the window's state.
     "app": ["panel", "about", "midi", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav", "audio/output",
             "setup", "recorder", "timer", "keyboard", "platform"],
@@ -60,7 +64,7 @@ LAYERS = {
     # The top: the Qt application, its window and main(), assembling it all.
     "shell": ["cli", "app", "panel", "about", "midi", "midi/rtmidi", "midi/jack", "document", "widgets", "colors", "engine", "audio/mixer", "audio/wav",
               "audio/output", "audio/output/rtaudio", "audio/output/backends", "setup", "recorder", "timer", "keyboard",
-              "platform", "platform/qt"],
+              "platform", "platform/qt", "platform/jack"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

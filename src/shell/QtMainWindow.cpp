@@ -210,8 +210,18 @@ void QtMainWindow::ShowSoundNote(bool lost, const std::string& text) {
   });
 }
 
+void QtMainWindow::SetClientName(const std::string& name) {
+  const QString shown = QString::fromStdString(name);
+  if (shown == clientName_) return;
+  clientName_ = shown;
+  ApplyTitle();
+}
+
 void QtMainWindow::ApplyTitle() {
-  setWindowTitle(soundNote_.isEmpty() ? title_ : title_ + QStringLiteral("  \u2014  ") + soundNote_);
+  QString text = title_;
+  if (!clientName_.isEmpty()) text += QStringLiteral("  [") + clientName_ + QStringLiteral("]");
+  if (!soundNote_.isEmpty()) text += QStringLiteral("  \u2014  ") + soundNote_;
+  setWindowTitle(text);
 }
 
 void QtMainWindow::SetFocusToWindow() { setFocus(Qt::OtherFocusReason); }

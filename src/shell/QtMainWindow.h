@@ -65,6 +65,9 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   // kSoundBackNoteMs once it is back.
   static constexpr int kSoundBackNoteMs = 4000;
   void ShowSoundNote(bool lost, const std::string& text);
+  // The name the sound server gave this copy, shown after the title when it
+  // tells it apart from another copy; empty for none.
+  void SetClientName(const std::string& name);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +92,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   QtModifiers modifiers_;
   QString title_;
   QString soundNote_;
+  QString clientName_;
   QtKeyTranslator translator_;
   QPoint lastMouse_;
   int busy_ = 0;

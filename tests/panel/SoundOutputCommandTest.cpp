@@ -43,7 +43,7 @@ TEST(SoundOutputCommand, StoresOnlyAnAcceptedChoice) {
   const int writesBefore = store.writes;
   fakes::FakeSoundOutput dialog;
   dialog.apis = kApis;
-  dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true};
+  dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true, ""};
 
   dialog.accept = false;
   dialog.answer = {"jack", "system", 0};

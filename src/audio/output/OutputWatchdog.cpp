@@ -132,6 +132,16 @@ void OutputWatchdog::Watch() {
         FailOver("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
         nextTry = now + output_watch::kRetryPeriod;
       }
+    } else if (current.output && current.output->TellsLoss() && !current.output->Failed()) {
+      // Its server stalls but has not let it go: it plays again as soon as
+      // it calls again, on the same connections.
+      const std::uint64_t calls = current.gate->calls.load(std::memory_order_relaxed);
+      if (calls != seen) {
+        Resume();
+        seen = calls;
+        lastProgress = Clock::now();
+        firstProgress = {};
+      }
     } else if (reopen && now >= nextTry) {
       std::string error;
       if (TryReopen(&error)) {
@@ -162,6 +172,18 @@ void OutputWatchdog::FailOver(const std::string& message) {
   // At the start the program has said already why there is no sound.
   if (!neverOpened) std::fputs(output_watch::kFailedMessage, stderr);
   Tell(true, message);
+}
+
+void OutputWatchdog::Resume() {
+  HandOver(current.gate.get());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    failed.store(false, std::memory_order_release);
+  }
+  fallback.output.reset();
+  fallback.gate.reset();
+  std::fputs(output_watch::kBackMessage, stderr);
+  Tell(false, "sound is back: " + name);
 }
 
 namespace {

@@ -47,7 +47,8 @@ using OutputListener = std::function<void(bool lost, const std::string& message)
 // a null clock takes over pulling the mix, so voices keep advancing in real
 // time and passes still end. With a reopener, the output is opened again
 // every kRetryPeriod off the audio thread, and sound resumes by itself once
-// it opens.
+// it opens. An output that tells its loss itself (TellsLoss) and has not is
+// only stalled: it is not opened again but takes the mix back when it calls.
 class OutputWatchdog final {
  public:
   // `name` names the output in what the listener is told.
@@ -103,6 +104,7 @@ class OutputWatchdog final {
   void Watch();
   void FailOver(const std::string& message);
   bool TryReopen(std::string* error);
+  void Resume();  // the stalled output calls again: it takes the mix back
   void HandOver(Gate* to);
   void Tell(bool lost, const std::string& message);
 

@@ -73,7 +73,7 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
   int asked = 0;
   BackendSoundOutputInfo info(table, [&] {
     ++asked;
-    return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false};
+    return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false, ""};
   });
   const std::vector<SoundApiEntry> apis = info.Apis();
   ASSERT_EQ(apis.size(), 3u);  // null, WAV and offline are not sound servers

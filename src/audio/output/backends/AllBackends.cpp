@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/output/backends/AllBackends.h"
 
+#include "audio/output/jack/JackOutput.h"
 #include "audio/output/rtaudio/RtAudioOutput.h"
 #ifdef TESS_HAVE_PIPEWIRE
 #include "audio/output/pipewire/PipeWireOutput.h"
@@ -11,6 +12,7 @@ namespace tessarine {
 const OutputBackends& AllBackends() {
   static const OutputBackends table = [] {
     OutputBackends t = BuiltinBackends();
+    AddJackBackend(&t);
     AddRtAudioBackends(&t);
 #ifdef TESS_HAVE_PIPEWIRE
     AddPipeWireBackend(&t);

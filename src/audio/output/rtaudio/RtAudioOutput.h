@@ -4,8 +4,10 @@
 
 namespace tessarine {
 
-// Adds a back end for each sound system RtAudio was built with (JACK,
-// PulseAudio, ALSA...), named as --audio-api names them.  // GUI thread
+// Adds a back end for each sound system RtAudio was built with (PulseAudio,
+// ALSA...; JACK has an output of its own), named as --audio-api names them.
+// Building them sets the Pulse client's latency request in the environment:
+// call it on the GUI thread before anything opens.  // GUI thread
 void AddRtAudioBackends(OutputBackends* backends);
 
 }  // namespace tessarine
