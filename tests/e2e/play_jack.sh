@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program on its own X server, playing through RtAudio into a JACK
+# The real program on its own X server, playing through its JACK output into a JACK
 # server with a dummy driver; jack_rec records the program's output ports
 # while real keys are pressed, and the recording must hold those sounds only.
 # With "late" the program starts before the server, plays silent and must
