@@ -65,17 +65,21 @@ class JackMidiInput final : public MidiInput, public JackPart {
     if (!Lost()) Connect();
   }
 
-  std::vector<std::string> Sources() override { return SourceNames(ListSources(client_->Handle())); }
+  std::vector<std::string> Sources() override {
+    std::vector<MidiSource> sources;
+    client_->WithHandle([&](jack_client_t* c) { sources = ListSources(c); });
+    return SourceNames(sources);
+  }
 
   void SelectSource(const std::string& source) override {
     choice_ = source;
     // Let go of everything connected so far; Connect makes what is chosen.
-    const char** connected = jack_port_get_connections(port_);
-    if (connected != nullptr) {
-      for (const char** p = connected; *p != nullptr; ++p)
-        jack_disconnect(client_->Handle(), *p, jack_port_name(port_));
+    client_->WithHandle([this](jack_client_t* c) {
+      const char** connected = jack_port_get_connections(port_);
+      if (connected == nullptr) return;
+      for (const char** p = connected; *p != nullptr; ++p) jack_disconnect(c, *p, jack_port_name(port_));
       jack_free(connected);
-    }
+    });
     Connect();
   }
 
@@ -103,11 +107,13 @@ class JackMidiInput final : public MidiInput, public JackPart {
   // Connects every chosen source not yet connected; new ones appear here
   // on the next poll (hot-plug).
   void Connect() {
-    const std::vector<MidiSource> sources = ListSources(client_->Handle());
-    const std::vector<bool> chosen = ChosenSources(sources, choice_);
-    for (std::size_t i = 0; i < sources.size(); ++i)
-      if (chosen[i] && !jack_port_connected_to(port_, sources[i].name.c_str()))
-        jack_connect(client_->Handle(), sources[i].name.c_str(), jack_port_name(port_));
+    client_->WithHandle([this](jack_client_t* c) {
+      const std::vector<MidiSource> sources = ListSources(c);
+      const std::vector<bool> chosen = ChosenSources(sources, choice_);
+      for (std::size_t i = 0; i < sources.size(); ++i)
+        if (chosen[i] && !jack_port_connected_to(port_, sources[i].name.c_str()))
+          jack_connect(c, sources[i].name.c_str(), jack_port_name(port_));
+    });
   }
 
   const std::shared_ptr<JackClient> client_;
@@ -133,18 +139,15 @@ std::unique_ptr<MidiInput> OpenJackMidiInput(MidiWaker& waker, std::string* erro
 
 bool ListJackMidiSources(std::FILE* out) {
   std::fprintf(out, "JACK (--midi-api=jack)\n");
-  std::shared_ptr<JackClient> shared = JackClient::Existing();
-  jack_client_t* client = shared ? shared->Handle() : nullptr;
-  if (client == nullptr) {
-    JackClient::SilenceLibrary();
-    client = jack_client_open("Tessarine list", JackNoStartServer, nullptr);
-  }
-  if (client == nullptr) {
+  auto write = [out](jack_client_t* client) { WriteMidiSources(out, ListSources(client)); };
+  if (std::shared_ptr<JackClient> shared = JackClient::Existing(); shared && shared->WithHandle(write)) return true;
+  jack_client_t* look = JackClient::OpenLook();
+  if (look == nullptr) {
     std::fprintf(out, "  unavailable: no JACK server is running\n");
     return false;
   }
-  WriteMidiSources(out, ListSources(client));
-  if (!shared) jack_client_close(client);
+  write(look);
+  JackClient::CloseLook(look);
   return true;
 }
 

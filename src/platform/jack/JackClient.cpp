@@ -17,9 +17,10 @@ constexpr std::chrono::milliseconds kClosingWait{2000};
 constexpr std::chrono::milliseconds kReleaseWait{1000};
 
 struct Registry {
-  std::mutex mutex;  // guards current and pending
+  std::mutex mutex;  // guards current, all and pending
   std::condition_variable settled;
   std::weak_ptr<JackClient> current;
+  std::vector<std::weak_ptr<JackClient>> all;  // every client opened and not yet freed
   int pending = 0;     // closes and port releases under way
   std::mutex opening;  // one open at a time: two parts never open two clients
 };
@@ -81,14 +82,40 @@ JackClient::JackClient(jack_client_t* handle)
 
 JackClient::~JackClient() = default;
 
+void JackClient::CloseLostClients() {
+  Registry& r = TheRegistry();
+  {
+    // A close under way for a lost client would meet the new open.
+    std::unique_lock<std::mutex> lock(r.mutex);
+    r.settled.wait_for(lock, kClosingWait, [&r] { return r.pending == 0; });
+  }
+  std::vector<std::shared_ptr<JackClient>> lost;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    std::vector<std::weak_ptr<JackClient>> open;
+    for (const auto& weak : r.all) {
+      std::shared_ptr<JackClient> c = weak.lock();
+      if (!c) continue;
+      open.push_back(weak);
+      if (c->Lost()) lost.push_back(std::move(c));
+    }
+    r.all = std::move(open);
+  }
+  for (const auto& c : lost) c->CloseHandle();
+}
+
+void JackClient::CloseHandle() {
+  std::lock_guard<std::mutex> lock(handleMutex);
+  if (client == nullptr) return;
+  jack_client_close(client);
+  client = nullptr;
+}
+
 std::shared_ptr<JackClient> JackClient::Shared(std::string* error) {
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> opening(r.opening);
   if (auto existing = Existing()) return existing;
-  {
-    std::unique_lock<std::mutex> lock(r.mutex);
-    r.settled.wait_for(lock, kClosingWait, [&r] { return r.pending == 0; });
-  }
+  CloseLostClients();
   SilenceLibrary();
   jack_status_t status{};
   jack_client_t* handle = jack_client_open(kPlainName, JackNoStartServer, &status);
@@ -103,7 +130,20 @@ std::shared_ptr<JackClient> JackClient::Shared(std::string* error) {
   }
   std::lock_guard<std::mutex> lock(r.mutex);
   r.current = opened;
+  r.all.push_back(opened);
   return opened;
+}
+
+jack_client_t* JackClient::OpenLook() {
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> opening(r.opening);
+  CloseLostClients();
+  SilenceLibrary();
+  return jack_client_open("Tessarine list", JackNoStartServer, nullptr);
+}
+
+void JackClient::CloseLook(jack_client_t* look) {
+  if (look != nullptr) jack_client_close(look);
 }
 
 std::shared_ptr<JackClient> JackClient::Existing() {
@@ -142,7 +182,7 @@ void JackClient::Close(JackClient* self) {
   // callback; only then may the memory that callback reaches go.
   RunAside(
       [self] {
-        jack_client_close(self->client);
+        self->CloseHandle();
         delete self;
       },
       std::chrono::milliseconds(0));
@@ -169,15 +209,19 @@ void JackClient::Remove(JackPart* part) {
 }
 
 jack_port_t* JackClient::RegisterPort(const std::string& portName, const char* type, unsigned long flags) {
-  return jack_port_register(client, portName.c_str(), type, flags, 0);
+  jack_port_t* port = nullptr;
+  WithHandle([&](jack_client_t* c) { port = jack_port_register(c, portName.c_str(), type, flags, 0); });
+  return port;
 }
 
 void JackClient::ReleasePorts(std::vector<jack_port_t*> ports) {
   if (ports.empty()) return;
   RunAside(
       [self = shared_from_this(), ports = std::move(ports)] {
-        for (jack_port_t* port : ports)
-          if (port != nullptr) jack_port_unregister(self->client, port);
+        self->WithHandle([&](jack_client_t* c) {
+          for (jack_port_t* port : ports)
+            if (port != nullptr) jack_port_unregister(c, port);
+        });
       },
       kReleaseWait);
 }

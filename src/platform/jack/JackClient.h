@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ class JackPart {
 // jack_client_close has returned. That close, and the ports' unregistering,
 // wait on the server; they run on a thread of their own, so that a server
 // that stalls (stopped, swapped out) never holds up the program.
+//
+// The JACK library frees by itself every client still open when a client
+// opens after a server died. So a lost client's handle is closed before any
+// other client of the program opens (its parts may still hold the object),
+// and the program's threads reach the handle only through WithHandle.
 class JackClient : public std::enable_shared_from_this<JackClient> {
  public:
   // The program's client on the running server: the one its parts share
@@ -47,12 +53,26 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
   // Keeps the JACK library's own complaints off stderr; the program says
   // what went wrong itself.  // any thread
   static void SilenceLibrary();
+  // A client of its own for one look at the server (the lists), to be given
+  // to CloseLook; null without a server.  // GUI thread
+  static jack_client_t* OpenLook();
+  static void CloseLook(jack_client_t* look);
 
   ~JackClient();
   JackClient(const JackClient&) = delete;
   JackClient& operator=(const JackClient&) = delete;
 
-  jack_client_t* Handle() const { return client; }
+  // Runs use(handle) while the client is open, so that a lost client's
+  // handle is not closed under it; false, without running it, once closed.
+  // Every call on the handle but from the process callback goes through
+  // here.  // not JACK's threads
+  template <typename Use>
+  bool WithHandle(Use&& use) {
+    std::lock_guard<std::mutex> lock(handleMutex);
+    if (client == nullptr) return false;
+    use(client);
+    return true;
+  }
   const std::string& Name() const { return name; }
   std::uint32_t SampleRate() const { return rate; }  // the server's, at open
   // The period the server runs now; follows every change.  // any thread
@@ -83,7 +103,10 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
  private:
   explicit JackClient(jack_client_t* handle);
   bool Activate();
+  void CloseHandle();
   static void Close(JackClient* self);  // the shared pointer's deleter
+  // Closes the handles of the program's lost clients.  // with the opening lock held
+  static void CloseLostClients();
 
   static int OnProcess(jack_nframes_t frames, void* arg);
   static int OnBufferSize(jack_nframes_t frames, void* arg);
@@ -91,7 +114,8 @@ class JackClient : public std::enable_shared_from_this<JackClient> {
   static int OnXrun(void* arg);
   static void OnShutdown(jack_status_t code, const char* reason, void* arg);
 
-  jack_client_t* const client;
+  std::mutex handleMutex;  // guards client; never taken by JACK's threads
+  jack_client_t* client;   // null once closed
   const std::string name;
   const std::uint32_t rate;
   std::array<std::atomic<JackPart*>, kMaxParts> parts{};

@@ -27,9 +27,17 @@ namespace {
 
 using namespace test;
 
+// A client of the test's own. The JACK library frees by itself the clients
+// a process still has open from a server that died when the next one opens:
+// the program's closes under way are let finish first.
+jack_client_t* OpenTestClient(const char* name) {
+  JackClient::FinishClosing(std::chrono::milliseconds(2000));
+  return jack_client_open(name, JackNoStartServer, nullptr);
+}
+
 std::set<std::string> ClientsWithPorts() {
   std::set<std::string> clients;
-  jack_client_t* c = jack_client_open("tess-test-look", JackNoStartServer, nullptr);
+  jack_client_t* c = OpenTestClient("tess-test-look");
   if (c == nullptr) return clients;
   if (const char** ports = jack_get_ports(c, nullptr, nullptr, 0)) {
     for (const char** p = ports; *p != nullptr; ++p) {
@@ -48,7 +56,7 @@ std::set<std::string> ClientsWithPorts() {
 class Sender {
  public:
   Sender() {
-    client = jack_client_open("tess-test-send", JackNoStartServer, nullptr);
+    client = OpenTestClient("tess-test-send");
     if (client == nullptr) return;
     out = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client, &Sender::Process, this);
@@ -152,8 +160,10 @@ TEST(JackMidiInput, SoundThatComesLaterJoinsTheSameClient) {
   EXPECT_EQ(ClientsWithPorts(), (std::set<std::string>{"system", "Tessarine"}));
 }
 
-// The server dies: the input says it is lost (so that the follower opens
-// another), and one opened on the next server has the plain name again.
+// The server dies and another starts, in the program's order: the lost
+// sound is let go and opened again while the lost MIDI input still holds
+// the old client (the JACK library must not free that under it), then the
+// MIDI input, told it is lost, is opened again and joins the new client.
 TEST(JackMidiInput, LostWithItsServerAndOpenedOnTheNext) {
   JackServer server;
   ASSERT_TRUE(server.ready) << "jackd did not start";
@@ -167,12 +177,19 @@ TEST(JackMidiInput, LostWithItsServerAndOpenedOnTheNext) {
   EXPECT_TRUE(WaitUpTo(std::chrono::milliseconds(2000), [&] { return midi->Lost() && sound->Failed(); }));
   server.Kill();
   ASSERT_TRUE(server.Launch());
-  midi.reset();
+
   sound.reset();
+  sound = OpenJackSound(&error);
+  ASSERT_NE(sound, nullptr) << error;
+  EXPECT_GE(sound->LatencyFrames(), 256u) << "the new client does not answer";
+  EXPECT_TRUE(midi->Lost());
+  EXPECT_TRUE(midi->Sources().empty()) << "the lost client still lists";
+  midi.reset();
   midi = OpenJackMidiInput(waker, &error);
   ASSERT_NE(midi, nullptr) << error;
   EXPECT_FALSE(midi->Lost());
   EXPECT_EQ(JackClient::CurrentName(), "Tessarine");
+  EXPECT_EQ(ClientsWithPorts(), (std::set<std::string>{"system", "Tessarine"}));
 }
 
 }  // namespace

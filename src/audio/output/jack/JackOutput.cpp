@@ -87,16 +87,23 @@ class JackOutput final : public SoundOutput, public JackPart {
       *error = "the program's JACK client has no room for the output";
       return false;
     }
-    const std::vector<Destination> all = Destinations(client->Handle());
-    const Destination* to = Choose(all, options.device);
-    if (to == nullptr && !options.device.empty()) {
-      *error = "no JACK client named " + options.device + " takes sound";
+    bool found = true;
+    const bool open = client->WithHandle([&](jack_client_t* c) {
+      const std::vector<Destination> all = Destinations(c);
+      const Destination* to = Choose(all, options.device);
+      found = to != nullptr || options.device.empty();
+      if (to == nullptr || to->ports.empty()) return;
+      // A mono destination gets both sides.
+      jack_connect(c, jack_port_name(left), to->ports[0].c_str());
+      jack_connect(c, jack_port_name(right), to->ports[std::min<std::size_t>(1, to->ports.size() - 1)].c_str());
+    });
+    if (!open) {
+      *error = "the JACK server went away";
       return false;
     }
-    if (to != nullptr && !to->ports.empty()) {
-      // A mono destination gets both sides.
-      jack_connect(client->Handle(), jack_port_name(left), to->ports[0].c_str());
-      jack_connect(client->Handle(), jack_port_name(right), to->ports[std::min<std::size_t>(1, to->ports.size() - 1)].c_str());
+    if (!found) {
+      *error = "no JACK client named " + options.device + " takes sound";
+      return false;
     }
     return true;
   }
@@ -110,13 +117,15 @@ class JackOutput final : public SoundOutput, public JackPart {
   // What the server counts from the output's ports to the device: the
   // largest playback latency of the ports.
   std::uint32_t LatencyFrames() const override {
-    if (client->Lost()) return 0;
     std::uint32_t most = 0;
-    for (jack_port_t* port : {left, right}) {
-      jack_latency_range_t range{};
-      jack_port_get_latency_range(port, JackPlaybackLatency, &range);
-      most = std::max<std::uint32_t>(most, range.max);
-    }
+    if (client->Lost()) return most;
+    client->WithHandle([&](jack_client_t*) {
+      for (jack_port_t* port : {left, right}) {
+        jack_latency_range_t range{};
+        jack_port_get_latency_range(port, JackPlaybackLatency, &range);
+        most = std::max<std::uint32_t>(most, range.max);
+      }
+    });
     return most;
   }
   std::string ApiName() const override { return "jack"; }
@@ -191,21 +200,20 @@ std::unique_ptr<SoundOutput> OpenJackOutput(const AudioOptions& options, std::st
 }
 
 bool ListJackDevices(std::vector<OutputDeviceInfo>* devices, std::string* error) {
+  auto list = [devices](jack_client_t* client) {
+    const std::vector<Destination> all = Destinations(client);
+    const Destination* def = Choose(all, "");
+    for (std::size_t i = 0; i < all.size(); ++i) devices->push_back({std::to_string(i), all[i].client, &all[i] == def});
+  };
   // The program's own client when it has one; else one just for the look.
-  std::shared_ptr<JackClient> shared = JackClient::Existing();
-  jack_client_t* client = shared ? shared->Handle() : nullptr;
-  if (client == nullptr) {
-    JackClient::SilenceLibrary();
-    client = jack_client_open("Tessarine list", JackNoStartServer, nullptr);
-    if (client == nullptr) {
-      *error = kNoServer;
-      return false;
-    }
+  if (std::shared_ptr<JackClient> shared = JackClient::Existing(); shared && shared->WithHandle(list)) return true;
+  jack_client_t* look = JackClient::OpenLook();
+  if (look == nullptr) {
+    *error = kNoServer;
+    return false;
   }
-  const std::vector<Destination> all = Destinations(client);
-  const Destination* def = Choose(all, "");
-  for (std::size_t i = 0; i < all.size(); ++i) devices->push_back({std::to_string(i), all[i].client, &all[i] == def});
-  if (!shared) jack_client_close(client);
+  list(look);
+  JackClient::CloseLook(look);
   return true;
 }
 

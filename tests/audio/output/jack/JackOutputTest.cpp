@@ -29,6 +29,14 @@ namespace {
 
 using namespace test;
 
+// A client of the test's own. The JACK library frees by itself the clients
+// a process still has open from a server that died when the next one opens:
+// the program's closes under way are let finish first.
+jack_client_t* OpenTestClient(const char* name) {
+  JackClient::FinishClosing(std::chrono::milliseconds(2000));
+  return jack_client_open(name, JackNoStartServer, nullptr);
+}
+
 // jack_rec's second of the program's two ports.
 std::vector<std::int16_t> RecordASecond(const std::string& client = "Tessarine") {
   const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
@@ -41,7 +49,7 @@ std::vector<std::int16_t> RecordASecond(const std::string& client = "Tessarine")
 // The clients that have ports on the server, by name.
 std::set<std::string> ClientsWithPorts() {
   std::set<std::string> clients;
-  jack_client_t* c = jack_client_open("tess-test-look", JackNoStartServer, nullptr);
+  jack_client_t* c = OpenTestClient("tess-test-look");
   if (c == nullptr) return clients;
   if (const char** ports = jack_get_ports(c, nullptr, nullptr, 0)) {
     for (const char** p = ports; *p != nullptr; ++p) {
@@ -60,7 +68,7 @@ std::set<std::string> ClientsWithPorts() {
 class Recorder {
  public:
   Recorder() {
-    client = jack_client_open("tess-test-rec", JackNoStartServer, nullptr);
+    client = OpenTestClient("tess-test-rec");
     if (client == nullptr) return;
     in = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     frames.assign(48000 * 30, 0.0f);
@@ -409,7 +417,7 @@ TEST(JackOutput, LatencyIsWhatTheServerCountsForThePorts) {
       jack_port_set_latency_range(static_cast<jack_port_t*>(arg), JackPlaybackLatency, &range);
     }
   };
-  jack_client_t* delay = jack_client_open("tess-test-delay", JackNoStartServer, nullptr);
+  jack_client_t* delay = OpenTestClient("tess-test-delay");
   ASSERT_NE(delay, nullptr);
   jack_port_t* in = jack_port_register(delay, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
   ASSERT_NE(in, nullptr);
@@ -439,7 +447,7 @@ TEST(JackOutput, LatencyIsWhatTheServerCountsForThePorts) {
 TEST(JackOutput, TheNameTheServerGaveIsKnown) {
   JackServer server;
   ASSERT_TRUE(server.ready) << "jackd did not start";
-  jack_client_t* first = jack_client_open("Tessarine", JackNoStartServer, nullptr);
+  jack_client_t* first = OpenTestClient("Tessarine");
   ASSERT_NE(first, nullptr);
   const OutputBackend* jack = AllBackends().Find("jack");
   ASSERT_NE(jack, nullptr);
