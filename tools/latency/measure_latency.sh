@@ -157,8 +157,10 @@ run_probe() {  # run_probe LABEL [WRAPPER...] MODE SOURCE
   [ "$missed" -eq 0 ]
 }
 
-# xruns: JACK's count during the presses, and while 47 keys sound together
-# (-: not counted there).
+# xruns: JACK's count during the presses, and while 47 keys are held
+# together (the program sounds them all; the floor's bare client, which
+# holds them in its own window, sounds one level: the server's own xruns
+# on this machine, beside which the program's are read; -1: not counted).
 printf '%-14s %8s %8s %8s %8s %6s %6s %6s\n' output median p95 min max n xruns xruns47
 status=0
 for output in $outputs; do
@@ -168,7 +170,7 @@ for output in $outputs; do
       { start_jackd "${output#jack}" && start_tessarine && run_probe "$output" "$probe" jack Tessarine; } || status=1 ;;
     bare*)
       { start_jackd "${output#bare}" && spawn "$XDG_RUNTIME_DIR/bare.log" "$probe" bare-jack && focus bare &&
-          chord_ms=0 run_probe "$output" "$probe" jack Bare; } || status=1 ;;
+          run_probe "$output" "$probe" jack Bare; } || status=1 ;;
     pulseaudio)
       { start_pulseaudio && start_tessarine && run_probe "$output" "$probe" pulse tess_null.monitor; } || status=1 ;;
     pipewire)
