@@ -20,15 +20,14 @@ if(TESSARINE_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# tess_module(NAME DIR <folder> [DEPS libs...])
+# tess_module(NAME [DEPS outside libs...])
 # Every .cpp directly in the folder belongs to the library, so adding a file
-# never needs a CMake edit. An empty folder yields an interface library.
+# never needs a CMake edit. An empty folder yields an interface library. The
+# libraries of other folders of src/ it links come from src/layers.txt, not
+# from DEPS: DEPS names outside libraries only.
 function(tess_module NAME)
-  cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
-  if(NOT M_DIR)
-    set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-  endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(srcs)
     add_library(${NAME} STATIC ${srcs})
     target_include_directories(${NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
@@ -39,14 +38,57 @@ function(tess_module NAME)
     target_include_directories(${NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${NAME} INTERFACE ${M_DEPS})
   endif()
+  tess_register_module(${NAME})
+endfunction()
+
+# tess_register_module(NAME): NAME is the library of the current folder of
+# src/; a folder that builds its library by hand (Qt's moc) calls this itself.
+function(tess_register_module NAME)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" key "${folder}")
+  set_property(GLOBAL PROPERTY TESS_MODULE_${key} ${NAME})
+  set_property(GLOBAL APPEND PROPERTY TESS_MODULES ${NAME})
+endfunction()
+
+# tess_read_layers(FILE): for each line "folder [libs] : folders" of
+# src/layers.txt sets TESS_LAYER_FOLDERS (in order), TESS_LAYER_LIBS_<key> and
+# TESS_LAYER_DEPS_<key> (key: the folder with "/" as "_") in the caller.
+function(tess_read_layers FILE)
+  file(STRINGS ${FILE} lines)
+  set(folders "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*(#|$)")
+      continue()
+    endif()
+    if(NOT line MATCHES "^([a-z0-9/_]+)[ \t]*(\\[([a-z0-9 ]*)\\])?[ \t]*:(.*)$")
+      message(FATAL_ERROR "${FILE}: not a layer line: ${line}")
+    endif()
+    set(folder ${CMAKE_MATCH_1})
+    string(REPLACE "/" "_" key "${folder}")
+    separate_arguments(libs UNIX_COMMAND "${CMAKE_MATCH_3}")
+    separate_arguments(deps UNIX_COMMAND "${CMAKE_MATCH_4}")
+    list(APPEND folders ${folder})
+    set(TESS_LAYER_LIBS_${key} "${libs}" PARENT_SCOPE)
+    set(TESS_LAYER_DEPS_${key} "${deps}" PARENT_SCOPE)
+  endforeach()
+  set(TESS_LAYER_FOLDERS "${folders}" PARENT_SCOPE)
 endfunction()
 
 # tess_test(NAME SOURCES files... LIBS libs... [QT] [PRIVATE_SHM] [LABELS labels...])
 # One GoogleTest program registered as one CTest test. QT tests run on the
 # offscreen platform; PRIVATE_SHM tests (they start sound servers) get a
 # /dev/shm of their own where the system allows it.
+# A test's name is the path of its folder under tests/ (slashes as
+# underscores), then what it tests if the folder has several, then "_test":
+# tests/audio/output/ holds audio_output_test and audio_output_failover_test,
+# so `ctest -R ^audio_output` runs that folder's tests.
 function(tess_test NAME)
   cmake_parse_arguments(T "QT;PRIVATE_SHM" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${folder}")
+  if(NOT NAME MATCHES "^${prefix}(_[a-z0-9_]+)?_test$")
+    message(FATAL_ERROR "tests/${folder}: test ${NAME} must be named ${prefix}_test or ${prefix}_<what>_test")
+  endif()
   add_executable(${NAME} ${T_SOURCES})
   target_compile_options(${NAME} PRIVATE ${TESS_WARNINGS})
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)

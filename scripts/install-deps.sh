@@ -24,6 +24,12 @@ packages=(
   # from the pipewire packages' own module (pipewire-pulse would only add its
   # configuration and session units)
   pipewire pipewire-bin wireplumber pipewire-jack dbus-daemon
+  # keys from beside the window: the X11 grabs (libxcb1-dev, above), the portal
+  # and the remote control (Qt's D-Bus module comes with qt6-base-dev), OSC
+  liblo-dev
+  # their tests: gdbus (the private session bus is dbus-daemon's, above), the real desktop portal before a
+  # backend of the tests' own (Debian's python3 with dbus and GLib), oscsend, ss
+  libglib2.0-bin xdg-desktop-portal python3-dbus python3-gi liblo-tools iproute2
 )
 missing=()
 for p in "${packages[@]}"; do

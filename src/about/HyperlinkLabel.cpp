@@ -67,7 +67,7 @@ std::string HyperlinkLabel::ErrorText(int code) {
           "The DDE transaction could not\nbe completed because other DDE transactions\nwere "
           "being processed.";
       break;
-    case 31: text = "There is no application associated\nwith the given filename extension."; break;
+    case Shell::kNoBrowser: text = "No web browser is set up on this system."; break;
     case 32: text = "The specified dynamic-link library was not found."; break;
     default: break;
   }
@@ -78,8 +78,15 @@ std::string HyperlinkLabel::ErrorText(int code) {
   return message + unknown;
 }
 
+std::string HyperlinkLabel::ReportText(int code) const {
+  // The link is often no more than an area over a picture: the address is
+  // given so that it can be copied into a browser by hand.
+  if (url.empty()) return ErrorText(code);
+  return ErrorText(code) + std::string(kAddressLead) + url;
+}
+
 void HyperlinkLabel::ReportError(int code) {
-  if (host_) host_->ShowWarning(ErrorText(code));
+  if (host_) host_->ShowWarning(ReportText(code));
 }
 
 void HyperlinkLabel::OnMouseMove() {

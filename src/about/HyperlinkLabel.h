@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/Shell.h"
 
@@ -34,6 +35,7 @@ class HyperlinkLabel {
   static constexpr int kUnderlineHover = -1;
   static constexpr int kHoverPeriodMs = 100;
   static constexpr int kLeaveExtraBottom = 10;
+  static constexpr std::string_view kAddressLead = "\n\nThe page's address:\n";
 
   explicit HyperlinkLabel(Shell& shell) : shell_(shell) {}
 
@@ -45,8 +47,11 @@ class HyperlinkLabel {
   void SetVisited(bool visited);
   // Follows url; a result above Shell::kLastErrorCode means success.
   int GotoURL(const std::string& url);
+  // Shows ReportText in the host's warning.
   void ReportError(int code);
   static std::string ErrorText(int code);
+  // ErrorText, then kAddressLead and url when there is one.
+  std::string ReportText(int code) const;
 
   void OnMouseMove();
   void OnHoverTimer(bool pointerInside);

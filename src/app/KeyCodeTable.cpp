@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "keyboard/KeyPositions.h"
 #include "setup/Setup.h"
 
 namespace tessarine::key_codes {
@@ -16,13 +17,6 @@ constexpr std::array<int, kKeyCount> kVirtualKeys = {
     'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P', kVkOem4, kVkOem6, kVkOem5,
     'A', 'S', 'D', 'F', 'G', 'H', 'J', 'K', 'L', kVkOem1, kVkOem7,
     'Z', 'X', 'C', 'V', 'B', 'N', 'M', kVkOemComma, kVkOemPeriod, kVkOem2};
-
-// evdev code of each key index on a US keyboard.
-constexpr std::array<int, kKeyCount> kEvdevCodes = {
-    41, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13,
-    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 43,
-    30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
-    44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
 
 constexpr std::uint32_t kX11Offset = 8;
 

@@ -134,8 +134,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
 
   PerformancePorts ports;
   ports.clock = &timer;
-  ports.infoField = panel.get();
-  ports.masterDial = panel.get();
+  ports.view = panel.get();
   ports.masterVolume = &controller;
   ports.replay = &soundEngine;
   performance.Attach(ports);
@@ -145,8 +144,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   engineWiring.panel = &controller;
   engineWiring.soundList = &panel->GetSoundList();
   engineWiring.device = services.device;
-  // The engine only asks questions of the modifiers.
-  engineWiring.modifiers = const_cast<Modifiers*>(&services.widgetHost->GetModifiers());
+  engineModifiers.window = &services.widgetHost->GetModifiers();
+  engineWiring.modifiers = &engineModifiers;
   engineWiring.notes = services.notes;
   engineWiring.recorder = &performance;
   soundEngine.Init(engineWiring);
@@ -169,6 +168,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
   midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
   midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
+  inputSettings = SettingsForRun(LoadInputSettings(SettingsOrNone(services.settings)), services.inputOptions);
+  if (services.externalInput != nullptr) services.externalInput->Apply(inputSettings);
   ToggleColorEditor();
   services.windowHost->SetFocusToWindow();
   timer.Configure(1, *this);
@@ -353,6 +354,86 @@ void MainWindow::EditMidiInput() {
   midiRouter.SetSettings({choice.baseNote, choice.channel, choice.source});
   SaveMidiSettings(SettingsOrNone(services.settings), midiRouter.Settings());
   if (services.midi != nullptr && choice.source != before.source) services.midi->SelectSource(choice.source);
+}
+
+void MainWindow::OnInput(InputSource source, const InputCommand& command) {
+  BeginInput();
+  engineModifiers.plain = true;
+  inputRouter.Handle(source, command);
+  engineModifiers.plain = false;
+  EndInput();
+}
+
+void MainWindow::OnInputReleaseAll(InputSource source) {
+  if (!inputRouter.AnyHeld(source)) return;
+  BeginInput();
+  engineModifiers.plain = true;
+  inputRouter.ReleaseAll(source);
+  engineModifiers.plain = false;
+  EndInput();
+}
+
+void MainWindow::OnOpenRequest(const std::string& path) { OnDropFiles({path}); }
+
+void MainWindow::InputKeyDown(int key) { soundEngine.KeyDown(key); }
+void MainWindow::InputKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::InputKillAll() { controller.KillAll(); }
+void MainWindow::InputMasterVolume(int value) { controller.ChangeMasterVolume(value); }
+
+std::vector<int> MainWindow::SoundingKeys() {
+  std::vector<int> keys;
+  for (int key = 0; key < kKeyCount; ++key)
+    if (soundEngine.IsSounding(key)) keys.push_back(key);
+  return keys;
+}
+
+BackgroundKeysReport MainWindow::InputReport() const {
+  BackgroundKeysReport report;
+  report.killKey = "Backspace";
+  if (services.externalInput == nullptr) {
+    report.unavailable = "This copy takes no keys from beside its window.";
+    return report;
+  }
+  const InputStatus status = services.externalInput->Status();
+  report.method = status.backgroundMethod;
+  report.unavailable = status.backgroundUnavailable;
+  report.problems = status.problems;
+  report.remote = status.remoteName.empty() ? status.remoteProblem : "on the session bus as " + status.remoteName;
+  if (!status.oscListening.empty())
+    report.osc = "listening on " + status.oscListening;
+  else
+    report.osc = status.oscProblem.empty() ? "off" : status.oscProblem;
+  if (status.oscIgnored != 0) report.osc += "; " + std::to_string(status.oscIgnored) + " messages ignored";
+  return report;
+}
+
+void MainWindow::EditBackgroundKeys() {
+  if (services.backgroundKeysDialog == nullptr) return;
+  const InputSettings before = inputSettings;
+  BackgroundKeysChoice choice;
+  choice.enabled = before.backgroundKeys;
+  choice.ctrl = before.chord.ctrl;
+  choice.alt = before.chord.alt;
+  choice.shift = before.chord.shift;
+  choice.super = before.chord.super;
+  choice.osc = before.osc;
+  choice.oscAddress = before.oscAddress;
+  choice.oscPort = before.oscPort;
+  if (!services.backgroundKeysDialog->Edit(choice, [this] { return InputReport(); })) return;
+  InputSettings next = before;
+  const ModifierChord chord{choice.ctrl, choice.alt, choice.shift, choice.super};
+  // Plain keys are never taken from other programs: without a modifier the
+  // old chord stays.
+  if (!chord.Empty()) next.chord = chord;
+  next.backgroundKeys = choice.enabled && !next.chord.Empty();
+  next.osc = choice.osc;
+  if (!choice.oscAddress.empty()) next.oscAddress = choice.oscAddress;
+  if (choice.oscPort >= 1 && choice.oscPort <= 65535) next.oscPort = choice.oscPort;
+  // Keys held through the old chord would never see their releases.
+  if (next.chord != before.chord || !next.backgroundKeys) OnInputReleaseAll(InputSource::BackgroundKeys);
+  inputSettings = next;
+  SaveInputSettings(SettingsOrNone(services.settings), next);
+  if (services.externalInput != nullptr) services.externalInput->Apply(next);
 }
 
 void MainWindow::OnDropFiles(const std::vector<std::string>& paths) {

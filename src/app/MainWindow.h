@@ -14,11 +14,16 @@
 #include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "input/ExternalInput.h"
+#include "input/InputRouter.h"
+#include "input/InputSettings.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
+#include "platform/BackgroundKeysDialog.h"
 #include "platform/MidiInputDialog.h"
+#include "platform/Modifiers.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
 #include "setup/Preferences.h"
@@ -69,6 +74,9 @@ struct MainWindowServices {
   SoundDevice* device = nullptr;     // null: no audio device could be opened
   MidiInput* midi = nullptr;         // null: no MIDI input
   MidiInputDialog* midiDialog = nullptr;
+  ExternalInput* externalInput = nullptr;            // null: no keys from beside the window
+  BackgroundKeysDialog* backgroundKeysDialog = nullptr;
+  InputOptions inputOptions;                          // the command line's, over the stored settings
   std::string programPath;           // for the desktop file association
   std::string dataHome;              // XDG data folder for the association files
   std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)
@@ -85,7 +93,13 @@ enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 // menus, about, colorDialog, ticks and device may be null (no clipboard, no
 // stored preferences, no menus, no About box, no picker, no heartbeat, no
 // sound); without a timeSource the system's counters are used.
-class MainWindow : public TickSink, public ControllerHost, private PassEndListener, private MidiTarget, private MidiLearn {
+class MainWindow : public TickSink,
+                   public ControllerHost,
+                   public InputSink,
+                   private PassEndListener,
+                   private MidiTarget,
+                   private MidiLearn,
+                   private InputTarget {
  public:
   explicit MainWindow(const MainWindowServices& services);
   ~MainWindow() override;
@@ -113,6 +127,17 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   void OnMidiArrived();
   // "MIDI Input...": the dialog, then the choice kept and stored.
   void EditMidiInput() override;
+  // Keys from beside the window (the chord over other windows, the remote
+  // control, OSC): played as keys are, but without Alt's mute or Ctrl's
+  // unrecorded release, since the chord's modifiers are no player's choice.
+  void OnInput(InputSource source, const InputCommand& command) override;
+  void OnInputReleaseAll(InputSource source) override;
+  void OnOpenRequest(const std::string& path) override;
+  // "Background Keys...": the dialog, then the choice applied and stored.
+  void EditBackgroundKeys() override;
+  const InputSettings& GetInputSettings() const { return inputSettings; }
+  // The keys sounding now, by index.
+  std::vector<int> SoundingKeys();
 
   void ToggleColorEditor() override;
   void RandomizeColorScheme() override;
@@ -163,6 +188,23 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   // MidiLearn
   void StartLearn(std::function<void(int)> learned) override;
   void CancelLearn() override;
+  // InputTarget
+  void InputKeyDown(int key) override;
+  void InputKeyUp(int key) override;
+  void InputKillAll() override;
+  void InputMasterVolume(int value) override;
+  BackgroundKeysReport InputReport() const;
+
+  // What the engine asks of the modifiers: the window's own, except while a
+  // key from beside the window is handled.
+  class EngineModifiers : public Modifiers {
+   public:
+    bool IsAltDown() const override { return !plain && window != nullptr && window->IsAltDown(); }
+    bool IsCtrlDown() const override { return !plain && window != nullptr && window->IsCtrlDown(); }
+    bool IsLeftButtonDown() const override { return window != nullptr && window->IsLeftButtonDown(); }
+    const Modifiers* window = nullptr;
+    bool plain = false;
+  };
 
   MainWindowServices services;
   std::unique_ptr<TimeSource> ownTimeSource;  // when none was given; before timer
@@ -179,6 +221,9 @@ class MainWindow : public TickSink, public ControllerHost, private PassEndListen
   Preferences preferences;
   SetupCommands commands;
   MidiRouter midiRouter{*this};
+  InputRouter inputRouter{*this};
+  InputSettings inputSettings;
+  EngineModifiers engineModifiers;
   bool ticksNeeded = false;
 };
 

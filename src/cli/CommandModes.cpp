@@ -12,7 +12,8 @@
 
 #include "cli/ProgramRunner.h"
 #include "cli/SetupJson.h"
-#include "cli/StreamNotes.h"
+#include "platform/Notes.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
 #include "setup/FolderText.h"
@@ -104,18 +105,41 @@ int Dump(const ModeContext& c) {
   return 0;
 }
 
+// Keeps the notes a write shows, for the command line to word its own.
+class KeptNotes : public Notes {
+ public:
+  void ShowNote(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
 int Convert(const ModeContext& c) {
-  StreamNotes notes(c.err);
+  const std::string& in = c.operands[0];
+  const std::string& out = c.operands[1];
+  // Refused before anything is read or written.
+  if (SameFile(in, out)) {
+    c.err << "tessarine: " << out << ": is the same file as the input " << in << "; nothing was written\n";
+    return kExitUsage;
+  }
   Setup setup;
   Performance performance;
-  if (!ReadSetupForCommandLine(c.operands[0], setup, performance, c.err)) return kExitFailure;
+  if (!ReadSetupForCommandLine(in, setup, performance, c.err)) return kExitFailure;
   // The reason is read before the write, which leaves the target as it was when it fails.
-  const std::string why = WhyNotWritable(c.operands[1]);
-  if (!WriteSetupFile(c.operands[1], setup, performance, notes,
-                      std::string(kErrorWritingFileNote) + " Could not save " + c.operands[1] +
-                          (why.empty() ? "." : ": " + why + ".")))
-    return kExitFailure;
-  return 0;
+  const std::string why = WhyNotWritable(out);
+  KeptNotes notes;
+  int error = 0;
+  if (WriteSetupFile(out, setup, performance, notes, kErrorWritingFileNote, &error)) return 0;
+  for (const std::string& text : notes.texts) {
+    if (text != kErrorWritingFileNote) {
+      c.err << text << '\n';
+      continue;
+    }
+    // What was seen before the write explains more than the write's own
+    // error (EINVAL for a FIFO); the write tells what only it meets (EFBIG).
+    const std::string reason = !why.empty() ? why : error != 0 ? std::strerror(error) : "";
+    c.err << kErrorWritingFileNote << " Could not save " << out << (reason.empty() ? "." : ": " + reason + ".")
+          << '\n';
+  }
+  return kExitFailure;
 }
 
 int Help(const ModeContext& c) {
@@ -188,7 +212,8 @@ const Mode* FindMode(std::string_view arg) {
 // title it derives afterwards. There is nobody to ask whether a file of a
 // newer version should be forced open, and a file that is no setup at all
 // (the format has no magic number) usually begins with such a "version", so
-// both are refused with the path and the reason.
+// both are refused with the path and the reason, as is what is surely no
+// setup (a RIFF file, or one too short for any version).
 bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance& performance, std::ostream& err) {
   std::vector<std::uint8_t> bytes;
   std::string why;
@@ -196,11 +221,20 @@ bool ReadSetupForCommandLine(const std::string& path, Setup& setup, Performance&
     err << "tessarine: " << path << ": " << why << "\n";
     return false;
   }
-  const unsigned version = bytes.size() >= 2 ? (bytes[0] << 8) | bytes[1] : 0;
-  if (version > static_cast<unsigned>(kCurrentSetupVersion)) {
-    err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
-        << version << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
-    return false;
+  switch (KindOfSetupFile(std::span<const std::uint8_t>(bytes))) {
+    case SetupFileKind::NotASetup:
+      err << "tessarine: " << path << ": not a setup file ";
+      if (bytes.size() < kMinSetupFileBytes)
+        err << "(" << bytes.size() << " bytes; a setup of any version has at least " << kMinSetupFileBytes << ")\n";
+      else
+        err << "(a RIFF file, such as a WAV sound)\n";
+      return false;
+    case SetupFileKind::NewerVersion:
+      err << "tessarine: " << path << ": not a setup file, or one of a newer version (it begins with "
+          << ((bytes[0] << 8) | bytes[1]) << "; this program reads versions up to " << kCurrentSetupVersion << ")\n";
+      return false;
+    case SetupFileKind::Setup:
+      break;
   }
   SilentNotes notes;
   if (!ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes)) {
@@ -243,7 +277,15 @@ std::string CommandLineHelp() {
       "                                         PipeWire may answer with their own period)\n"
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
-      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n";
+      "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Keys from beside the window (anywhere on the command line, for this run):\n"
+      "  --background-keys=CHORD|off            play while another window has the focus, while\n"
+      "                                         CHORD is held (ctrl+alt+super, shift+super, ...)\n"
+      "  --osc-port=N  --osc-address=ADDR       take OSC messages (on 127.0.0.1 unless ADDR)\n"
+      "  --instance=N                           the remote control's name of copy N\n"
+      "Requests to the running copy (no window; exit 1 when none runs):\n"
+      "  tessarine [--instance=N] --press KEY | --release KEY | --tap KEY | --kill-all | --master VOLUME\n"
+      "      KEY is its character (q, 1, `) or its number 00..46; VOLUME 0..100\n";
   return text;
 }
 

@@ -19,6 +19,7 @@
 #include "document/SoundFolder.h"
 #include "platform/Clock.h"
 #include "platform/Modifiers.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
@@ -154,6 +155,12 @@ int RunRender(int argc, char** argv) {
   StreamNotes notes(std::cerr);
   Setup setup;
   Performance performance;
+  // Nothing is opened for writing before this: the output must not be the setup.
+  if (SameFile(args.outPath, args.setupPath)) {
+    std::cerr << "tessarine: " << args.outPath << ": is the same file as the setup " << args.setupPath
+              << "; nothing was written\n";
+    return kExitUsage;
+  }
   if (!ReadSetupForCommandLine(args.setupPath, setup, performance, std::cerr)) return kExitFailed;
   setup.filePath = args.setupPath;
   if (!FitsInWav(performance, args)) return kExitFailed;
@@ -179,6 +186,16 @@ int RunRender(int argc, char** argv) {
     notes.ShowNote("Problem locating sound directory:\n" +
                    (args.soundsDir.empty() ? setup.soundFolder : args.soundsDir));
 
+  // Nor one of the sounds it plays.
+  for (int i = 0; i < soundList.EntryCount(); ++i) {
+    const std::string sound = setup.soundFolder + "/" + soundList.EntryText(i);
+    if (SameFile(args.outPath, sound)) {
+      std::cerr << "tessarine: " << args.outPath << ": is the same file as the sound " << sound
+                << "; nothing was written\n";
+      return kExitUsage;
+    }
+  }
+
   VirtualClock clock;
   PerformancePorts ports;
   ports.clock = &clock;
@@ -186,8 +203,10 @@ int RunRender(int argc, char** argv) {
   performance.Attach(ports);
   performance.StartPlaying();  // at 0 ms
 
+  // Written beside the output and renamed over it at the end: a render that
+  // fails keeps the WAV that was there.
   WavStreamWriter writer;
-  if (!writer.Open(args.outPath, args.rate)) {
+  if (!writer.Open(args.outPath, args.rate, WavStreamWriter::Mode::Replace)) {
     std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
@@ -222,8 +241,9 @@ int RunRender(int argc, char** argv) {
     if (!engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;
   }
   flush();
-  if (!writer.Close() || !written) {
-    std::cerr << "Could not write " << args.outPath << '\n';
+  if (!written) writer.Abandon();
+  if (!written || !writer.Close()) {
+    std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
   return 0;

@@ -86,10 +86,12 @@ void SetupCommands::OpenSetup(const std::string& requested) {
 
 void SetupCommands::OpenSetupFile(const std::string& path, const std::string* chosenName) {
   Setup& s = *w.setup;
-  // A file that cannot be read or is damaged has been told about and left
-  // everything as it was, the names too: the next Save must not write this
-  // setup over the file the user may be trying to recover.
-  if (!ReadSetupFile(path, s, *w.performance, *w.notes, w.colors)) return;
+  // A file that cannot be read, is damaged or no setup at all has been told
+  // about, and a newer one the user did not want forced open was declined:
+  // either left everything as it was, the names and the modified flag too.
+  // The next Save must not write this setup over the file the user may be
+  // trying to recover.
+  if (!ReadSetupFile(path, s, *w.performance, *w.notes, w.colors, w.questions)) return;
   s.filePath = path;
   if (chosenName) s.fileTitle = *chosenName;
   const bool found = Busy([&] { return LocateSoundFolder(s, *w.engine, *w.soundList); });

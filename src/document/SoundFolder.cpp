@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <new>
 #include <vector>
 
 #include "engine/SoundEngine.h"
@@ -16,12 +17,22 @@ namespace tessarine {
 bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path) {
   // Entering the folder needs search permission; listing it needs read.
   std::vector<std::string> names;
-  if (path.empty() || ::access(path.c_str(), X_OK) != 0 || !ListSoundFolder(path, &names)) return false;
+  try {
+    if (path.empty() || ::access(path.c_str(), X_OK) != 0 || !ListSoundFolder(path, &names)) return false;
+  } catch (const std::bad_alloc&) {
+    return false;  // a folder too big to list in the memory left: nothing changed
+  }
   setup.soundFolder = path;
   setup.modified = true;
   engine.KillAllSounds();
   engine.ReleaseSampleBank();
-  list.SetEntries(names);
+  try {
+    list.SetEntries(names);
+  } catch (const std::bad_alloc&) {
+    // No list to play from: no sounds, rather than the end of the program.
+    std::vector<std::string>().swap(names);
+    list.SetEntries(names);
+  }
   engine.LoadSampleBank();
   const int k = setup.selectedKey;
   list.SelectEntry(k >= 0 && k < kKeyCount ? setup.keys[k].sampleIndex : -1);

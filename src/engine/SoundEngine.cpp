@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "engine/EnginePanel.h"
 #include "engine/SoundListPort.h"
@@ -169,8 +170,15 @@ void SoundEngine::LoadSampleBank() {
   sampleBuffers.resize(static_cast<std::size_t>(sampleCount));
   bool someFailed = false;
   for (int i = 0; i < sampleCount; ++i) {
-    const std::string path = setup->soundFolder + "/" + soundList->EntryText(i);
-    if (!LoadSample(path, sampleBuffers[i])) someFailed = true;
+    // Memory that runs out on the way is what the bank's ceiling would have
+    // refused: the sound fails and the others are still tried.
+    try {
+      const std::string path = setup->soundFolder + "/" + soundList->EntryText(i);
+      if (!LoadSample(path, sampleBuffers[i])) someFailed = true;
+    } catch (const std::bad_alloc&) {
+      sampleBuffers[i].reset();
+      someFailed = true;
+    }
   }
   if (someFailed) Note(engine_message::kSomeSoundsFailed);
 

@@ -57,7 +57,8 @@ std::vector<MenuItem> MenuResource(int menu) {
                                      Item(kQuickFade, "Quick Fade In/Out"), Separator(),
                                      Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
                                      Item(kSoundOutput, "Sound Output..."),
-                                     Item(kMidiInput, "MIDI Input...")};
+                                     Item(kMidiInput, "MIDI Input..."),
+                                     Item(kBackgroundKeys, "Background Keys...")};
       SetChecked(items, kQuickFade, true);
       return items;
     }
@@ -288,6 +289,9 @@ void CommandBar::OnCommand(int id) {
       break;
     case kMidiInput:
       w.window->EditMidiInput();
+      break;
+    case kBackgroundKeys:
+      w.window->EditBackgroundKeys();
       break;
     case kCopyColors:
       w.panel->GetScheme().CopyColors();

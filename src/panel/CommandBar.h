@@ -57,6 +57,7 @@ inline constexpr int kSetAsDefault = 32779;
 inline constexpr int kUseHighResTimer = 32780;
 inline constexpr int kSoundOutput = 32781;
 inline constexpr int kMidiInput = 32782;
+inline constexpr int kBackgroundKeys = 32785;
 }  // namespace command_id
 
 // The four popup menus.

@@ -236,6 +236,14 @@ void ControlPanel::ApplyBaseColor(ColorRef color) {
 
 void ControlPanel::SetInfoText(const std::string& text) { infoField.SetText(text); }
 
+void ControlPanel::SetInfoStatus(PerformanceStatus status) {
+  switch (status) {
+    case PerformanceStatus::Recording: SetInfoText(kRecordingText); break;
+    case PerformanceStatus::Playing: SetInfoText(kPlayingText); break;
+    case PerformanceStatus::Blank: SetInfoText(kBlinkBlankText); break;
+  }
+}
+
 std::array<MWnd*, 8> ControlPanel::ColorEditorParts() const {
   return {colorEditorBackground.get(), swatchGroup.get(),     redSlider.get(),       greenSlider.get(),
           blueSlider.get(),            pickColorButton.get(), autoColorButton.get(), randomSchemeButton.get()};

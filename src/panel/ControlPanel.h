@@ -10,8 +10,7 @@
 #include "panel/ControlIds.h"
 #include "panel/PanelEdit.h"
 #include "panel/SoundListBox.h"
-#include "recorder/InfoField.h"
-#include "recorder/MasterDial.h"
+#include "recorder/PerformanceView.h"
 #include "setup/ColorApplier.h"
 #include "widgets/MBmpButton.h"
 #include "widgets/MButtonGroup.h"
@@ -34,8 +33,17 @@ class WidgetHost;
 inline constexpr int kPanelWidth = 598;
 inline constexpr int kPanelHeight = 282;
 
-inline constexpr const char* kInfoFieldStartText = "Tessarine 9.000";
+// The window spells its version as the program always has ("Tessarine
+// 9.000" in the info field, "version 9.000" in the About box); the package,
+// the man page and --version use the same version in its dotted form, 9.0.0
+// (PROJECT_VERSION in CMakeLists.txt).
+#define TESSARINE_WINDOW_VERSION "9.000"
+inline constexpr const char* kInfoFieldStartText = "Tessarine " TESSARINE_WINDOW_VERSION;
 inline constexpr const char* kNoSoundsEntry = "No Sounds Loaded.wav";
+// What the info field says while the performance records or plays.
+inline constexpr const char* kRecordingText = "   Recording...";
+inline constexpr const char* kPlayingText = "   Playing...";
+inline constexpr const char* kBlinkBlankText = " ";
 
 // What the panel reaches besides the widget host. Any may be null: the list
 // is then empty, the scheme cannot copy, paste or pick, and colours are not
@@ -52,7 +60,7 @@ struct ControlPanelServices {
 // window's colour scheme. What a control does is the controller's business.
 // It is also the status field and the master dial the performance drives,
 // and takes the colours a setup file brings. GUI thread.
-class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
+class ControlPanel : public PerformanceView, public ColorApplier {
  public:
   ControlPanel(WidgetHost* host, const ControlPanelServices& services);
   ~ControlPanel() override;
@@ -65,7 +73,8 @@ class ControlPanel : public InfoField, public MasterDial, public ColorApplier {
   void ApplyColors(const std::array<std::uint32_t, 5>& colors) override;
   // The scheme derives five colours from color, which are then applied.
   void ApplyBaseColor(ColorRef color);
-  void SetInfoText(const std::string& text) override;
+  void SetInfoText(const std::string& text);
+  void SetInfoStatus(PerformanceStatus status) override;
   void ShowInfoField() override { infoField.Show(); }
   void HideInfoField() override { infoField.Hide(); }
   void SetMasterDial(int value) override { masterVolumeDial->SetValue(value); }

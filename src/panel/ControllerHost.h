@@ -29,6 +29,8 @@ class ControllerHost {
   virtual void RandomizeColorScheme() = 0;
   // "MIDI Input...": the dialog of the MIDI settings.
   virtual void EditMidiInput() = 0;
+  // "Background Keys...": play from other windows, and OSC.
+  virtual void EditBackgroundKeys() {}
   // Keyboard focus back to the window, so the keys play again.
   virtual void GiveFocusToWindow() = 0;
   // Asked at the moment of the call.

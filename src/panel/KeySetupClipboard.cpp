@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/KeySetupClipboard.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,6 @@
 #include "setup/Setup.h"
 
 namespace tessarine {
-
-namespace {
-
-void HoldInRange(KeySlot& slot) {
-  slot.note = std::clamp<std::int16_t>(slot.note, 0, key_range::kMaxNote);
-  slot.bendShift = std::clamp(slot.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
-  slot.bendRange = std::clamp<std::int16_t>(slot.bendRange, 0, key_range::kMaxBendRange);
-}
-
-}  // namespace
 
 void KeySetupClipboard::Wire(const KeySetupClipboardWiring& wiring) {
   w = wiring;
@@ -71,7 +60,7 @@ void KeySetupClipboard::PasteKeySetup() {
   std::vector<std::uint8_t> block;
   if (w.clipboard != nullptr && w.clipboard->ReadFormat(kKeySetupFormat, block) &&
       DecodeKeySlotRecord(block, s.clipRecord)) {
-    HoldInRange(s.clipRecord);
+    HoldKeySettingsInRange(s.clipRecord);
     Setup::CopyKeySettings(s.clipRecord, s.keys[k]);
   } else {
     Note(kPasteProblemText);

@@ -35,8 +35,8 @@ struct KeySetupClipboardWiring {
 
 // Copying one key's settings to the clipboard, pasting them onto the selected
 // key, and one level of undo. A block from the clipboard is refused unless it
-// is exactly one record, and its note and bend settings are held to the
-// ranges a setup file read holds them to. Until wired nothing happens.
+// is exactly one record, and each of its settings is held to its range by
+// the rule a setup file read follows (HoldKeySettingsInRange). Until wired nothing happens.
 // GUI thread.
 class KeySetupClipboard {
  public:

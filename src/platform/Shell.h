@@ -18,8 +18,10 @@ class Shell {
  public:
   // Codes above this one mean success for OpenUrl and RunCommandLine; lower
   // ones are the error codes the About box's link explains (2 file not found,
-  // 31 no application associated...).
+  // 31 nothing to open the address with...).
   static constexpr int kLastErrorCode = 32;
+  // OpenUrl's answer when no program is set up to open web pages.
+  static constexpr int kNoBrowser = 31;
 
   virtual ~Shell() = default;
   // The full, absolute form of an existing path; false when it does not exist.

@@ -6,8 +6,7 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "recorder/InfoField.h"
-#include "recorder/MasterDial.h"
+#include "recorder/PerformanceView.h"
 #include "recorder/MasterVolumeSource.h"
 #include "recorder/ReplayTarget.h"
 
@@ -69,15 +68,15 @@ void Performance::StartRecording() {
   if (!(capacity - 1 > lastIndex)) Grow(capacity + kGrowStep);
   const int volume = ports_.masterVolume ? ports_.masterVolume->MasterVolume() : 0;
   events[0] = PerformanceEvent{0, 0, event_type::kMasterVolume, volume};
-  if (ports_.infoField) ports_.infoField->ShowInfoField();
+  if (ports_.view) ports_.view->ShowInfoField();
   Blink(true);
-  if (ports_.infoField) ports_.infoField->SetInfoText(std::string(kRecordingText));
+  if (ports_.view) ports_.view->SetInfoStatus(PerformanceStatus::Recording);
 }
 
 void Performance::StopRecording() {
   recording = false;
   count = static_cast<std::int16_t>(lastIndex + 1);
-  if (ports_.infoField) ports_.infoField->HideInfoField();
+  if (ports_.view) ports_.view->HideInfoField();
 }
 
 void Performance::Record(std::int16_t key, std::uint8_t type, std::int32_t value) {
@@ -102,9 +101,9 @@ void Performance::StartPlaying() {
   playStart = PerformanceTime();
   playFromSnapshot_ = false;
   if (recording) TakePlaySnapshot();
-  if (ports_.infoField) {
-    ports_.infoField->ShowInfoField();
-    ports_.infoField->SetInfoText(std::string(kPlayingText));
+  if (ports_.view) {
+    ports_.view->ShowInfoField();
+    ports_.view->SetInfoStatus(PerformanceStatus::Playing);
   }
   Blink(true);
 }
@@ -113,7 +112,7 @@ void Performance::StopPlaying() {
   playing = false;
   playFromSnapshot_ = false;
   playSnapshot_.clear();
-  if (ports_.infoField) ports_.infoField->HideInfoField();
+  if (ports_.view) ports_.view->HideInfoField();
 }
 
 void Performance::TakePlaySnapshot() {
@@ -165,7 +164,7 @@ void Performance::Replay(const PerformanceEvent& e) {
     case event_type::kLevel: target->SetKeyLevel(key, e.value); break;
     case event_type::kMasterVolume:
       target->SetMasterVolume(e.value);
-      if (ports_.masterDial) ports_.masterDial->SetMasterDial(e.value);
+      if (ports_.view) ports_.view->SetMasterDial(e.value);
       break;
     case event_type::kKillAllSounds: target->KillAllSounds(); break;
     case event_type::kStopKey: target->StopKey(key); break;
@@ -175,10 +174,10 @@ void Performance::Replay(const PerformanceEvent& e) {
 
 void Performance::Blink(bool restart) {
   if (restart) blinkOn = true;
-  const std::string_view text = recording ? kRecordingText : kPlayingText;
+  const PerformanceStatus status = recording ? PerformanceStatus::Recording : PerformanceStatus::Playing;
   const std::int64_t t = PerformanceTime();
   if (t > lastBlink + kBlinkInterval) {
-    if (ports_.infoField) ports_.infoField->SetInfoText(std::string(blinkOn ? text : kBlinkBlankText));
+    if (ports_.view) ports_.view->SetInfoStatus(blinkOn ? status : PerformanceStatus::Blank);
     lastBlink = t;
     blinkOn = !blinkOn;
   }

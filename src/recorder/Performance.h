@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
-#include <string_view>
 #include <vector>
 
 #include "recorder/EventRecorder.h"
@@ -10,14 +9,10 @@
 namespace tessarine {
 
 class Clock;
-class InfoField;
-class MasterDial;
 class MasterVolumeSource;
+class PerformanceView;
 class ReplayTarget;
 
-inline constexpr std::string_view kRecordingText = "   Recording...";
-inline constexpr std::string_view kPlayingText = "   Playing...";
-inline constexpr std::string_view kBlinkBlankText = " ";
 // Performance time units between two changes of the blinking status text.
 inline constexpr std::int32_t kBlinkInterval = 25;
 
@@ -25,8 +20,7 @@ inline constexpr std::int32_t kBlinkInterval = 25;
 // that effect is skipped), so the setup file code can use a bare Performance.
 struct PerformancePorts {
   Clock* clock = nullptr;
-  InfoField* infoField = nullptr;
-  MasterDial* masterDial = nullptr;
+  PerformanceView* view = nullptr;
   const MasterVolumeSource* masterVolume = nullptr;
   ReplayTarget* replay = nullptr;
 };

@@ -1,24 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/AtomicFile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "platform/RegularFile.h"
+#include "platform/ReplacementFile.h"
 
 namespace tessarine {
 
 namespace {
 
-constexpr std::size_t kTempSuffixLength = 6;  // the XXXXXX of mkstemp
-constexpr mode_t kTempMode = 0600;             // what mkstemp creates
+// Previous bytes up to this size are kept in memory while a file is written
+// in place, to be put back when the write fails.
+constexpr off_t kMaxRestoredBytes = off_t{64} << 20;
+// How long an in-place save waits for another one of the same file.
+constexpr int kLockAttempts = 2500;
+constexpr useconds_t kLockPause = 2000;
 
 // Where the bytes must really land: the target of a symbolic link, else
 // path. False for a link that leads nowhere.
@@ -35,94 +41,79 @@ bool ResolveTarget(const std::string& path, std::string& target) {
   return true;
 }
 
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+bool LockWithin(int fd) {
+  for (int i = 0; i < kLockAttempts; ++i) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    usleep(kLockPause);
+  }
+  errno = EWOULDBLOCK;
+  return false;
 }
 
-std::string NameOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+bool ReadAllAt(int fd, std::vector<std::uint8_t>& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
+    const ssize_t n = pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
-mode_t DefaultFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
-
-void SyncFolder(const std::string& folder) {
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+// Room for size bytes from the start, so that a full disk or a quota fails
+// here, before the file is touched. Filesystems that cannot reserve go on.
+bool Reserve(int fd, std::size_t size) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
   }
+  if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+  return errno == EOPNOTSUPP || errno == ENOSYS;
 }
 
-// The last resort: the file itself, written over from its start and then cut
-// to length, so it is never empty on the way. Only a regular file is opened
-// (without waiting), and only the one that was looked at.
+// The last resort, for a file a new one cannot replace: the file itself,
+// written over from its start and then cut to length, so it is never empty
+// on the way. Another save of this program waits for the lock; room is
+// reserved first; a failed write puts the previous bytes back. Only a
+// regular file is opened (without waiting), and only the one looked at.
 bool WriteInPlace(const std::string& target, const struct stat& looked, std::span<const std::uint8_t> bytes) {
-  const int fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  bool readable = true;
+  int fd = open(target.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    readable = false;  // a file one may write but not read: nothing to put back
+    fd = open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  }
   if (fd < 0) return false;
+  auto fail = [fd] {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return false;
+  };
   struct stat info {};
   const int flags = fcntl(fd, F_GETFL);
-  bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == looked.st_dev &&
-            info.st_ino == looked.st_ino && flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-  ok = ok && WriteAll(fd, bytes) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
-  return close(fd) == 0 && ok;
-}
-
-// The six characters mkstemp puts in: letters and digits. All lower-case
-// letters ("backup", "before") is what a person names a copy, so such a name
-// is never taken for one of ours.
-bool IsTempSuffix(const std::string& suffix) {
-  if (suffix.size() != kTempSuffixLength) return false;
-  bool otherThanLower = false;
-  for (char c : suffix) {
-    const bool lower = c >= 'a' && c <= 'z';
-    const bool alnum = lower || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    if (!alnum) return false;
-    otherThanLower = otherThanLower || !lower;
+  if (fstat(fd, &info) != 0 || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail();
+  if (!S_ISREG(info.st_mode) || info.st_dev != looked.st_dev || info.st_ino != looked.st_ino) {
+    errno = EBUSY;  // replaced while looked at
+    return fail();
   }
-  return otherThanLower;
-}
-
-// Removes NAME.XXXXXX files that a killed save of target left. A temporary
-// file keeps the 0600 of mkstemp until just before its rename, so only such
-// a file qualifies: regular, of the saving user, mode 0600, one link.
-void RemoveStaleTemporaries(const std::string& target) {
-  const std::string folder = FolderOf(target);
-  const std::string prefix = NameOf(target) + ".";
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
-  if (dir == nullptr) return;
-  const int dirFd = dirfd(dir.get());
-  while (const dirent* entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
-        !IsTempSuffix(name.substr(prefix.size())))
-      continue;
-    struct stat info {};
-    if (fstatat(dirFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != geteuid() || (info.st_mode & 07777) != kTempMode || info.st_nlink != 1)
-      continue;
-    unlinkat(dirFd, name.c_str(), 0);
+  if (!LockWithin(fd) || fstat(fd, &info) != 0) return fail();
+  std::vector<std::uint8_t> previous;
+  const bool restorable = readable && info.st_size <= kMaxRestoredBytes;
+  if (restorable) {
+    previous.resize(static_cast<std::size_t>(info.st_size));
+    if (!ReadAllAt(fd, previous)) return fail();
   }
+  if (!Reserve(fd, bytes.size())) return fail();
+  if (WriteAllAt(fd, bytes, 0) && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0)
+    return close(fd) == 0;
+  const int error = errno;
+  if (restorable && WriteAllAt(fd, previous, 0) && ftruncate(fd, static_cast<off_t>(previous.size())) == 0) fsync(fd);
+  errno = error;
+  return fail();
 }
 
 enum class Replaced { Done, Failed, NeedsInPlace };
@@ -130,61 +121,66 @@ enum class Replaced { Done, Failed, NeedsInPlace };
 // The crash-safe way: a temporary file renamed over the target.
 Replaced ReplaceByRename(const std::string& target, const struct stat* existing,
                          std::span<const std::uint8_t> bytes) {
-  std::string temp = target + "." + std::string(kTempSuffixLength, 'X');
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    // A folder that takes no new file may still hold a file the user may write.
-    const bool folderRefused = errno == EACCES || errno == EPERM;
-    return existing != nullptr && folderRefused ? Replaced::NeedsInPlace : Replaced::Failed;
-  }
-  auto discard = [&](Replaced result) {
-    close(fd);
-    unlink(temp.c_str());
-    return result;
-  };
-  if (existing != nullptr) {
-    struct stat made {};
-    if (fstat(fd, &made) != 0) return discard(Replaced::Failed);
-    if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
-        fchown(fd, existing->st_uid, existing->st_gid) != 0) {
-      // Keeping the group alone is worth it only when the owner already matches.
-      if (made.st_uid != existing->st_uid || fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0)
-        return discard(Replaced::NeedsInPlace);
+  // Twice at most: a temporary that vanished before its rename was taken by
+  // someone for a leftover.
+  for (int attempt = 0;; ++attempt) {
+    ReplacementFile file;
+    if (!file.Create(target)) {
+      // A folder that takes no new file may still hold a file the user may write.
+      const bool folderRefused = errno == EACCES || errno == EPERM || errno == EROFS;
+      return existing != nullptr && folderRefused ? Replaced::NeedsInPlace : Replaced::Failed;
     }
+    const int fd = file.Descriptor();
+    if (existing != nullptr) {
+      struct stat made {};
+      if (fstat(fd, &made) != 0) return Replaced::Failed;
+      if ((made.st_uid != existing->st_uid || made.st_gid != existing->st_gid) &&
+          fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+        // Keeping the group alone is worth it only when the owner already matches.
+        if (made.st_uid != existing->st_uid || fchown(fd, static_cast<uid_t>(-1), existing->st_gid) != 0)
+          return Replaced::NeedsInPlace;
+      }
+    }
+    // The mode at the end (after fchown, which may clear set-id bits).
+    const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : DefaultFileMode();
+    if (!WriteAll(fd, bytes)) return Replaced::Failed;
+    if (file.Commit(mode)) return Replaced::Done;
+    if (errno != ENOENT || attempt > 0) return Replaced::Failed;
   }
-  // The mode last (after fchown, which may clear set-id bits): until then the
-  // file is recognisably a temporary one.
-  const mode_t mode = existing != nullptr ? existing->st_mode & 07777 : DefaultFileMode();
-  if (!WriteAll(fd, bytes) || fsync(fd) != 0 || fchmod(fd, mode) != 0) return discard(Replaced::Failed);
-  if (close(fd) != 0 || rename(temp.c_str(), target.c_str()) != 0) {
-    unlink(temp.c_str());
-    return Replaced::Failed;
-  }
-  // Make the rename itself durable; the file is already complete either way.
-  SyncFolder(FolderOf(target));
-  return Replaced::Done;
 }
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (path.empty()) return false;
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, int* error) {
+  auto failed = [error](int why) {
+    if (error != nullptr) *error = why;
+    return false;
+  };
+  if (path.empty()) return failed(ENOENT);
   std::string target;
-  if (!ResolveTarget(path, target)) return false;
+  if (!ResolveTarget(path, target)) return failed(errno);
   struct stat info {};
   const bool exists = lstat(target.c_str(), &info) == 0;
-  if (!exists && errno != ENOENT) return false;
+  if (!exists && errno != ENOENT) return failed(errno);
   if (exists) {
-    if (!S_ISREG(info.st_mode)) return false;
+    if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(info.st_mode)) return failed(EINVAL);
     // access() lets root write anything; a file nobody may write stays too.
-    if (access(target.c_str(), W_OK) != 0 || (info.st_mode & 0222) == 0) return false;
+    if (access(target.c_str(), W_OK) != 0) return failed(errno);
+    if ((info.st_mode & 0222) == 0) return failed(EACCES);
   }
-  Replaced result = Replaced::NeedsInPlace;
-  // Renaming over a file with other hard links would part it from them.
-  if (!exists || info.st_nlink <= 1) result = ReplaceByRename(target, exists ? &info : nullptr, bytes);
-  if (result == Replaced::NeedsInPlace) result = exists && WriteInPlace(target, info, bytes) ? Replaced::Done
-                                                                                            : Replaced::Failed;
-  if (result != Replaced::Done) return false;
+  Replaced result = ReplaceByRename(target, exists ? &info : nullptr, bytes);
+  if (result == Replaced::Failed) return failed(errno);
+  if (result == Replaced::NeedsInPlace) {
+    if (!exists || !WriteInPlace(target, info, bytes)) return failed(errno);
+  } else if (exists && info.st_nlink > 1) {
+    // Writing the shared file in place could leave it half old, half new;
+    // the other names keep the whole previous content instead.
+    std::fprintf(stderr,
+                 "tessarine: %s had %ju other name(s) (hard links); they keep the previous content, "
+                 "and %s is now a file of its own\n",
+                 path.c_str(), static_cast<std::uintmax_t>(info.st_nlink - 1), path.c_str());
+  }
   RemoveStaleTemporaries(target);
   return true;
 }

@@ -19,11 +19,18 @@ inline constexpr std::int16_t kLoopToggleLatched = 995;
 inline constexpr std::int16_t kLoopToggle = 996;
 }  // namespace play_mode
 
-// The ranges a key's note and bend settings are held to when they come from
-// outside the program (a setup file, another program's clipboard block), so
-// that no later use indexes a table or shifts out of range.
+// The ranges of a key's settings, to which they are held when they come
+// from outside the program (a setup file, another program's clipboard
+// block), so that no later use indexes a table, shifts out of range or
+// shows a value no control can hold.
 namespace key_range {
 inline constexpr std::int16_t kMaxNote = 127;
+inline constexpr std::int16_t kMinFineTune = -100;
+inline constexpr std::int16_t kMaxFineTune = 100;
+inline constexpr std::int16_t kMaxVolume = 100;
+inline constexpr std::int16_t kMinPan = 1;
+inline constexpr std::int16_t kMaxPan = 200;
+inline constexpr std::int16_t kCentrePan = 100;
 inline constexpr std::int16_t kMinBendShift = 1;
 inline constexpr std::int16_t kMaxBendShift = 20;
 inline constexpr std::int16_t kMaxBendRange = 48;
@@ -50,6 +57,12 @@ struct KeySlot {
   std::int32_t fadeOutLevel = 0;
   std::int32_t fadeInRemaining = 0;
 };
+
+// Holds the settings group of slot to key_range: note, fine tune, volume
+// and the bend settings clamped, a pan outside its range centred, a latched
+// play mode made idle and an unknown one the toggle, mute 0 or 1. reserved,
+// sampleIndex (outside the list: no sound) and spare may be anything.
+void HoldKeySettingsInRange(KeySlot& slot);
 
 // The 44-byte little-endian record that travels on the clipboard: voiceReady,
 // pad, the eleven settings, then 20 bytes of run-time state (zero on encode).

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "platform/SettingsStore.h"
-#include "platform/SoundOutputDialog.h"
+#include "platform/SoundOutputChoice.h"
 
 namespace tessarine {
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 #include "platform/Notes.h"
+#include "platform/QuestionDialog.h"
 #include "recorder/Performance.h"
 #include "setup/AtomicFile.h"
 #include "setup/ColorApplier.h"
@@ -123,12 +125,6 @@ std::int16_t ConvertOldVolume(std::int16_t x) {
   return static_cast<std::int16_t>((x - 100) / 10 + 70);
 }
 
-std::int16_t IdlePlayMode(std::int16_t mode) {
-  if (mode == play_mode::kLoopToggleLatched) return play_mode::kLoopToggle;
-  if (mode == play_mode::kToggleLatched) return play_mode::kToggle;
-  return mode;
-}
-
 bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
   const bool oldScale = image.version <= kVersionEventValue;
   for (auto& key : image.keys) {
@@ -136,11 +132,8 @@ bool ReadKeyBlockA(BigEndianReader& in, SetupImage& image) {
     if (!in.S16(key.note) || !in.S16(key.playMode) || !in.S16(key.sampleIndex) || !in.S16(discarded) ||
         !in.S16(key.volume) || !in.S16(key.pan))
       return false;
-    key.note = std::clamp<std::int16_t>(key.note, 0, key_range::kMaxNote);
-    key.playMode = IdlePlayMode(key.playMode);
     key.reserved = -1;
     if (oldScale) key.volume = ConvertOldVolume(key.volume);
-    if (key.pan < 1 || key.pan > 200) key.pan = 100;
   }
   return true;
 }
@@ -172,14 +165,13 @@ bool ReadEvents(BigEndianReader& in, SetupImage& image) {
   return true;
 }
 
-// Reads the whole layout of the file's version into image; false when the
-// bytes end before it is complete.
-bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& notes) {
+// Reads the whole layout of the file's version (a newer one as the current
+// one) into image; false when the bytes end before it is complete.
+bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image) {
   BigEndianReader in(bytes);
   std::uint16_t version;
   if (!in.U16(version)) return false;
   image.version = version;
-  if (version > kCurrentSetupVersion) notes.ShowNote(std::string(kNewerVersionNote));
   const int v = std::min<int>(version, kCurrentSetupVersion);
 
   if (!ReadKeyBlockA(in, image)) return false;
@@ -204,8 +196,6 @@ bool ParseSetup(std::span<const std::uint8_t> bytes, SetupImage& image, Notes& n
   if (v >= kVersionBend) {
     for (auto& key : image.keys) {
       if (!in.S16(key.bendShift) || !in.S16(key.bendRange)) return false;
-      key.bendShift = std::clamp(key.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
-      key.bendRange = std::clamp<std::int16_t>(key.bendRange, 0, key_range::kMaxBendRange);
     }
   }
   if (v >= kVersionSoundFolder && !ReadSoundFolder(in, image)) return false;
@@ -242,6 +232,8 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
     to.bendShift = from.bendShift;
     to.bendRange = from.bendRange;
     to.spare = from.spare;
+    // Held to the model's ranges by the rule a pasted key follows.
+    HoldKeySettingsInRange(to);
   }
   if (image.masterVolume) setup.masterVolume = *image.masterVolume;
   if (image.soundFolder) {
@@ -263,12 +255,45 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
   setup.quickFade = image.quickFade;
 }
 
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
+SetupFileKind KindOfSetupFile(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kRiff[] = {'R', 'I', 'F', 'F'};
+  if (bytes.size() < kMinSetupFileBytes || std::equal(std::begin(kRiff), std::end(kRiff), bytes.begin()))
+    return SetupFileKind::NotASetup;
+  const int version = bytes[0] << 8 | bytes[1];
+  return version > kCurrentSetupVersion ? SetupFileKind::NewerVersion : SetupFileKind::Setup;
+}
+
+std::string ReadingNote(std::string_view fileName, std::string_view reason) {
+  // Names from the disk may be bytes of another code page: shown as a stored path is.
+  const std::string name = fileName.empty() ? "The file" : "\"" + FolderBytesToUtf8(fileName) + "\"";
+  return std::string(kErrorReadingFileNote) + "\n" + name + " " + std::string(reason);
+}
+
 bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performance& performance, Notes& notes,
-                   ColorApplier* colors) {
+                   ColorApplier* colors, QuestionDialog* questions, std::string_view fileName) {
+  switch (KindOfSetupFile(bytes)) {
+    case SetupFileKind::NotASetup:
+      notes.ShowNote(ReadingNote(fileName, kNotASetupFileReason));
+      return false;
+    case SetupFileKind::NewerVersion:
+      if (questions == nullptr) {
+        notes.ShowNote(ReadingNote(fileName, kNewerOrNotASetupReason));
+        return false;
+      }
+      if (questions->YesNo(std::string(kNewerVersionNote)) != QuestionDialog::kYes) return false;
+      break;
+    case SetupFileKind::Setup:
+      break;
+  }
   SetupImage image;
-  if (!ParseSetup(bytes, image, notes)) {
+  if (!ParseSetup(bytes, image)) {
     notes.ShowNote(std::string(kErrorReadingFileNote));
     return false;
   }
@@ -276,14 +301,15 @@ bool ReadSetupFile(std::span<const std::uint8_t> bytes, Setup& setup, Performanc
   return true;
 }
 
-bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes,
-                   ColorApplier* colors) {
+bool ReadSetupFile(const std::string& path, Setup& setup, Performance& performance, Notes& notes, ColorApplier* colors,
+                   QuestionDialog* questions) {
   std::vector<std::uint8_t> bytes;
   if (!ReadFilePrefix(path, kMaxSetupFileBytes, bytes)) {
     notes.ShowNote(std::string(kErrorReadingFileNote));
     return false;
   }
-  return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors);
+  return ReadSetupFile(std::span<const std::uint8_t>(bytes), setup, performance, notes, colors, questions,
+                       FileNameOf(path));
 }
 
 std::string SoundFolderBytes(const Setup& setup) {
@@ -336,13 +362,13 @@ bool EncodeSetupFile(const Setup& setup, const Performance& performance, std::ve
 }
 
 bool WriteSetupFile(const std::string& path, Setup& setup, const Performance& performance, Notes& notes,
-                    std::string_view writeFailedNote) {
+                    std::string_view writeFailedNote, int* error) {
   std::vector<std::uint8_t> bytes;
   if (!EncodeSetupFile(setup, performance, bytes)) {
     notes.ShowNote(std::string(kFolderTooLongNote));
     return false;
   }
-  if (!WriteFileAtomically(path, bytes)) {
+  if (!WriteFileAtomically(path, bytes, error)) {
     notes.ShowNote(std::string(writeFailedNote));
     return false;
   }

@@ -10,8 +10,10 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include "panel/ControlPanel.h"
 #include "platform/Resources.h"
 #include "platform/qt/QtCursors.h"
+#include "platform/qt/QtDialogFrame.h"
 
 namespace tessarine {
 
@@ -51,7 +53,7 @@ void PaintPlaceholder(QPainter& painter, const QRect& area) {
   line.setBold(false);
   painter.setFont(line);
   painter.drawText(area.adjusted(18, 110, -16, -10), Qt::AlignLeft | Qt::AlignTop,
-                   QStringLiteral("version 9.000\nA sound board played from the PC keyboard"));
+                   QStringLiteral("version " TESSARINE_WINDOW_VERSION "\nA sound board played from the PC keyboard"));
 }
 
 }  // namespace
@@ -68,9 +70,7 @@ QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
   setMouseTracking(true);
   hoverTimer_.setSingleShot(false);
   connect(&hoverTimer_, &QTimer::timeout, this, [this] { box_.OnHoverTimer(lastPos_.x(), lastPos_.y()); });
-  warn_ = [this](const std::string& text) {
-    QMessageBox::warning(this, QStringLiteral("Tessarine"), QString::fromStdString(text));
-  };
+  warn_ = [this](const std::string& text) { BuildWarning(this, QString::fromStdString(text))->exec(); };
   linkText_ = QString::fromStdString(box_.Init(*this));
   setCursor(noCursor_);
   grabRetry_.setSingleShot(true);
@@ -79,6 +79,16 @@ QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
     if (GrabPointer()) return;
     if (--grabTriesLeft_ > 0) grabRetry_.start(kGrabRetryMs);
   });
+}
+
+std::unique_ptr<QMessageBox> QtAboutBox::BuildWarning(QWidget* owner, const QString& text) {
+  auto box =
+      std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, owner);
+  box->setTextFormat(Qt::PlainText);
+  // The address it names can be selected and copied.
+  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  FitMessageBoxFrame(*box);
+  return box;
 }
 
 QtAboutBox::~QtAboutBox() {

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "about/AboutBox.h"
 #include "platform/AboutDialog.h"
 #include "platform/Shell.h"
+
+class QMessageBox;
 
 namespace tessarine {
 
@@ -22,6 +25,8 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   QtAboutBox(QWidget* owner, Shell& shell);
   ~QtAboutBox() override;
 
+  // The warning a link that cannot be opened shows: its text selectable.
+  static std::unique_ptr<QMessageBox> BuildWarning(QWidget* owner, const QString& text);
   // Replaces the warning message box (tests).
   void SetWarningHandler(std::function<void(const std::string&)> handler) { warn_ = std::move(handler); }
   // Replaces the system's pointer grab, which answers whether it was taken (tests).

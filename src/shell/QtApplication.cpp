@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,11 +23,14 @@
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
 #include "platform/jack/JackClient.h"
+#include "platform/qt/QtBackgroundKeysDialog.h"
 #include "platform/qt/QtEventFdWake.h"
 #include "platform/qt/QtNotes.h"
 #include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
 #include "setup/Preferences.h"
+#include "shell/DisplayCheck.h"
+#include "shell/QtExternalInput.h"
 #include "shell/QtKeyTranslator.h"
 #include "shell/QtMainWindow.h"
 #include "shell/QtServices.h"
@@ -106,8 +110,16 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
 
 }  // namespace
 
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions) {
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
+           const InputOptions& inputOptions) {
+  // Told before Qt is asked, which would abort.
+  if (const std::string noDisplay = NoDisplayReasonNow(); !noDisplay.empty()) {
+    std::fputs(NoDisplayMessage(noDisplay).c_str(), stderr);
+    return 1;
+  }
+  std::optional<PlatformStartGuard> platformStart(std::in_place);
   QApplication app(argc, argv);
+  platformStart.reset();
   QApplication::setApplicationName(QStringLiteral("Tessarine"));
   // Wayland compositors find the icon and the entry by this name.
   QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));
@@ -181,6 +193,21 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   std::unique_ptr<MidiInput> midi = OpenMidi(midiOptions, midiSource, sound.get(), midiWaker);
   services.midi = midi.get();
   ShowClientName(window);
+  // Keys from beside the window: the chord over other windows, the remote
+  // control on the session bus, OSC. They reach the core once it exists.
+  QtExternalInput externalInput;
+  QtBackgroundKeysDialog backgroundKeysDialog(&window);
+  RemoteState remoteState;
+  remoteState.title = [&window] { return window.SetupTitle(); };
+  remoteState.soundingKeys = [&live] { return live != nullptr ? live->SoundingKeys() : std::vector<int>{}; };
+  remoteState.unbound = [&externalInput] { return externalInput.Unbound(); };
+  remoteState.masterVolume = [&live] { return live != nullptr ? int{live->GetSetup().masterVolume} : 0; };
+  remoteState.oscIgnored = [&externalInput] { return externalInput.Status().oscIgnored; };
+  const int instance = externalInput.StartRemote(inputOptions.instance, remoteState);
+  if (instance > 1) window.SetCopyNote("copy " + std::to_string(instance));
+  services.externalInput = &externalInput;
+  services.backgroundKeysDialog = &backgroundKeysDialog;
+  services.inputOptions = inputOptions;
   QTimer midiPoll;
   if (midi) {
     QObject::connect(&midiPoll, &QTimer::timeout, [&midi, &window] {
@@ -193,10 +220,12 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   int result = 0;
   {
     MainWindow core(services);
+    externalInput.SetSink(&core);
     QtWindowClientFor<MainWindow> client(core);
     window.SetClient(&client);
     window.CenterOnScreen();
     if (!core.Create(args)) {
+      externalInput.SetSink(nullptr);
       window.SetClient(nullptr);
       QtNotes().ShowNote("The window could not be created.");
       return 1;
@@ -207,6 +236,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
     core.OnMidiArrived();  // whatever came during start-up
     result = app.exec();
     live = nullptr;
+    externalInput.SetSink(nullptr);
     midiPoll.stop();
     window.SetClient(nullptr);
     qtServices.Ticks().Stop();

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "audio/output/AudioOptions.h"
+#include "input/InputSettings.h"
 #include "midi/MidiOptions.h"
 
 namespace tessarine {
 
 // Starts the window: no argument, or one setup file name to open (the audio
-// and MIDI options already taken out into `audio` and `midi`).
-int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi);
+// MIDI and input options already taken out into `audio`, `midi` and `input`).
+int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midi, const InputOptions& input);
 
 }  // namespace tessarine

@@ -210,6 +210,11 @@ void QtMainWindow::ShowSoundNote(bool lost, const std::string& text) {
   });
 }
 
+void QtMainWindow::SetCopyNote(const std::string& text) {
+  copyNote_ = QString::fromStdString(text);
+  ApplyTitle();
+}
+
 void QtMainWindow::SetClientName(const std::string& name) {
   const QString shown = QString::fromStdString(name);
   if (shown == clientName_) return;
@@ -218,10 +223,11 @@ void QtMainWindow::SetClientName(const std::string& name) {
 }
 
 void QtMainWindow::ApplyTitle() {
-  QString text = title_;
-  if (!clientName_.isEmpty()) text += QStringLiteral("  [") + clientName_ + QStringLiteral("]");
-  if (!soundNote_.isEmpty()) text += QStringLiteral("  \u2014  ") + soundNote_;
-  setWindowTitle(text);
+  QString shown = title_;
+  if (!copyNote_.isEmpty()) shown += QStringLiteral("  [") + copyNote_ + QLatin1Char(']');
+  if (!clientName_.isEmpty()) shown += QStringLiteral("  [") + clientName_ + QLatin1Char(']');
+  if (!soundNote_.isEmpty()) shown += QStringLiteral("  \u2014  ") + soundNote_;
+  setWindowTitle(shown);
 }
 
 void QtMainWindow::SetFocusToWindow() { setFocus(Qt::OtherFocusReason); }

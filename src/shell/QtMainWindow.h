@@ -68,6 +68,10 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   // The name the sound server gave this copy, shown after the title when it
   // tells it apart from another copy; empty for none.
   void SetClientName(const std::string& name);
+  // Which copy of the program this is, after the title ("copy 2"); empty for the first.
+  void SetCopyNote(const std::string& text);
+  // The title the window core last set, without the notes after it.
+  std::string SetupTitle() const { return title_.toLocal8Bit().toStdString(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -93,6 +97,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   QString title_;
   QString soundNote_;
   QString clientName_;
+  QString copyNote_;
   QtKeyTranslator translator_;
   QPoint lastMouse_;
   int busy_ = 0;

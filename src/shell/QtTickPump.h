@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <atomic>
-#include <memory>
 
 #include "platform/TickSource.h"
+#include "platform/qt/QtEventFdWake.h"
 #include "timer/TickThread.h"
-
-class QSocketNotifier;
 
 namespace tessarine {
 
 // Tick source for the Qt event loop: the tick thread keeps the deadlines and
-// signals an eventfd; a socket notifier on the GUI thread's loop reads it and
-// runs the tick. No QEvent is allocated or queued per tick. A nudge (from
-// any thread) signals the same eventfd.
+// wakes the GUI thread's loop through an eventfd, which runs the tick. No
+// QEvent is allocated or queued per tick. A nudge (from any thread) wakes
+// the same way.
 class QtTickPump : public TickSource, private TickWaker {
  public:
   QtTickPump();  // on the GUI thread, with the application object alive
@@ -28,13 +26,12 @@ class QtTickPump : public TickSource, private TickWaker {
   void Nudge() override;
 
  private:
-  void Wake() override;
-  void OnReadable();
+  void Wake() override { wake_.Signal(); }
+  void OnWake();
 
-  int fd_ = -1;
   TickSink* sink_ = nullptr;
   std::atomic<bool> nudged_{false};
-  std::unique_ptr<QSocketNotifier> notifier_;
+  QtEventFdWake wake_;
   TickThread thread_;
 };
 

@@ -8,13 +8,36 @@
 #include "audio/output/backends/AllBackends.h"
 #include "cli/CommandLine.h"
 #include "cli/RenderCommand.h"
+#include "input/InputSettings.h"
+#include "input/RemoteArguments.h"
+#include "input/dbus/DbusForward.h"
 #include "midi/MidiOptions.h"
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
+#include "platform/ReplacementFile.h"
 #include "shell/QtApplication.h"
 
 int main(int argc, char** argv) {
   using namespace tessarine;
+  // A file grown past the user's size limit is a write error told with the
+  // file's name, not a silent death.
+  IgnoreFileSizeSignal();
+  // Requests to the running copy go to it over the session bus: no window,
+  // no display, no sound.
+  {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    RemoteRequest request;
+    std::string remoteError;
+    switch (ParseRemoteArguments(args, &request, &remoteError)) {
+      case RemoteArgumentsResult::Remote:
+        return ForwardToRunningCopy(argc, argv, request, stderr);
+      case RemoteArgumentsResult::Invalid:
+        std::fprintf(stderr, "tessarine: %s\n", remoteError.c_str());
+        return 2;
+      case RemoteArgumentsResult::NotRemote:
+        break;
+    }
+  }
   // Audio options may stand anywhere; what remains chooses the mode.
   AudioOptions audio;
   std::vector<char*> rest;
@@ -31,10 +54,20 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (audio.listDevices) return ListAudioDevices(AllBackends(), stdout) ? 0 : 1;
-  // So may the MIDI options.
+  // So may the MIDI options, and those of the keys from beside the window.
   MidiOptions midi;
+  InputOptions input;
   std::vector<char*> modeArgs;
   for (char* arg : rest) {
+    switch (ParseInputOption(arg, &input, &error)) {
+      case InputOptionResult::Taken:
+        continue;
+      case InputOptionResult::Invalid:
+        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
+        return 2;
+      case InputOptionResult::NotInput:
+        break;
+    }
     switch (ParseMidiOption(arg, &midi, &error)) {
       case MidiOptionResult::Taken:
         continue;
@@ -57,6 +90,16 @@ int main(int argc, char** argv) {
   if (restCount > 1 && std::string_view(rest[1]) == "--render") return RunRender(restCount, rest.data());
   int exitCode = 0;
   if (RunCommandLineMode(restCount, rest.data(), &exitCode)) return exitCode;
+  // The WAV output is emptied when the window opens its sound, before the
+  // setup named beside it is read.
+  if (audio.output == audio_option::kWav) {
+    for (int i = 1; i < restCount; ++i) {
+      if (!SameFile(audio.wavPath, rest[static_cast<std::size_t>(i)])) continue;
+      std::fprintf(stderr, "tessarine: %s: the WAV output is the same file as %s; nothing was written\n",
+                   audio.wavPath.c_str(), rest[static_cast<std::size_t>(i)]);
+      return 2;
+    }
+  }
   rest.push_back(nullptr);  // Qt, like main, expects argv[argc] to be null
-  return RunGui(restCount, rest.data(), audio, midi);
+  return RunGui(restCount, rest.data(), audio, midi, input);
 }

@@ -6,6 +6,10 @@
 #include "platform/Rect.h"
 #include "platform/WidgetHost.h"
 
+// The drawn widgets keep their M-prefixed names (MWnd, MButton, MBmpButton,
+// MToggleButton, ...) on purpose: the name doubles as the class-name string a
+// widget carries, and the hit test and cursor search go by that string
+// ("MWnd" widgets are passive), so the names are behaviour, not history.
 namespace tessarine {
 
 // Mouse and field events the host passes to the widgets.

@@ -10,7 +10,9 @@
 namespace tessarine {
 namespace {
 
-using testing_about::RecordingHyperlinkHost;
+using namespace fakes;
+
+using fakes::RecordingHyperlinkHost;
 
 TEST(DialogUnits, ConvertForTheEightPointDialogFont) {
   struct Case {
@@ -84,8 +86,9 @@ TEST_F(AboutBoxShown, ThePointerShowsTheHandOverTheLinkAndHoversIt) {
 TEST_F(AboutBoxShown, ALinkThatCannotBeOpenedKeepsTheBoxOpenAndSaysWhy) {
   shell.openUrlResult = 2;
   EXPECT_FALSE(box.OnLeftButtonDown(5, 75));
-  EXPECT_EQ(host.warnings,
-            std::vector<std::string>{"Unable to open hyperlink:\n\nThe specified file was not found."});
+  EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to open hyperlink:\n\nThe specified file was not found."
+                                                    "\n\nThe page's address:\n" +
+                                                    std::string(AboutBox::Homepage())});
 }
 
 }  // namespace

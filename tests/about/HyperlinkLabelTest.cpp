@@ -9,7 +9,9 @@
 namespace tessarine {
 namespace {
 
-using testing_about::RecordingHyperlinkHost;
+using namespace fakes;
+
+using fakes::RecordingHyperlinkHost;
 using Calls = std::vector<std::string>;
 
 TEST(HyperlinkLabel, ErrorTextsNameEveryKnownCodeAndNumberTheRest) {
@@ -29,9 +31,11 @@ TEST(HyperlinkLabel, ErrorTextsNameEveryKnownCodeAndNumberTheRest) {
            Case{27, "The filename association is\nincomplete or invalid."},
            Case{28, "The DDE transaction could not\nbe completed because the request timed out."},
            Case{29, "The DDE transaction failed."},
-           Case{30, "The DDE transaction could not\nbe completed because other DDE "
-                    "transactions\nwere being processed."},
-           Case{31, "There is no application associated\nwith the given filename extension."},
+           Case{30,
+                "The DDE transaction could not\nbe completed because other DDE "
+                "transactions\nwere being processed."},
+           // What the desktop answers when nothing is set up to open web pages.
+           Case{31, "No web browser is set up on this system."},
            Case{32, "The specified dynamic-link library was not found."},
            Case{7, "Unknown Error (7) occurred."},
            Case{1, "Unknown Error (1) occurred."},
@@ -166,8 +170,23 @@ TEST(HyperlinkLabel, AFollowedLinkTurnsVisitedAndAFailureBeepsAndExplains) {
   label.OnClick();
   EXPECT_FALSE(label.visited);
   EXPECT_EQ(host.calls, Calls{"beep"});
-  EXPECT_EQ(host.warnings,
-            std::vector<std::string>{"Unable to open hyperlink:\n\nA sharing violation occurred. "});
+  EXPECT_EQ(host.warnings, std::vector<std::string>{"Unable to open hyperlink:\n\nA sharing violation occurred. "
+                                                    "\n\nThe page's address:\nhttps://p.invalid/"});
+}
+
+// The warning names the address, so that it can be copied by hand; a label
+// without one says only why.
+TEST(HyperlinkLabel, TheReportNamesTheAddressWhenThereIsOne) {
+  fakes::FakeShell shell;
+  HyperlinkLabel label(shell);
+  EXPECT_EQ(label.ReportText(31), "Unable to open hyperlink:\n\nNo web browser is set up on this system.");
+  label.SetURL("https://example.invalid/page?a=1");
+  EXPECT_EQ(label.ReportText(31),
+            "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
+            "The page's address:\nhttps://example.invalid/page?a=1");
+  EXPECT_EQ(label.ReportText(7),
+            "Unable to open hyperlink:\n\nUnknown Error (7) occurred.\n\nThe page's address:\n"
+            "https://example.invalid/page?a=1");
 }
 
 }  // namespace

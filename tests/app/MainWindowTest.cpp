@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 #include "panel/ControlIds.h"
@@ -16,6 +16,8 @@
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 // A setup file of the current version using the sound folder.
 std::string WriteSetup(ScratchFolder& scratch, const std::string& relative, const std::string& folder,
@@ -390,7 +392,7 @@ TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {
   rig.Key(KeyMessageKind::KeyUp, 'Q');
   // The fade-out runs on ticks until the voice has stopped.
   for (int i = 0; i < 200 && rig.ticks.needed; ++i) {
-    if (i == 120) static_cast<test::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
+    if (i == 120) static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
     rig.main->OnTick();
   }
   EXPECT_FALSE(rig.ticks.needed);
@@ -436,7 +438,7 @@ TEST(MainWindowTicks, AHeldSoundWakesNothingUntilAPassEndsOrInputComes) {
   EXPECT_EQ(rig.ticks.scheduled, kNoTick);
   EXPECT_EQ(rig.ticks.DeliverUpTo(100000), 0);
   // A voice that ended by itself: the next tick notices and resets the key.
-  static_cast<test::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
+  static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13))->state->playing = false;
   rig.main->OnNudge();
   EXPECT_EQ(rig.ticks.scheduled, 100001);
   EXPECT_EQ(rig.ticks.DeliverUpTo(100001), 1);

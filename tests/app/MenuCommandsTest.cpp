@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 
@@ -39,7 +41,7 @@ TEST(Menus, ResourceTextsIdsAndSeparatorsInOrder) {
        {{kRecord, "Record\tCtrl+R"}, {kPlayRecording, "Play Recording\tCtrl+P"}, {kUseHighResTimer, "Use High-Res Timer"},
         {0, ""}, {kQuickFade, "Quick Fade In/Out"}, {0, ""}, {kKillAllSounds, "Kill All Sounds\tCtrl+K"},
         {0, ""}, {kSoundOutput, "Sound Output..."},
-        {kMidiInput, "MIDI Input..."}}},
+        {kMidiInput, "MIDI Input..."}, {kBackgroundKeys, "Background Keys..."}}},
       {menu_id::kColorMenu,
        {{kCopyColors, "Copy Colors\tCtrl+C"}, {command_id::kPasteColors, "Paste Colors\tCtrl+V"}, {0, ""},
         {kSetAsDefault, "Set As Default"}}},
@@ -272,11 +274,11 @@ TEST(Commands, ColoursCopyPasteAndDefaultSurvivesARestart) {
   EXPECT_EQ(rig.setup().colors[4], 0x0F0E0Du);
 
   // Text that is no swatch text changes nothing, and the panel is still re-applied.
-  const int redrawsBefore = rig.window.invalidations;
+  const int redrawsBefore = static_cast<int>(rig.window.invalidations.size());
   rig.clipboard.text = "not colours";
   rig.Command(command_id::kPasteColors);
   EXPECT_EQ(rig.setup().colors[0], 0x030201u);
-  EXPECT_GT(rig.window.invalidations, redrawsBefore);
+  EXPECT_GT(static_cast<int>(rig.window.invalidations.size()), redrawsBefore);
 
   rig.Command(kSetAsDefault);
   ASSERT_TRUE(rig.Start());

@@ -7,12 +7,14 @@
 #include <tuple>
 #include <vector>
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "fakes/MidiFakes.h"
 #include "panel/CommandBar.h"
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 // Answers with a scripted choice; `during` runs while it is open, as the
 // user's clicks (and the event loop's MIDI wakes) would.
@@ -58,7 +60,7 @@ struct MidiRig : WindowRig {
     main->OnMidiArrived();
   }
   std::uint32_t Frequency(int key) {
-    return static_cast<test::FakeBuffer*>(engine().Voice(key))->state->frequency;
+    return static_cast<fakes::FakeBuffer*>(engine().Voice(key))->state->frequency;
   }
   std::vector<std::tuple<int, int, int>> Recorded() {
     const Performance& p = main->GetPerformance();

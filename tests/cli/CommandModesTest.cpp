@@ -2,7 +2,9 @@
 #include "cli/CommandModes.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,9 +15,10 @@
 #include "audio/output/OutputBackend.h"
 #include "fakes/SpecialFiles.h"
 #include "platform/LocalPaths.h"
+#include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/FileAssociation.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
 #include "setup/SetupFileBytes.h"
@@ -206,6 +209,11 @@ TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
   Bytes wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E'};
   wav.resize(3000, 0);
   Spit(dir.File("kick.wav"), wav);
+  // Too short for even the oldest layout, though it begins with a version this program reads.
+  Bytes stub = BuildSetupFile(FileContents{});
+  stub.resize(kMinSetupFileBytes - 1);
+  Spit(dir.File("stub.tsn"), stub);
+  Spit(dir.File("empty.tsn"), {});
   std::filesystem::create_directory(dir.File("folder.tsn"));
   ASSERT_EQ(mkfifo(dir.File("pipe.tsn").c_str(), 0600), 0);
   const struct {
@@ -215,7 +223,9 @@ TEST(CommandModes, FilesThatAreNoUsableSetupExitOneNamingPathAndReason) {
       {dir.File("folder.tsn"), "Is a directory"},
       {dir.File("pipe.tsn"), "not a regular file"},
       {dir.File("damaged.tsn"), "not a setup file, or damaged (it ends early)"},
-      {dir.File("kick.wav"), "not a setup file, or one of a newer version (it begins with 21065;"},
+      {dir.File("kick.wav"), "not a setup file (a RIFF file, such as a WAV sound)"},
+      {dir.File("stub.tsn"), "not a setup file (565 bytes; a setup of any version has at least 566)"},
+      {dir.File("empty.tsn"), "not a setup file (0 bytes; a setup of any version has at least 566)"},
       {dir.File("new.tsn"), "not a setup file, or one of a newer version (it begins with 65535;"},
   };
   for (const auto& c : cases) {
@@ -247,7 +257,7 @@ TEST(CommandModes, ConvertUpgradesAnOldFile) {
 
   tessarine::Setup s;
   Performance p;
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(dir.File("new.tsn"), s, p, notes));
   EXPECT_EQ(s.version, 8903.0f);
   EXPECT_EQ(s.keys[0].volume, 70);
@@ -294,6 +304,58 @@ TEST(CommandModes, ConvertThatCannotWriteSaysWhy) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Could not save " + c.out + ": " + c.reason + "."), std::string::npos) << r.err;
   }
+}
+
+// The output of --convert may not be its input by any name: refused before
+// anything is written, the file keeping every byte.
+TEST(CommandModes, ConvertOntoItsOwnInputIsRefused) {
+  TempDir dir;
+  FileContents c;
+  c.version = 8490;
+  const Bytes old = BuildSetupFile(c);
+  Spit(dir.File("in.tsn"), old);
+  ASSERT_EQ(symlink(dir.File("in.tsn").c_str(), dir.File("link.tsn").c_str()), 0);
+  ASSERT_EQ(link(dir.File("in.tsn").c_str(), dir.File("hard.tsn").c_str()), 0);
+  for (const std::string& out : {dir.File("in.tsn"), dir.File("link.tsn"), dir.File("hard.tsn")}) {
+    SCOPED_TRACE(out);
+    const ModeRun r = RunMode({"--convert", dir.File("in.tsn"), out});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(out + ": is the same file as the input"), std::string::npos) << r.err;
+    std::ifstream in(dir.File("in.tsn"), std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+  }
+}
+
+// Past the file size limit (ulimit -f) the write fails with EFBIG, said as
+// the reason with the file's name, instead of the process dying of SIGXFSZ.
+TEST(CommandModes, ConvertPastTheFileSizeLimitSaysFileTooLarge) {
+  TempDir dir;
+  FileContents c;
+  c.events.assign(100, {3, 4, 1, 0});  // 2.2 kB
+  Spit(dir.File("in.tsn"), BuildSetupFile(c));
+  int caught[2];
+  ASSERT_EQ(pipe(caught), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(caught[0]);
+    IgnoreFileSizeSignal();  // as the program does at its start
+    const struct rlimit limit = {1000, 1000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+    const ModeRun r = RunMode({"--convert", dir.File("in.tsn"), dir.File("out.tsn")});
+    (void)!write(caught[1], r.err.data(), r.err.size());
+    _exit(r.exitCode);
+  }
+  close(caught[1]);
+  std::string err;
+  char buffer[512];
+  for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+  close(caught[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(err.find("Could not save " + dir.File("out.tsn") + ": File too large."), std::string::npos) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("out.tsn")));
 }
 
 }  // namespace

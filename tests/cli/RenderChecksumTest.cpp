@@ -17,6 +17,8 @@
 namespace tessarine::test {
 namespace {
 
+using namespace fakes;
+
 const std::map<std::string, std::uint64_t> kChecksums = {
     {"fades", 0x9dfbc16620be74d8ull},          // 125992 bytes
     {"no-quick-fade", 0x1cfd27deb8cac0b9ull},  // 89124 bytes

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "cli/StreamNotes.h"
 #include "recorder/Performance.h"
 #include "recorder/PerformanceEvent.h"
@@ -29,7 +29,7 @@ inline void WriteRenderSounds(const std::filesystem::path& folder) {
   std::vector<std::int16_t> sine(4410);
   for (std::size_t i = 0; i < sine.size(); ++i)
     sine[i] = static_cast<std::int16_t>(std::lround(12000 * std::sin(2 * 3.14159265358979323846 * i / 44.1)));
-  WriteFile(folder / "a-sine.wav", WavBytes(sine));
+  fakes::WriteFile(folder / "a-sine.wav", fakes::WavBytes(sine));
   std::vector<std::int16_t> burst(882);
   std::uint32_t x = 12345;
   for (std::size_t i = 0; i < burst.size(); ++i) {
@@ -38,13 +38,13 @@ inline void WriteRenderSounds(const std::filesystem::path& folder) {
     burst[i] = static_cast<std::int16_t>(static_cast<std::int32_t>((x >> 16) & 0x7FFF) - 16384) / 2;
     burst[i] = static_cast<std::int16_t>(burst[i] * decay);
   }
-  WriteFile(folder / "b-burst.wav", WavBytes(burst));
+  fakes::WriteFile(folder / "b-burst.wav", fakes::WavBytes(burst));
   std::vector<std::int16_t> saw(2 * 2205);
   for (std::size_t i = 0; i < saw.size() / 2; ++i) {
     saw[2 * i] = static_cast<std::int16_t>(static_cast<int>(i % 100) * 200 - 10000);
     saw[2 * i + 1] = static_cast<std::int16_t>(static_cast<int>(i % 73) * 250 - 9000);
   }
-  WriteFile(folder / "c-saw.wav", WavBytes(saw, 2, 22050));
+  fakes::WriteFile(folder / "c-saw.wav", fakes::WavBytes(saw, 2, 22050));
 }
 
 struct RenderCase {

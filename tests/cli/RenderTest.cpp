@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "cli/RenderCommand.h"
 #include "cli/StreamNotes.h"
 #include "fakes/SpecialFiles.h"
@@ -16,6 +24,8 @@
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;
 constexpr double kPi = 3.14159265358979323846;
@@ -321,6 +331,115 @@ TEST_F(Render, OutputThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_NE(err.str().find(c.out.string() + ": " + c.reason), std::string::npos) << err.str();
   }
   EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+}
+
+// An output that is the setup itself or one of its sounds, by any name
+// (the same path, a symbolic link, a hard link), is refused before anything
+// is opened for writing: the file keeps every byte.
+TEST_F(Render, AnOutputThatIsAnInputIsRefused) {
+  const auto sound = dir.path / "Sine" / "sine.wav";
+  std::filesystem::create_symlink(setupPath(), dir.path / "link.wav");
+  std::filesystem::create_hard_link(setupPath(), dir.path / "hard.wav");
+  std::filesystem::create_symlink(sound, dir.path / "sound-link.wav");
+  struct Case {
+    std::filesystem::path out;
+    std::filesystem::path input;
+  };
+  const Case cases[] = {
+      {setupPath(), setupPath()},
+      {dir.path / "link.wav", setupPath()},
+      {dir.path / "hard.wav", setupPath()},
+      {sound, sound},
+      {dir.path / "sound-link.wav", sound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    const auto before = ReadAll(c.input);
+    std::ostringstream err;
+    std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+    const int code = Run({setupPath().string(), c.out.string()});
+    std::cerr.rdbuf(old);
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(err.str().find("same file"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find(c.out.string()), std::string::npos) << err.str();
+    EXPECT_EQ(ReadAll(c.input), before);
+  }
+  // Nothing beside them either.
+  std::size_t names = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path)) ++names;
+  EXPECT_EQ(names, 5u);  // song.tsn, Sine, link.wav, hard.wav, sound-link.wav
+}
+
+// A render onto an existing WAV replaces it only when it is complete: one
+// stopped by the file size limit (as a full disk would) keeps the old bytes,
+// leaves no partial file, says why with the file's name and exits 1.
+TEST_F(Render, ARenderThatFailsKeepsTheWavThatWasThere) {
+  const auto out = dir.path / "take.wav";
+  const std::vector<std::uint8_t> before = WavBytes(std::vector<std::int16_t>(1000, 77));
+  WriteFile(out, before);
+  int caught[2];
+  ASSERT_EQ(pipe(caught), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(caught[0]);
+    dup2(caught[1], STDERR_FILENO);
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {20000, 20000};  // the render is 97 kB
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+    _exit(Run({setupPath().string(), out.string()}));
+  }
+  close(caught[1]);
+  std::string err;
+  char buffer[512];
+  for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;) err.append(buffer, static_cast<std::size_t>(n));
+  close(caught[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(err.find(out.string() + ": File too large"), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(out), before);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Sine", "song.tsn", "take.wav"}));
+}
+
+// One that succeeds replaces it whole, with the old file's permissions; a
+// symbolic link to it stays a link.
+TEST_F(Render, ARenderReplacesTheWavThatWasThere) {
+  const auto out = dir.path / "take.wav";
+  WriteFile(out, WavBytes(std::vector<std::int16_t>(1000, 77)));
+  ASSERT_EQ(chmod(out.c_str(), 0640), 0);
+  std::filesystem::create_symlink(out, dir.path / "latest.wav");
+  // What a render killed long ago left beside it goes with this one.
+  const auto leftover = dir.path / "take.wav.saving.999999999.Ab3xYz";
+  WriteFile(leftover, {1, 2, 3});
+  const struct timespec past[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, leftover.c_str(), past, 0), 0);
+  ASSERT_EQ(Run({setupPath().string(), (dir.path / "latest.wav").string()}), 0);
+  EXPECT_FALSE(std::filesystem::exists(leftover));
+  const auto wav = ReadAll(out);
+  EXPECT_EQ((wav.size() - 44) / 4, 549u * 44100 / 1000);
+  EXPECT_EQ(Le32At(wav, 40), wav.size() - 44);
+  struct stat info {};
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path / "latest.wav"));
+}
+
+// The sound itself given in place of the setup (its first bytes read as a
+// newer version): refused at once as no setup, and no WAV is written.
+TEST_F(Render, ASoundGivenAsTheSetupIsRefusedAsNoSetup) {
+  const auto sound = dir.path / "Sine" / "sine.wav";
+  const auto out = dir.path / "out.wav";
+  std::ostringstream err;
+  std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
+  const int code = Run({sound.string(), out.string()});
+  std::cerr.rdbuf(old);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(err.str(), "tessarine: " + sound.string() + ": not a setup file (a RIFF file, such as a WAV sound)\n");
+  EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace

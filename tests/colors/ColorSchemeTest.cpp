@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colors/ColorScheme.h"
+#include "fakes/PlatformFakes.h"
 #include "platform/Clipboard.h"
 #include "platform/ColorDialog.h"
 #include "platform/Notes.h"
@@ -15,53 +16,10 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 using Colors = std::array<std::uint32_t, 5>;
 
-struct MapClipboard : Clipboard {
-  std::map<std::string, std::vector<std::uint8_t>, std::less<>> formats;
-  std::optional<std::string> text;
-  bool refuse = false;
-  bool Set(const std::vector<Item>& items, const std::string* t) override {
-    if (refuse) return false;
-    formats.clear();
-    for (const Item& item : items) formats[item.format] = item.bytes;
-    text = t ? std::optional<std::string>(*t) : std::nullopt;
-    return true;
-  }
-  bool HasFormat(std::string_view f) override { return formats.find(f) != formats.end(); }
-  bool HasText() override { return text.has_value(); }
-  bool ReadFormat(std::string_view f, std::vector<std::uint8_t>& bytes) override {
-    auto it = formats.find(f);
-    if (it == formats.end()) return false;
-    bytes = it->second;
-    return true;
-  }
-  bool ReadText(std::string& t) override {
-    if (!text) return false;
-    t = *text;
-    return true;
-  }
-};
-
-struct NoteLog : Notes {
-  std::vector<std::string> notes;
-  void ShowNote(const std::string& t) override { notes.push_back(t); }
-};
-
-struct ScriptedDialog : ColorDialog {
-  bool accept = true;
-  std::uint32_t answer = 0;
-  std::uint32_t seenInitial = 0;
-  std::array<std::uint32_t, 16> seenCustom{};
-  std::optional<std::uint32_t> userEditsFirstCustom;
-  bool Choose(std::uint32_t initial, std::array<std::uint32_t, 16>& custom, std::uint32_t& chosen) override {
-    seenInitial = initial;
-    seenCustom = custom;
-    if (userEditsFirstCustom) custom[0] = *userEditsFirstCustom;
-    if (accept) chosen = answer;
-    return accept;
-  }
-};
 
 std::uint32_t Rgb(int r, int g, int b) { return MakeColorRef(r, g, b); }
 
@@ -218,7 +176,7 @@ TEST(ColorSchemeTest, RandomSchemeDrawsBlueGreenRedPerColour) {
 
 // The custom colours are process-wide, so the whole story is one test.
 TEST(ColorSchemeTest, PickColorOpensOnColor2AndKeepsTheCustomColours) {
-  ScriptedDialog dialog;
+  ScriptedColorDialog dialog;
   ColorScheme scheme(nullptr, &dialog);
   scheme.color2 = 0x123456;
   std::srand(99);
@@ -292,7 +250,7 @@ TEST(ColorSchemeTest, FromTextAcceptsOnlyTheExactForm) {
 
 TEST(ColorSchemeTest, CopyPutsTheSameBytesUnderBothFormats) {
   MapClipboard clipboard;
-  NoteLog notes;
+  RecordingNotes notes;
   ColorScheme scheme(&clipboard, nullptr, &notes);
   scheme.SetSchemeColors(0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000);
   scheme.CopyColors();
@@ -305,7 +263,7 @@ TEST(ColorSchemeTest, CopyPutsTheSameBytesUnderBothFormats) {
   EXPECT_TRUE(notes.notes.empty());
   EXPECT_EQ(scheme.PasteAvailable(), kPasteColors);
 
-  clipboard.refuse = true;
+  clipboard.available = false;
   scheme.CopyColors();
   EXPECT_EQ(notes.notes, std::vector<std::string>{"Could not copy to the clipboard..."});
 }

@@ -17,10 +17,12 @@
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "platform/Clock.h"
-#include "recorder/InfoField.h"
+#include "recorder/PerformanceView.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 struct ManualClock : Clock {
   std::int64_t ms = 0;
@@ -28,7 +30,7 @@ struct ManualClock : Clock {
 };
 
 // Everything the user could see, stamped with the clock.
-struct Observer : EnginePanel, InfoField {
+struct Observer : EnginePanel, PerformanceView {
   explicit Observer(ManualClock& c) : clock(c) {}
   void Log(std::string s) { seen.push_back(std::to_string(clock.ms) + " " + s); }
   void SetKeyIndicator(int key, int state) override { Log("key " + std::to_string(key) + " " + std::to_string(state)); }
@@ -36,7 +38,8 @@ struct Observer : EnginePanel, InfoField {
   void RefreshMuteButton(int key) override { Log("mute " + std::to_string(key)); }
   void ShowInfoField() override { Log("show"); }
   void HideInfoField() override { Log("hide"); }
-  void SetInfoText(const std::string& text) override { Log("text '" + text + "'"); }
+  void SetInfoStatus(PerformanceStatus status) override { Log("status " + std::to_string(static_cast<int>(status))); }
+  void SetMasterDial(int value) override { Log("master " + std::to_string(value)); }
   ManualClock& clock;
   std::vector<std::string> seen;
 };
@@ -58,7 +61,7 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   MixerDevice device(kRate);
   SoundNameList list;
   FakeModifiers modifiers;
-  FakeNotes notes;
+  RecordingNotes notes;
   Performance& performance = c.performance;
   SoundEngine engine;
   SoundEngineWiring wiring;
@@ -73,7 +76,7 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   EXPECT_TRUE(LoadSoundFolder(c.setup, engine, list, sounds.string()));
   PerformancePorts ports;
   ports.clock = &clock;
-  ports.infoField = &observer;
+  ports.view = &observer;
   ports.replay = &engine;
   performance.Attach(ports);
   performance.StartPlaying();

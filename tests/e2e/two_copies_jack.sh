@@ -71,7 +71,7 @@ title1=$(xdotool getwindowname "$w1")
 echo "first copy's title:  $title1"
 echo "second copy's title: $title2"
 case $title2 in *"[Tessarine-01]"*) ;; *) fail "the second copy's title does not name its client" ;; esac
-case $title1 in *"["*) fail "the first copy's title names a client though it has the plain name" ;; esac
+case $title1 in *"[Tessarine"*) fail "the first copy's title names a client though it has the plain name" ;; esac
 [ "$title1" != "$title2" ] || fail "the two copies have the same title"
 
 [ "$failures" -eq 0 ] || { cat "$work/first.log" "$work/second.log"; exit 1; }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;  // 'a'
 using key_indicator::kIdle;

@@ -1,11 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "engine/EngineRig.h"
+#include <fstream>
+
+#include "fakes/EngineRig.h"
 #include "audio/mixer/MixerDevice.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 std::vector<std::string> Names(int n) {
   std::vector<std::string> names;
@@ -15,7 +22,7 @@ std::vector<std::string> Names(int n) {
 
 TEST(SampleBank, EveryKeyGetsItsOwnVoiceOfItsSample) {
   EngineRig rig(Names(3));
-  EXPECT_TRUE(rig.notes.shown.empty());
+  EXPECT_TRUE(rig.notes.notes.empty());
   EXPECT_EQ(rig.engine.SampleCount(), 3);
   EXPECT_EQ(rig.device.AliveCount(false), 3);
   EXPECT_EQ(rig.device.AliveCount(true), kKeyCount);
@@ -52,7 +59,7 @@ TEST(SampleBank, FolderWithoutSoundsLeavesEveryKeySilentWithoutMessages) {
   WriteFile(rig.folder.path / "notes.txt", {1, 2, 3});
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
   EXPECT_EQ(rig.engine.SampleCount(), 0);
-  EXPECT_TRUE(rig.notes.shown.empty());
+  EXPECT_TRUE(rig.notes.notes.empty());
   for (int k = 0; k < kKeyCount; ++k) EXPECT_FALSE(rig.engine.HasVoice(k));
 }
 
@@ -64,7 +71,7 @@ TEST(SampleBank, BrokenFileIsToldOnceAfterAllWereTried) {
                                                  : WavBytes({1, 2, 3, 4}));
   rig.setup.keys[5].sampleIndex = 2;
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
   EXPECT_EQ(rig.engine.SampleCount(), 10);
   EXPECT_FALSE(rig.engine.HasSample(2));
   EXPECT_TRUE(rig.engine.HasSample(9));
@@ -92,7 +99,7 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   MixerDevice device(44100);
   device.SetSampleMemoryLimit(3 * 2016);
   FakeModifiers mods;
-  FakeNotes notes;
+  RecordingNotes notes;
   SoundEngine engine;
   SoundEngineWiring w;
   w.setup = &setup;
@@ -105,9 +112,9 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first load" : "reload: what was released is free again");
-    notes.shown.clear();
+    notes.notes.clear();
     ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-    EXPECT_EQ(notes.shown, (std::vector<std::string>{"Failed to load some sounds."}));
+    EXPECT_EQ(notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
     EXPECT_EQ(engine.SampleCount(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.HasSample(i), i < 3) << i;
     EXPECT_EQ(device.SampleMemory(), 3u * 2016);
@@ -118,11 +125,109 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
     engine.KeyUp(0);
   }
   device.SetSampleMemoryLimit(4 * 2016);
-  notes.shown.clear();
+  notes.notes.clear();
   ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-  EXPECT_TRUE(notes.shown.empty());
+  EXPECT_TRUE(notes.notes.empty());
   EXPECT_TRUE(engine.HasSample(3));
   EXPECT_TRUE(engine.HasVoice(3));
+}
+
+// Memory that runs out while a sound loads fails that sound as the ceiling
+// would: the others load, one note says so, and nothing crashes.
+TEST(SampleBank, AnAllocationThatFailsWhileLoadingFailsThatSound) {
+  EngineRig rig(kNoSounds);
+  const auto names = Names(4);
+  for (const auto& name : names) WriteFile(rig.folder.path / name, WavBytes({1, 2, 3, 4}));
+  rig.setup.keys[7].sampleIndex = 2;
+  rig.device.throwOnCreate = 3;
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.engine.HasSample(i), i != 2) << i;
+  EXPECT_FALSE(rig.engine.HasVoice(7));
+  EXPECT_TRUE(rig.engine.HasVoice(0));
+}
+
+// Big sounds in a folder: sparse files, so they take no disk.
+void WriteSilentWavs(const std::filesystem::path& folder, int count, std::uint32_t dataBytes) {
+  for (int i = 0; i < count; ++i) {
+    std::vector<std::uint8_t> header = WavBytes({});
+    for (int b = 0; b < 4; ++b) {
+      header[4 + b] = static_cast<std::uint8_t>((36 + dataBytes) >> (8 * b));
+      header[40 + b] = static_cast<std::uint8_t>(dataBytes >> (8 * b));
+    }
+    const auto path = folder / ("big" + std::to_string(100 + i) + ".wav");
+    WriteFile(path, header);
+    std::filesystem::resize_file(path, header.size() + dataBytes);
+  }
+}
+
+// Pages of the address space (first) and of data and stack (sixth).
+std::uint64_t UsedBytes(int field) {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t v[6] = {};
+  for (auto& x : v) statm >> x;
+  return v[field] * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under a limit of the process's own (address space, data), loading stops
+// short of it: the sounds that fit load, the rest fail with the one note,
+// and memory is left for the window to show that note.
+TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's shadow memory makes a limit on the address space meaningless";
+#endif
+  TempFolder folder;
+  constexpr int kSounds = 40;
+  constexpr std::uint32_t kSoundBytes = 4u << 20;  // 160 MB in all
+  WriteSilentWavs(folder.path, kSounds, kSoundBytes);
+  enum Answer { kStoppedShort = 0, kNoNote = 1, kNothingLoaded = 2, kAllLoaded = 3, kNoRoomLeft = 4, kNoLimit = 5 };
+  struct Case {
+    const char* name;
+    int resource;
+    int usedField;
+  };
+  for (const Case& c : {Case{"address space", RLIMIT_AS, 0}, Case{"data", RLIMIT_DATA, 5}}) {
+    SCOPED_TRACE(c.name);
+    const pid_t child = fork();
+    if (child == 0) {
+      tessarine::Setup setup;
+      FakePanel panel;
+      SoundNameList list;
+      MixerDevice device(44100);
+      FakeModifiers mods;
+      RecordingNotes notes;
+      SoundEngine engine;
+      SoundEngineWiring w;
+      w.setup = &setup;
+      w.panel = &panel;
+      w.soundList = &list;
+      w.device = &device;
+      w.modifiers = &mods;
+      w.notes = &notes;
+      engine.Init(w);
+      const std::uint64_t limit = UsedBytes(c.usedField) + (120u << 20);
+      const struct rlimit r = {limit, limit};
+      if (setrlimit(c.resource, &r) != 0) _exit(kNoLimit);
+      if (!LoadSoundFolder(setup, engine, list, folder.path.string())) _exit(kNothingLoaded);
+      if (notes.notes != std::vector<std::string>{"Failed to load some sounds."}) _exit(kNoNote);
+      int loaded = 0;
+      for (int i = 0; i < kSounds; ++i) loaded += engine.HasSample(i) ? 1 : 0;
+      if (loaded == 0) _exit(kNothingLoaded);
+      if (loaded == kSounds) _exit(kAllLoaded);
+      // What a window and its note box take, and some.
+      try {
+        std::vector<char> window(32u << 20, 1);
+        if (window.back() != 1) _exit(kNoRoomLeft);
+      } catch (const std::bad_alloc&) {
+        _exit(kNoRoomLeft);
+      }
+      _exit(kStoppedShort);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kStoppedShort);
+  }
 }
 
 TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
@@ -131,7 +236,7 @@ TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
   WriteFile(rig.folder.path / "odd.wav", WavBytes({1, 2}));
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
   const std::string path = rig.folder.path.string() + "/odd.wav";
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
                                                        "Failed to load some sounds."}));
 }
 
@@ -140,7 +245,7 @@ TEST(SampleBank, FailedDuplicationIsToldOnce) {
   WriteFile(rig.folder.path / "a.wav", WavBytes({1, 2}));
   rig.device.duplicateFailures = 3;
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
-  EXPECT_EQ(rig.notes.shown, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
+  EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
   EXPECT_FALSE(rig.engine.HasVoice(0));
   EXPECT_FALSE(rig.engine.HasVoice(2));
   EXPECT_TRUE(rig.engine.HasVoice(3));
@@ -165,7 +270,7 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.withBrokenFile ? "with a broken file" : "good files only");
     tessarine::Setup setup;
-    FakeNotes notes;
+    RecordingNotes notes;
     SoundNameList list;
     SoundEngine engine;
     SoundEngineWiring w;
@@ -173,13 +278,13 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
     w.notes = &notes;
     w.soundList = &list;
     engine.Init(w);
-    EXPECT_EQ(notes.shown, std::vector<std::string>{kNoDeviceNote});
+    EXPECT_EQ(notes.notes, std::vector<std::string>{kNoDeviceNote});
     TempFolder folder;
     WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
     WriteFile(folder.path / "b.wav", WavBytes({3, 4}));
     if (c.withBrokenFile) WriteFile(folder.path / "broken.wav", {'R', 'I', 'F', 'F'});
     ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
-    EXPECT_EQ(notes.shown, c.notes);
+    EXPECT_EQ(notes.notes, c.notes);
     EXPECT_FALSE(engine.HasVoice(0));
     engine.KeyDown(0);
     engine.Tick();

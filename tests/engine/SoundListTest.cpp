@@ -4,10 +4,12 @@
 
 #include <filesystem>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 namespace fs = std::filesystem;
 

@@ -3,10 +3,12 @@
 
 #include <climits>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 
 namespace tessarine::test {
 namespace {
+
+using namespace fakes;
 
 constexpr int kKey = 26;  // 'a'
 

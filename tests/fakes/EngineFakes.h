@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Scripted stand-ins for everything the sound engine talks to.
+// Scripted stand-ins for what the sound engine talks to beside the platform
+// services (those are in PlatformFakes.h).
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "engine/EnginePanel.h"
 #include "audio/mixer/SoundDevice.h"
-#include "platform/Modifiers.h"
-#include "platform/Notes.h"
 #include "recorder/EventRecorder.h"
 #include "recorder/PerformanceEvent.h"
 
-namespace tessarine::test {
+namespace tessarine::fakes {
 
 // What a fake buffer was told, kept after the buffer is released.
 struct FakeVoiceState {
@@ -109,6 +109,7 @@ class FakeSoundDevice : public SoundDevice {
  public:
   DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override {
     descs.push_back(desc);
+    if (descs.size() == throwOnCreate) throw std::bad_alloc();
     if (createResult != ds::kOk) return createResult;
     auto s = NewState(false);
     s->data = std::make_shared<std::vector<std::uint8_t>>(desc.bufferBytes, 0xEE);
@@ -140,6 +141,8 @@ class FakeSoundDevice : public SoundDevice {
   }
 
   DsResult createResult = ds::kOk;
+  // The nth create (from 1) runs out of memory as an allocation does.
+  std::size_t throwOnCreate = 0;
   int duplicateFailures = 0;
   std::vector<BufferDesc> descs;
   std::vector<std::shared_ptr<FakeVoiceState>> all;
@@ -159,21 +162,6 @@ class FakePanel : public EnginePanel {
   std::vector<int> muteRefreshes;
 };
 
-class FakeModifiers : public Modifiers {
- public:
-  bool IsAltDown() const override { return alt; }
-  bool IsCtrlDown() const override { return ctrl; }
-  bool IsLeftButtonDown() const override { return false; }
-  bool alt = false;
-  bool ctrl = false;
-};
-
-class FakeNotes : public Notes {
- public:
-  void ShowNote(const std::string& text) override { shown.push_back(text); }
-  std::vector<std::string> shown;
-};
-
 class FakeRecorder : public EventRecorder {
  public:
   bool IsRecording() const override { return recording; }
@@ -184,4 +172,4 @@ class FakeRecorder : public EventRecorder {
   std::vector<PerformanceEvent> events;
 };
 
-}  // namespace tessarine::test
+}  // namespace tessarine::fakes

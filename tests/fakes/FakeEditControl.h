@@ -5,7 +5,7 @@
 #include "platform/EditControl.h"
 #include "platform/Rect.h"
 
-namespace tessarine {
+namespace tessarine::fakes {
 
 // An in-memory edit field. Type and LoseFocus play the user's part: they
 // change the text and tell the owner, as the real field does.
@@ -54,4 +54,4 @@ class FakeEditControl : public EditControl {
   int hideCount = 0;
 };
 
-}  // namespace tessarine
+}  // namespace tessarine::fakes

@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "fakes/FakeEditControl.h"
-#include "platform/Modifiers.h"
+#include "fakes/PlatformFakes.h"
 #include "platform/PixelCanvas.h"
 #include "platform/WidgetHost.h"
 #include "widgets/WidgetRegistry.h"
 
-namespace tessarine {
-
-class FakeModifiers : public Modifiers {
- public:
-  bool IsAltDown() const override { return alt; }
-  bool IsCtrlDown() const override { return ctrl; }
-  bool IsLeftButtonDown() const override { return leftButton; }
-  bool alt = false;
-  bool ctrl = false;
-  bool leftButton = false;
-};
+namespace tessarine::fakes {
 
 // A host window whose screen is a pixel buffer; it records what the widgets
 // ask of it.
@@ -90,4 +80,4 @@ class FakeWidgetHost : public WidgetHost {
   };
 };
 
-}  // namespace tessarine
+}  // namespace tessarine::fakes

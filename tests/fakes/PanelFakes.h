@@ -13,9 +13,7 @@
 #include "panel/PanelHost.h"
 #include "setup/Setup.h"
 
-namespace tessarine::panel_test {
-
-using fakes::FakeListBoxControl;
+namespace tessarine::fakes {
 
 // The fake window as both widget host and panel host.
 class FakePanelHost : public FakeWidgetHost, public PanelHost {
@@ -65,4 +63,4 @@ class FakeControllerHost : public ControllerHost {
   std::vector<std::string> calls;
 };
 
-}  // namespace tessarine::panel_test
+}  // namespace tessarine::fakes

@@ -2,20 +2,45 @@
 #pragma once
 // Scripted, in-memory stand-ins for the platform services, for tests that
 // drive the program's logic without a display.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/AboutDialog.h"
+#include "platform/Clipboard.h"
+#include "platform/ColorDialog.h"
 #include "platform/FileDialog.h"
+#include "platform/Modifiers.h"
 #include "platform/Notes.h"
+#include "platform/PopupMenu.h"
 #include "platform/QuestionDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/Shell.h"
 #include "platform/SoundOutputDialog.h"
+#include "platform/TickSource.h"
+#include "platform/TimeSource.h"
 
+// Every stand-in of the tests lives in this one namespace, one per interface.
 namespace tessarine::fakes {
+
+// Modifier keys and the mouse button as the test sets them.
+class FakeModifiers : public Modifiers {
+ public:
+  bool IsAltDown() const override { return alt; }
+  bool IsCtrlDown() const override { return ctrl; }
+  bool IsLeftButtonDown() const override { return leftButton; }
+  bool alt = false;
+  bool ctrl = false;
+  bool leftButton = false;
+};
 
 // Collects the notes instead of showing them.
 class RecordingNotes : public Notes {
@@ -25,24 +50,26 @@ class RecordingNotes : public Notes {
 };
 
 // Answers each question with the next scripted result; asking more questions
-// than were scripted answers Cancel and counts as unexpected.
+// than were scripted answers Cancel (No) and counts as unexpected.
 class ScriptedQuestionDialog : public QuestionDialog {
  public:
   struct Asked {
-    bool saveChanges;  // false: OkCancel
+    bool saveChanges;  // false: OkCancel or YesNo
     std::string message;
+    bool yesNo = false;
   };
   void Script(int result) { answers.push_back(result); }
   int SaveChanges(const std::string& message) override { return Ask(true, message); }
   int OkCancel(const std::string& message) override { return Ask(false, message); }
+  int YesNo(const std::string& message) override { return Ask(false, message, true); }
 
   std::deque<int> answers;
   std::vector<Asked> asked;
   int unexpected = 0;
 
  private:
-  int Ask(bool saveChanges, const std::string& message) {
-    asked.push_back({saveChanges, message});
+  int Ask(bool saveChanges, const std::string& message, bool yesNo = false) {
+    asked.push_back({saveChanges, message, yesNo});
     if (answers.empty()) {
       ++unexpected;
       return kCancel;
@@ -179,6 +206,172 @@ class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
   std::size_t shownCount = 0;
   SoundOutputStatus shownStatus;
   SoundOutputChoice shownChoice;
+};
+
+// A clipboard in a map; it can refuse to be taken, or to give a format back.
+class MapClipboard : public Clipboard {
+ public:
+  bool Set(const std::vector<Item>& items, const std::string* t) override {
+    if (!available) return false;
+    formats.clear();
+    text.reset();
+    for (const auto& i : items) formats[i.format] = i.bytes;
+    if (t) text = *t;
+    return true;
+  }
+  bool HasFormat(std::string_view f) override { return formats.find(f) != formats.end(); }
+  bool HasText() override { return text.has_value(); }
+  bool ReadFormat(std::string_view f, std::vector<std::uint8_t>& bytes) override {
+    auto it = formats.find(f);
+    if (it == formats.end() || !readable) return false;
+    bytes = it->second;
+    return true;
+  }
+  bool ReadText(std::string& t) override {
+    if (!text) return false;
+    t = *text;
+    return true;
+  }
+
+  std::map<std::string, std::vector<std::uint8_t>, std::less<>> formats;
+  std::optional<std::string> text;
+  bool available = true;
+  bool readable = true;
+};
+
+// Answers the colour dialog with `answer` (or cancels), keeping what it was
+// shown; a test may play the user editing the first custom colour.
+class ScriptedColorDialog : public ColorDialog {
+ public:
+  bool Choose(std::uint32_t initial, std::array<std::uint32_t, 16>& custom, std::uint32_t& chosen) override {
+    ++opened;
+    seenInitial = initial;
+    seenCustom = custom;
+    if (userEditsFirstCustom) custom[0] = *userEditsFirstCustom;
+    if (!accept) return false;
+    chosen = answer;
+    return true;
+  }
+  bool accept = true;
+  std::uint32_t answer = 0;
+  int opened = 0;
+  std::uint32_t seenInitial = 0;
+  std::array<std::uint32_t, 16> seenCustom{};
+  std::optional<std::uint32_t> userEditsFirstCustom;
+};
+
+// Shows nothing; answers each menu with the next scripted choice (none
+// when unscripted) and keeps what was shown.
+class FakeMenus : public PopupMenus {
+ public:
+  struct Shown {
+    std::vector<MenuItem> items;
+    int x;
+    int y;
+  };
+  int Track(const std::vector<MenuItem>& items, int x, int y) override {
+    shown.push_back({items, x, y});
+    if (onTrack) onTrack();
+    if (choices.empty()) return 0;
+    const int c = choices.front();
+    choices.pop_front();
+    return c;
+  }
+  const MenuItem* Find(int id) const {
+    for (const auto& i : shown.back().items)
+      if (!i.separator && i.id == id) return &i;
+    return nullptr;
+  }
+  std::vector<Shown> shown;
+  std::deque<int> choices;
+  std::function<void()> onTrack;
+};
+
+class FakeAbout : public AboutDialog {
+ public:
+  void Show() override { ++shown; }
+  int shown = 0;
+};
+
+// Ticks when the test says: one at a time (Tick), or, counting (now set to
+// 0 or more), the ticks the window schedules up to a limit (DeliverUpTo).
+// Keeps a log of what it was asked.
+class FakeTicks : public TickSource {
+ public:
+  TickCaps Caps() const override { return caps; }
+  bool Start(std::uint32_t periodMs, TickSink& s) override {
+    period = periodMs;
+    sink = &s;
+    ++starts;
+    log.push_back("start");
+    return true;
+  }
+  void Stop() override {
+    ++stops;
+    sink = nullptr;
+    log.push_back("stop");
+  }
+  void SetTicksNeeded(bool n) override {
+    needed = n;
+    log.push_back(n ? "needed" : "idle");
+  }
+  std::int64_t TickNow() const override { return now; }
+  void ScheduleTick(std::int64_t tick) override { scheduled = tick; }
+  void Tick() {
+    if (sink) sink->OnTick();
+  }
+  // Delivers the ticks the window asks for up to `limit`, as the tick thread
+  // would; returns how many it delivered.
+  int DeliverUpTo(std::int64_t limit) {
+    int delivered = 0;
+    while (needed && sink != nullptr && scheduled != kNoTick && std::max(scheduled, now + 1) <= limit) {
+      now = std::max(scheduled, now + 1);
+      sink->OnTick();
+      ++delivered;
+    }
+    if (now < limit) now = limit;
+    return delivered;
+  }
+  TickCaps caps;
+  std::uint32_t period = 0;
+  TickSink* sink = nullptr;
+  int starts = 0;
+  int stops = 0;
+  bool needed = false;
+  std::int64_t now = -1;      // -1: a source that does not count
+  std::int64_t scheduled = 0;  // every tick until told otherwise
+  std::vector<std::string> log;
+};
+
+// Scripted counters: by default no time-stamp counter and a microsecond
+// counter the test moves. With hasTsc the time-stamp counter returns queued
+// readings (then its last value again); counterStep advances the counter on
+// every read.
+class FakeTime : public TimeSource {
+ public:
+  bool HasTsc() override { return hasTsc; }
+  std::int64_t ReadTsc() override {
+    if (!tscReads.empty()) {
+      tsc = tscReads.front();
+      tscReads.pop_front();
+    }
+    return tsc;
+  }
+  std::int64_t CounterFrequency() override { return frequency; }
+  std::int64_t ReadCounter() override { return counter += counterStep; }
+  bool RaisePriority() override {
+    log.push_back("raise");
+    return false;
+  }
+  void RestorePriority() override { log.push_back("restore"); }
+
+  bool hasTsc = false;
+  std::deque<std::int64_t> tscReads;
+  std::int64_t tsc = 0;
+  std::int64_t frequency = 1000000;  // microseconds
+  std::int64_t counter = 0;
+  std::int64_t counterStep = 0;
+  std::vector<std::string> log;
 };
 
 }  // namespace tessarine::fakes

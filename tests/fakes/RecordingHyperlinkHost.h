@@ -5,7 +5,7 @@
 
 #include "about/HyperlinkLabel.h"
 
-namespace tessarine::testing_about {
+namespace tessarine::fakes {
 
 // Keeps what the label asked of its control.
 struct RecordingHyperlinkHost : HyperlinkHost {
@@ -33,4 +33,4 @@ struct RecordingHyperlinkHost : HyperlinkHost {
   std::vector<std::string> warnings;
 };
 
-}  // namespace tessarine::testing_about
+}  // namespace tessarine::fakes

@@ -11,8 +11,10 @@
 #include "widgets/MBar.h"
 #include "widgets/WidgetRegistry.h"
 
-namespace tessarine::panel_test {
+namespace tessarine::fakes {
 namespace {
+
+using namespace fakes;
 
 class ControlPanelTest : public ::testing::Test {
  protected:
@@ -315,18 +317,25 @@ TEST_F(ControlPanelTest, SetupFileColoursArriveThroughTheApplier) {
 }
 
 TEST_F(ControlPanelTest, PerformanceDrivesTheInfoFieldAndTheMasterDial) {
-  InfoField& info = *panel;
+  PerformanceView& view = *panel;
   FakeEditControl* field = host.edits.at(control_id::kInfoField);
-  info.ShowInfoField();
-  info.SetInfoText("Recording...");
-  EXPECT_TRUE(field->visible);
-  EXPECT_EQ(field->text, "Recording...");
-  EXPECT_EQ(panel->GetInfoField().GetText(), "Recording...");
-  info.HideInfoField();
+  view.ShowInfoField();
+  const struct {
+    PerformanceStatus status;
+    const char* text;
+  } words[] = {{PerformanceStatus::Recording, "   Recording..."},
+               {PerformanceStatus::Blank, " "},
+               {PerformanceStatus::Playing, "   Playing..."}};
+  for (const auto& w : words) {
+    view.SetInfoStatus(w.status);
+    EXPECT_TRUE(field->visible);
+    EXPECT_EQ(field->text, w.text);
+    EXPECT_EQ(panel->GetInfoField().GetText(), w.text);
+  }
+  view.HideInfoField();
   EXPECT_FALSE(field->visible);
 
-  MasterDial& dial = *panel;
-  dial.SetMasterDial(33);
+  view.SetMasterDial(33);
   EXPECT_EQ(panel->GetMasterVolumeDial().GetValue(), 33);
   EXPECT_EQ(host.edits.at(control_id::kMasterVolumeDial + 3)->text, "33");
 }
@@ -345,4 +354,4 @@ TEST(ControlPanelLifetimeTest, DestroyingThePanelTakesItsWidgetsOffTheRegistry) 
 }
 
 }  // namespace
-}  // namespace tessarine::panel_test
+}  // namespace tessarine::fakes

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/EngineRig.h"
+#include "fakes/EngineRig.h"
 #include "engine/SoundEngine.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
@@ -15,8 +15,10 @@
 #include "setup/Setup.h"
 #include "widgets/MBar.h"
 
-namespace tessarine::panel_test {
+namespace tessarine::fakes {
 namespace {
+
+using namespace fakes;
 
 // The panel, the controller and a real sound engine on a fake device, with a
 // sound folder of three short sounds; the mouse is routed as the window does.
@@ -35,7 +37,7 @@ class SetupControllerTest : public ::testing::Test {
     wiring.notes = &notes;
     engine.Init(wiring);
     for (const char* name : {"c.wav", "a.wav", "b.wav"})
-      test::WriteFile(folder.path / name, test::WavBytes(std::vector<std::int16_t>(64, 1000)));
+      fakes::WriteFile(folder.path / name, fakes::WavBytes(std::vector<std::int16_t>(64, 1000)));
     ASSERT_TRUE(LoadSoundFolder(setup, engine, panel->GetSoundList(), folder.path.string()));
     controller.SyncSoundList();
     setup.modified = false;
@@ -69,18 +71,18 @@ class SetupControllerTest : public ::testing::Test {
     controller.OnControlChanged(fieldId);
   }
   KeySlot& Selected() { return setup.SelectedSlot(); }
-  test::FakeVoiceState& Voice(int key) {
-    auto* buffer = static_cast<test::FakeBuffer*>(engine.Voice(key));
+  fakes::FakeVoiceState& Voice(int key) {
+    auto* buffer = static_cast<fakes::FakeBuffer*>(engine.Voice(key));
     EXPECT_NE(buffer, nullptr);
     return *buffer->state;
   }
 
-  test::TempFolder folder;
+  fakes::TempFolder folder;
   FakePanelHost host;
   tessarine::Setup setup;
-  test::FakeSoundDevice device;
-  test::FakeModifiers mods;
-  test::FakeNotes notes;
+  fakes::FakeSoundDevice device;
+  fakes::FakeModifiers mods;
+  fakes::RecordingNotes notes;
   std::unique_ptr<ControlPanel> panel;
   FakeControllerHost window{setup, mods};
   SetupController controller;
@@ -446,7 +448,7 @@ TEST(SetupControllerWireTest, WiringTakesTheGridSelectionAndBeforeItNothingHappe
   FakePanelHost host;
   tessarine::Setup setup;
   ControlPanel panel(&host, {.children = &host, .setup = &setup});
-  test::FakeModifiers mods;
+  fakes::FakeModifiers mods;
   FakeControllerHost window(setup, mods);
   SoundEngine engine;
   setup.selectedKey = 9;
@@ -457,4 +459,4 @@ TEST(SetupControllerWireTest, WiringTakesTheGridSelectionAndBeforeItNothingHappe
 }
 
 }  // namespace
-}  // namespace tessarine::panel_test
+}  // namespace tessarine::fakes

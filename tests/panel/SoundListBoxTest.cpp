@@ -6,8 +6,10 @@
 #include "panel/SoundListBox.h"
 #include "platform/SystemColors.h"
 
-namespace tessarine::panel_test {
+namespace tessarine::fakes {
 namespace {
+
+using namespace fakes;
 
 TEST(SoundListEntryLabelTest, NumbersTheEntryAndDropsTheExtension) {
   struct Case {
@@ -106,4 +108,4 @@ TEST(PanelEditTest, TextSetByTheProgramIsNotTypingAndZeroColoursAreTheSystemOnes
 }
 
 }  // namespace
-}  // namespace tessarine::panel_test
+}  // namespace tessarine::fakes

@@ -81,7 +81,7 @@ TEST(LocalPathsProgram, RunningProgramPathNamesThisTestProgram) {
   std::string path;
   ASSERT_TRUE(LocalPaths::RunningProgramPath(path));
   EXPECT_TRUE(fs::path(path).is_absolute());
-  EXPECT_EQ(fs::path(path).filename(), "platform_core_test");
+  EXPECT_EQ(fs::path(path).filename(), "platform_test");
 }
 
 }  // namespace

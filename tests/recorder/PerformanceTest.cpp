@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Clock.h"
-#include "recorder/InfoField.h"
-#include "recorder/MasterDial.h"
 #include "recorder/MasterVolumeSource.h"
 #include "recorder/Performance.h"
+#include "recorder/PerformanceView.h"
 #include "recorder/ReplayTarget.h"
 
 namespace tessarine {
@@ -21,17 +21,17 @@ struct ManualClock : Clock {
   std::int64_t Now() override { return ms; }
 };
 
-struct FakePanel : InfoField, MasterDial, MasterVolumeSource {
+struct FakePanel : PerformanceView, MasterVolumeSource {
   bool shown = false;
-  std::string text;
-  std::vector<std::string> texts;
+  std::optional<PerformanceStatus> status;
+  std::vector<PerformanceStatus> statuses;
   int dial = -1;
   int volume = 73;
   void ShowInfoField() override { shown = true; }
   void HideInfoField() override { shown = false; }
-  void SetInfoText(const std::string& t) override {
-    text = t;
-    texts.push_back(t);
+  void SetInfoStatus(PerformanceStatus s) override {
+    status = s;
+    statuses.push_back(s);
   }
   void SetMasterDial(int value) override { dial = value; }
   int MasterVolume() const override { return volume; }
@@ -67,7 +67,7 @@ class PerformanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine.perf = &perf;
-    perf.Attach(PerformancePorts{&clock, &panel, &panel, &panel, &engine});
+    perf.Attach(PerformancePorts{&clock, &panel, &panel, &engine});
   }
   // As the setup file reader fills it.
   void Load(const std::vector<PerformanceEvent>& list) {
@@ -116,7 +116,7 @@ TEST_F(PerformanceTest, RecordingStartsWithMasterVolumeAndSkipsLeadingSilence) {
   clock.ms = 10000;
   perf.StartRecording();
   EXPECT_TRUE(panel.shown);
-  EXPECT_EQ(panel.text, "   Recording...");
+  EXPECT_EQ(panel.status, PerformanceStatus::Recording);
 
   clock.ms += 2000;            // two seconds of silence
   perf.Record(17, kKeyUp, 0);  // the release of R: never the first action
@@ -188,27 +188,28 @@ TEST_F(PerformanceTest, BlinkAlternatesEvery25Units) {
   perf.recording = true;
   struct Step {
     std::int32_t ms;
-    const char* expectedText;  // nullptr: unchanged
+    std::optional<PerformanceStatus> expected;  // none: unchanged
   };
+  using enum PerformanceStatus;
   // 0.06 units per ms: unit 26 begins at 433.4 ms.
-  const Step steps[] = {{0, nullptr},   {416, nullptr}, {434, "   Recording..."},
-                        {850, nullptr}, {868, " "},     {1301, "   Recording..."}};
+  const Step steps[] = {{0, {}},   {416, {}}, {434, Recording},
+                        {850, {}}, {868, Blank}, {1301, Recording}};
   perf.Blink(true);
   for (const Step& s : steps) {
     clock.ms = s.ms;
-    const size_t before = panel.texts.size();
+    const size_t before = panel.statuses.size();
     perf.Blink(false);
-    if (s.expectedText) {
-      ASSERT_EQ(panel.texts.size(), before + 1) << "at " << s.ms << " ms";
-      EXPECT_EQ(panel.texts.back(), s.expectedText) << "at " << s.ms << " ms";
+    if (s.expected) {
+      ASSERT_EQ(panel.statuses.size(), before + 1) << "at " << s.ms << " ms";
+      EXPECT_EQ(panel.statuses.back(), *s.expected) << "at " << s.ms << " ms";
     } else {
-      EXPECT_EQ(panel.texts.size(), before) << "at " << s.ms << " ms";
+      EXPECT_EQ(panel.statuses.size(), before) << "at " << s.ms << " ms";
     }
   }
   perf.recording = false;
   clock.ms = 2000;
   perf.Blink(true);
-  EXPECT_EQ(panel.texts.back(), "   Playing...");
+  EXPECT_EQ(panel.statuses.back(), Playing);
 }
 
 TEST_F(PerformanceTest, ReplaysEachTypeThroughTheEngine) {
@@ -254,7 +255,7 @@ TEST_F(PerformanceTest, EmptyPerformanceShowsPlayingAndStopsOnFirstTick) {
   perf.count = 0;
   perf.StartPlaying();
   EXPECT_TRUE(panel.shown);
-  EXPECT_EQ(panel.text, "   Playing...");
+  EXPECT_EQ(panel.status, PerformanceStatus::Playing);
   perf.PlayStep();
   EXPECT_FALSE(perf.playing);
   EXPECT_FALSE(panel.shown);

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "fakes/PlatformFakes.h"
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
 #include "setup/FolderText.h"
-#include "setup/NoteLog.h"
 #include "setup/Setup.h"
 #include "setup/SetupFileBytes.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 using fixtures::BuildSetupFile;
 using fixtures::FileContents;
-using fixtures::NoteLog;
+using fakes::RecordingNotes;
 using Bytes = std::vector<std::uint8_t>;
 
 class ColorLog : public ColorApplier {
@@ -158,9 +158,13 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
     const FileContents c = RichContents(vc.version);
     Document doc;
     const Document before;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ColorLog colors;
-    ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes, &colors));
+    // A newer version is read as the current one when the user says so.
+    const bool newer = vc.version > 8903;
+    fakes::ScriptedQuestionDialog questions;
+    if (newer) questions.Script(QuestionDialog::kYes);
+    ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes, &colors, &questions));
 
     const tessarine::Setup& s = doc.setup;
     EXPECT_FALSE(s.modified);
@@ -222,12 +226,73 @@ TEST(SetupFileRead, EveryVersionReadsItsBlocksAndFillsTheRest) {
     EXPECT_EQ(s.filePath, "/before/before.tsn");
     EXPECT_EQ(s.soundFolderTitle, "sounds");
 
-    const bool newer = vc.version > 8903;
-    ASSERT_EQ(notes.notes.size(), newer ? 1u : 0u);
+    EXPECT_TRUE(notes.notes.empty());
+    ASSERT_EQ(questions.asked.size(), newer ? 1u : 0u);
     if (newer) {
-      EXPECT_EQ(notes.notes[0], kNewerVersionNote);
+      EXPECT_TRUE(questions.asked[0].yesNo);
+      EXPECT_EQ(questions.asked[0].message, kNewerVersionNote);
     }
+    EXPECT_EQ(questions.unexpected, 0);
   }
+}
+
+TEST(SetupFileRead, ANewerVersionNotForcedOpenChangesNothing) {
+  const Bytes newer = BuildSetupFile(RichContents(8904));
+  const struct {
+    const char* what;
+    bool ask;
+    std::vector<int> answers;  // none: the box closed by Escape or its close button
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"No", true, {QuestionDialog::kNo}, {}},
+      {"closed", true, {}, {}},
+      {"nobody to ask", false, {}, {ReadingNote("", kNewerOrNotASetupReason)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc;
+    const Document before;
+    fakes::RecordingNotes notes;
+    ColorLog colors;
+    fakes::ScriptedQuestionDialog questions;
+    for (int a : c.answers) questions.Script(a);
+    EXPECT_FALSE(ReadSetupFile(newer, doc.setup, doc.performance, notes, &colors, c.ask ? &questions : nullptr));
+    EXPECT_EQ(questions.asked.size(), c.ask ? 1u : 0u);
+    EXPECT_EQ(notes.notes, c.notes);
+    EXPECT_TRUE(colors.applied.empty());
+    ExpectUnchanged(doc, before);
+    EXPECT_EQ(doc.setup.filePath, "/before/before.tsn");
+  }
+}
+
+TEST(SetupFileKinds, RiffAndTooShortAreNoSetupAndHighVersionsMayBeNewer) {
+  auto begins = [](std::string head, std::size_t size) {
+    Bytes b(head.begin(), head.end());
+    b.resize(size, 0);
+    return b;
+  };
+  const Bytes oldest = BuildSetupFile(RichContents(6000));
+  ASSERT_EQ(oldest.size(), kMinSetupFileBytes);
+  Bytes oldestCut = oldest;
+  oldestCut.pop_back();
+  const struct {
+    const char* what;
+    Bytes bytes;
+    SetupFileKind kind;
+  } cases[] = {
+      {"a WAV sound", begins("RIFF\x24\x08\0\0WAVEfmt ", 3000), SetupFileKind::NotASetup},
+      {"RIFF of setup size", begins("RIFF", kMinSetupFileBytes), SetupFileKind::NotASetup},
+      {"a short RIFF", begins("RIFF", 4), SetupFileKind::NotASetup},
+      {"empty", {}, SetupFileKind::NotASetup},
+      {"one byte", {0x22}, SetupFileKind::NotASetup},
+      {"the oldest layout", oldest, SetupFileKind::Setup},
+      {"one byte short of it", oldestCut, SetupFileKind::NotASetup},
+      {"the current version", BuildSetupFile(RichContents(8903)), SetupFileKind::Setup},
+      {"one above", begins("\x22\xF8", kMinSetupFileBytes), SetupFileKind::NewerVersion},
+      {"RIFX (big-endian RIFF) is not told apart", begins("RIFX", 3000), SetupFileKind::NewerVersion},
+      {"text", begins("hello", 3000), SetupFileKind::NewerVersion},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KindOfSetupFile(c.bytes), c.kind) << c.what;
 }
 
 TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
@@ -242,10 +307,11 @@ TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
     for (std::size_t i = 0; i < std::size(cases); ++i) c.keys[i].volume = cases[i].stored;
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
+    // Then held to the 0..100 of the model, as every key setting is.
     for (std::size_t i = 0; i < std::size(cases); ++i)
-      EXPECT_EQ(s.keys[i].volume, version == 8900 ? cases[i].converted : cases[i].stored)
+      EXPECT_EQ(s.keys[i].volume, std::clamp<int>(version == 8900 ? cases[i].converted : cases[i].stored, 0, 100))
           << version << " stored " << cases[i].stored;
   }
 }
@@ -266,7 +332,7 @@ TEST(SetupFileRead, HoldsValuesThatWouldIndexOrShiftOutOfRange) {
   }
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(s.keys[i].note, cases[i].heldNote) << i;
@@ -299,7 +365,7 @@ TEST(SetupFileRead, SoundFolderLengthByteAndText) {
     c.keys[46].spare = 4242;  // read right after the folder: proves alignment
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
     EXPECT_EQ(s.soundFolder, tc.folder);
     EXPECT_EQ(s.keys[46].spare, 4242);
@@ -314,7 +380,7 @@ TEST(SetupFileRead, EventCounts) {
     FileContents c;
     c.eventCount = count;
     Document doc;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), doc.setup, doc.performance, notes)) << count;
     EXPECT_EQ(doc.performance.count, 0);
     EXPECT_EQ(doc.performance.capacity, 50);
@@ -325,7 +391,7 @@ TEST(SetupFileRead, EventCounts) {
     c.events.push_back({static_cast<std::uint32_t>(i), static_cast<std::int16_t>(i % 47), 1, 0xFFFFFFFF});
   Performance p;
   tessarine::Setup s;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
   EXPECT_EQ(p.count, 120);
   EXPECT_EQ(p.capacity, 120);
@@ -347,12 +413,14 @@ TEST(SetupFileRead, DamagedFilesChangeNothing) {
       SCOPED_TRACE(::testing::Message() << "version " << version << " cut to " << size);
       Document doc;
       const Document before;
-      NoteLog notes;
+      fakes::RecordingNotes notes;
       ColorLog colors;
       EXPECT_FALSE(ReadSetupFile(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size)), doc.setup,
                                  doc.performance, notes, &colors));
       ASSERT_EQ(notes.notes.size(), 1u);
-      EXPECT_EQ(notes.notes[0], kErrorReadingFileNote);
+      // Too short for any version is no setup at all.
+      EXPECT_EQ(notes.notes[0],
+                size < kMinSetupFileBytes ? ReadingNote("", kNotASetupFileReason) : std::string(kErrorReadingFileNote));
       EXPECT_TRUE(colors.applied.empty());
       ExpectUnchanged(doc, before);
       if (::testing::Test::HasFailure()) return;
@@ -369,7 +437,7 @@ TEST(SetupFileRead, CurrentFileMayEndBeforeOrInsideQuickFade) {
     bytes.resize(bytes.size() - missing);
     Document doc;
     doc.setup.quickFade = 0;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(bytes, doc.setup, doc.performance, notes));
     EXPECT_EQ(doc.setup.quickFade, 1);
     EXPECT_EQ(doc.setup.colors, c.colors);
@@ -384,7 +452,7 @@ TEST(SetupFileRead, BytesBeyondTheLayoutAreIgnored) {
     bytes.insert(bytes.end(), 300, 0xAB);
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_TRUE(ReadSetupFile(bytes, s, p, notes)) << version;
     EXPECT_EQ(s.quickFade, version == 8903 ? 0 : 1);
   }
@@ -451,7 +519,7 @@ TEST(SetupFileWrite, RoundTripKeepsEveryPersistentField) {
   tessarine::Setup saved;
   Performance savedPerformance;
   FillEverything(saved, savedPerformance);
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(dir.File("a.tsn"), saved, savedPerformance, notes));
   EXPECT_FALSE(saved.modified);
   EXPECT_EQ(saved.version, 8903.0f);
@@ -552,7 +620,7 @@ TEST(SetupFileWrite, AnUnchangedFolderKeepsTheBytesItWasReadAs) {
     c.folder = tc.stored;
     tessarine::Setup s;
     Performance p;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
     EXPECT_EQ(s.soundFolder, FolderBytesToUtf8(tc.stored));
     Bytes saved;
@@ -588,7 +656,7 @@ TEST(SetupFileWrite, ReplacesALongerFileAndKeepsItsPermissions) {
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(path, s, p, notes));
   Bytes expected;
   ASSERT_TRUE(EncodeSetupFile(s, p, expected));
@@ -606,7 +674,7 @@ TEST(SetupFileWrite, FollowsASymbolicLink) {
   ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
   tessarine::Setup s;
   Performance p;
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(link, s, p, notes));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(Slurp(real).size(), 1063u + 4);
@@ -634,7 +702,7 @@ TEST(SetupFileWrite, FailuresWriteNothingAndKeepTheSetupModified) {
     s.modified = true;
     s.version = 7000;
     s.soundFolder = std::string(tc.folderBytes, 'f');
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_FALSE(WriteSetupFile(tc.target, s, p, notes, "Could not save."));
     ASSERT_EQ(notes.notes.size(), 1u);
     EXPECT_EQ(notes.notes[0], tc.note);
@@ -647,7 +715,7 @@ TEST(SetupFileWrite, FailuresWriteNothingAndKeepTheSetupModified) {
   tessarine::Setup s;
   Performance p;
   s.soundFolder = std::string(kMaxSoundFolderBytes, 'g');
-  NoteLog notes;
+  fakes::RecordingNotes notes;
   ASSERT_TRUE(WriteSetupFile(path, s, p, notes));
   tessarine::Setup back;
   ASSERT_TRUE(ReadSetupFile(path, back, p, notes));
@@ -660,10 +728,42 @@ TEST(SetupFileRead, MissingFileOrFolderChangesNothing) {
   for (const std::string& path : {dir.File("missing.tsn"), dir.File("")}) {
     Document doc;
     const Document before;
-    NoteLog notes;
+    fakes::RecordingNotes notes;
     EXPECT_FALSE(ReadSetupFile(path, doc.setup, doc.performance, notes)) << path;
     ASSERT_EQ(notes.notes.size(), 1u);
     EXPECT_EQ(notes.notes[0], kErrorReadingFileNote);
+    ExpectUnchanged(doc, before);
+  }
+}
+
+// Told at once, by name, without the newer-version question: a WAV file
+// begins with what reads as version 21065 and is long enough to read as one.
+TEST(SetupFileRead, WhatIsNoSetupIsRefusedByNameWithoutAsking) {
+  TempDir dir;
+  Bytes wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+  wav.resize(3000, 0x81);
+  Bytes stub = BuildSetupFile(RichContents(8903));
+  stub.resize(100);
+  const struct {
+    std::string name;
+    Bytes bytes;
+  } cases[] = {{"kick.wav", wav}, {"stub.tsn", stub}, {"empty.tsn", {}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.File(c.name);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    Document doc;
+    const Document before;
+    fakes::RecordingNotes notes;
+    ColorLog colors;
+    fakes::ScriptedQuestionDialog questions;
+    questions.Script(QuestionDialog::kYes);  // would force it open, if asked
+    EXPECT_FALSE(ReadSetupFile(path, doc.setup, doc.performance, notes, &colors, &questions));
+    EXPECT_TRUE(questions.asked.empty());
+    ASSERT_EQ(notes.notes.size(), 1u);
+    EXPECT_EQ(notes.notes[0], "Error reading file.\n\"" + c.name + "\" is not a setup file.");
+    EXPECT_TRUE(colors.applied.empty());
     ExpectUnchanged(doc, before);
   }
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/QtAboutBox.h"
 
+#include <gtest/gtest.h>
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTest>
 #include <QWindow>
 #include <algorithm>
-#include <gtest/gtest.h>
 
+#include "fakes/DialogKeys.h"
 #include "fakes/PlatformFakes.h"
 #include "fakes/QtTestApp.h"
 
@@ -61,8 +65,41 @@ TEST_F(QtAboutBoxTest, ALinkThatCannotBeOpenedExplainsAndKeepsTheBoxOpen) {
   EXPECT_TRUE(box->isVisible());
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_EQ(warnings[0],
-            "Unable to open hyperlink:\n\nThere is no application associated\nwith the given "
-            "filename extension.");
+            "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
+            "The page's address:\n" +
+                std::string(AboutBox::Homepage()));
+}
+
+// The warning's text, the address in it, can be selected and copied; the box
+// has a dialog's frame and Enter or Escape closes it.
+TEST_F(QtAboutBoxTest, TheWarningsTextCanBeSelectedAndCopied) {
+  const QString text =
+      "Unable to open hyperlink:\n\nNo web browser is set up on this system.\n\n"
+      "The page's address:\nhttps://example.invalid/p";
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+    auto warning = QtAboutBox::BuildWarning(box.get(), text);
+    EXPECT_EQ(warning->text(), text);
+    EXPECT_EQ(warning->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(warning->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(warning->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(warning->windowFlags() & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_FALSE(warning->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    ASSERT_TRUE(fakes::ShowActive(*warning));
+    // The text is a label the user can select in and copy from.
+    QLabel* label = nullptr;
+    for (QLabel* l : warning->findChildren<QLabel*>())
+      if (l->text() == text) label = l;
+    ASSERT_NE(label, nullptr);
+    QApplication::clipboard()->clear();
+    label->setFocus();
+    label->setSelection(static_cast<int>(text.indexOf("https:")), 25);
+    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "https://example.invalid/p");
+    // The focus stays on OK, so the keys close the box.
+    ASSERT_TRUE(fakes::TabTo(warning->button(QMessageBox::Ok)));
+    fakes::KeyAtFocus(key);
+    EXPECT_FALSE(warning->isVisible()) << QTest::toString(key);
+  }
 }
 
 TEST_F(QtAboutBoxTest, ClicksElsewhereAndKeysClose) {

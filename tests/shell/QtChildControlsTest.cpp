@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "fakes/PlatformFakes.h"
 #include "fakes/QtTestApp.h"
 #include "platform/qt/QtModalGatedTicks.h"
 #include "platform/qt/QtPopupMenus.h"
@@ -435,22 +436,6 @@ TEST(QtPopupMenusTest, ItemsKeepTheirStateAndTrackReturnsTheChoice) {
   EXPECT_EQ(menus.Track(items, 10, 20), 0);
 }
 
-// A tick source that ticks when told.
-class ManualTicks : public TickSource {
- public:
-  TickCaps Caps() const override { return {}; }
-  bool Start(std::uint32_t, TickSink& s) override {
-    sink = &s;
-    return true;
-  }
-  void Stop() override { sink = nullptr; }
-  void SetTicksNeeded(bool) override {}
-  void Tick() {
-    if (sink) sink->OnTick();
-  }
-  TickSink* sink = nullptr;
-};
-
 class CountingSink : public TickSink {
  public:
   void OnTick() override { ++ticks; }
@@ -459,7 +444,7 @@ class CountingSink : public TickSink {
 
 TEST(QtModalGatedTicksTest, TicksPauseWhileAModalDialogIsOpen) {
   fakes::EnsureQtApp();
-  ManualTicks inner;
+  fakes::FakeTicks inner;
   QtModalGatedTicks gated(inner);
   CountingSink sink;
   ASSERT_TRUE(gated.Start(1, sink));

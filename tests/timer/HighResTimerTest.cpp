@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/PlatformFakes.h"
 #include "platform/TimeSource.h"
 #include "recorder/Performance.h"
 #include "recorder/ReplayTarget.h"
@@ -15,47 +16,16 @@
 namespace tessarine {
 namespace {
 
-// Scripted counters: the time-stamp counter returns queued readings (then
-// its last value again); the monotonic counter advances a fixed step a read.
-struct FakeTime : TimeSource {
-  bool hasTsc = true;
-  std::deque<std::int64_t> tscReads;
-  std::int64_t tsc = 0;
-  std::int64_t frequency = 1000000;  // microseconds
-  std::int64_t counter = 0;
-  std::int64_t counterStep = 1000;
-  std::vector<std::string> log;
+using namespace fakes;
 
-  bool HasTsc() override { return hasTsc; }
-  std::int64_t ReadTsc() override {
-    if (!tscReads.empty()) {
-      tsc = tscReads.front();
-      tscReads.pop_front();
-    }
-    return tsc;
-  }
-  std::int64_t CounterFrequency() override { return frequency; }
-  std::int64_t ReadCounter() override { return counter += counterStep; }
-  bool RaisePriority() override {
-    log.push_back("raise");
-    return false;
-  }
-  void RestorePriority() override { log.push_back("restore"); }
-};
-
-struct FakeTicks : TickSource {
-  TickCaps caps;
-  std::vector<std::string> log;
-  std::uint32_t startedPeriod = 0;
-  TickCaps Caps() const override { return caps; }
-  bool Start(std::uint32_t periodMs, TickSink&) override {
-    startedPeriod = periodMs;
-    log.push_back("start");
-    return true;
-  }
-  void Stop() override { log.push_back("stop"); }
-  void SetTicksNeeded(bool needed) override { log.push_back(needed ? "needed" : "idle"); }
-};
+// The time-stamp counter is there and the monotonic counter advances a
+// fixed step a read, unless a test says otherwise.
+FakeTime ScriptedTime() {
+  FakeTime time;
+  time.hasTsc = true;
+  time.counterStep = 1000;
+  return time;
+}
 
 struct NullSink : TickSink {
   void OnTick() override {}
@@ -64,7 +34,7 @@ struct NullSink : TickSink {
 // Readings t0, t1 (around the busy wait) and t2, t3 (around the overhead
 // wait) that measure perMs cycles per millisecond after 500 cycles of overhead.
 FakeTime CalibratingTo(std::int64_t perMs) {
-  FakeTime time;
+  FakeTime time = ScriptedTime();
   time.tscReads = {1000, 1000 + perMs * 100 + 500, 2000000000, 2000000500};
   return time;
 }
@@ -107,6 +77,8 @@ TEST(HighResTimerTest, CalibrationInTheBackgroundIsFinishedByTheFirstReading) {
     }
   };
   GatedTime time;
+  time.hasTsc = true;
+  time.counterStep = 1000;
   time.tscReads = {1000, 1000 + 2400123LL * 100 + 500, 2000000000, 2000000500};
   HighResTimer timer(time, nullptr, Calibration::InBackground);
   while (time.reads.load() < 100) std::this_thread::yield();
@@ -119,7 +91,7 @@ TEST(HighResTimerTest, CalibrationInTheBackgroundIsFinishedByTheFirstReading) {
 }
 
 TEST(HighResTimerTest, BusyWaitReadsUntilTheTargetAndOverheadWaitReadsOnce) {
-  FakeTime time;
+  FakeTime time = ScriptedTime();
   time.hasTsc = false;
   HighResTimer timer(time, nullptr);
   time.counter = 0;
@@ -153,7 +125,7 @@ TEST(HighResTimerTest, NowFollowsTheChosenClock) {
 }
 
 TEST(HighResTimerTest, FallsBackToTheCounterWithoutAUsableTsc) {
-  FakeTime noTsc;
+  FakeTime noTsc = ScriptedTime();
   noTsc.hasTsc = false;
   HighResTimer a(noTsc, nullptr);
   EXPECT_EQ(a.cyclesPerMs, 0);
@@ -170,7 +142,7 @@ TEST(HighResTimerTest, FallsBackToTheCounterWithoutAUsableTsc) {
   zero.tsc = 999999999;
   EXPECT_EQ(b.Now(), 77);
 
-  FakeTime nothing;
+  FakeTime nothing = ScriptedTime();
   nothing.hasTsc = false;
   nothing.frequency = 0;
   HighResTimer c(nothing, nullptr);
@@ -190,7 +162,7 @@ TEST(HighResTimerTest, ClampsPeriodAndDelayToTheTickSource) {
       {{2, 10}, 0, 2, 2},
   };
   for (const Case& c : cases) {
-    FakeTime time;
+    FakeTime time = ScriptedTime();
     time.hasTsc = false;
     FakeTicks ticks;
     ticks.caps = c.caps;
@@ -201,12 +173,12 @@ TEST(HighResTimerTest, ClampsPeriodAndDelayToTheTickSource) {
     EXPECT_EQ(timer.delay, c.delay);
     timer.StartTicks();
     EXPECT_TRUE(timer.running);
-    EXPECT_EQ(ticks.startedPeriod, c.delay);
+    EXPECT_EQ(ticks.period, c.delay);
   }
 }
 
 TEST(HighResTimerTest, StartRestartsAndDestructionStops) {
-  FakeTime time;
+  FakeTime time = ScriptedTime();
   time.hasTsc = false;
   FakeTicks ticks;
   NullSink sink;

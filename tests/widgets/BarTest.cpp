@@ -8,6 +8,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 constexpr ColorRef kFill = 0x0000AA, kEmpty = 0x00BB00, kThumb = 0xCC0000, kScreen = 0x00ABCDEF;
 
 class BarTest : public ::testing::Test {

@@ -9,6 +9,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 class ButtonGroupTest : public ::testing::Test {
  protected:
   void SetUp() override { capturedWidget = nullptr; }

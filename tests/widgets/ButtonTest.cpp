@@ -10,6 +10,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 constexpr ColorRef kText = 0x000001, kBack = 0x000002, kPressedText = 0x000003, kPressedBack = 0x000004;
 
 class ButtonTest : public ::testing::Test {

@@ -7,6 +7,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 DialLayout VolumeLayout() {
   DialLayout d;
   d.upArrowBase = "UPARROW";

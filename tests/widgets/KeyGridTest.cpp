@@ -7,6 +7,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 class KeyGridTest : public ::testing::Test {
  protected:
   void SetUp() override { capturedWidget = nullptr; }

@@ -8,6 +8,8 @@
 namespace tessarine {
 namespace {
 
+using namespace fakes;
+
 // A button whose cursor the test chooses, so no resource is needed.
 class CursorButton : public MButton {
  public:

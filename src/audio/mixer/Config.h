@@ -19,6 +19,10 @@ inline constexpr std::uint32_t kMaxBufferBytes = 0x0FFFFFFF;
 // swap; the environment variable overrides it in megabytes.
 inline constexpr std::uint64_t kSampleMemoryShare = 4;
 inline constexpr const char* kSampleMemoryVariable = "TESSARINE_SAMPLE_MEMORY_MB";
+// Loading stops this far short of the process's own limits (address space,
+// data), so the window and the note that says some sounds failed still
+// find memory.
+inline constexpr std::uint64_t kMemoryReserve = std::uint64_t{64} << 20;
 // The ceiling when physical memory cannot be asked.
 inline constexpr std::uint64_t kFallbackSampleMemory = std::uint64_t{1} << 30;
 // Frames rendered per step when the output wants 16-bit samples.

@@ -12,7 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "audio/mixer/Config.h"
 #include "audio/mixer/MixerVoice.h"
@@ -68,6 +71,7 @@ class MixerCore {
 
   // Sample storage against the ceiling.  // GUI thread
   bool Charge(std::uint64_t bytes) {
+    if (ProcessMemoryHeadroom() < bytes + mixer::kMemoryReserve) return false;
     std::lock_guard<std::mutex> lock(guiMutex);
     if (bytes > sampleLimit || storedBytes > sampleLimit - bytes) return false;
     storedBytes += bytes;
@@ -128,7 +132,10 @@ class MixerCore {
     bool sounding = false;
     bool ended = false;
     for (std::uint32_t i = 0; i < count; ++i) {
-      MixerVoice* v = slots[i].load(std::memory_order_acquire);
+      // seq_cst, as Retire's store and its load of renderCycle are: only
+      // then does the model forbid this load seeing a retired voice while
+      // Retire sees an even cycle (on x86 it costs nothing).
+      MixerVoice* v = slots[i].load(std::memory_order_seq_cst);
       if (v == nullptr) continue;
       // Only this thread writes endedSerial.
       const std::uint32_t endedBefore = v->endedSerial.load(std::memory_order_relaxed);
@@ -280,7 +287,8 @@ class MixerBuffer final : public SoundBuffer {
       }
       std::vector<std::uint8_t>().swap(raw);  // one copy stays: the decoded one
     }
-    voice->data.store(decoded.get(), std::memory_order_release);
+    // seq_cst, pairing with the render's load as the slots do (see Render).
+    voice->data.store(decoded.get(), std::memory_order_seq_cst);
     core->Kick();
     std::swap(data, decoded);
     if (decoded) core->Retire(-1, std::move(decoded));
@@ -456,6 +464,28 @@ void MixerDevice::RenderInt16(std::int16_t* stereo, std::uint32_t frames) noexce
 void MixerDevice::SetSampleMemoryLimit(std::uint64_t bytes) { core->SetSampleLimit(bytes); }
 
 std::uint64_t MixerDevice::SampleMemory() const { return core->StoredSampleBytes(); }
+
+std::uint64_t ProcessMemoryHeadroom() {
+  constexpr std::uint64_t kUnlimited = ~std::uint64_t{0};
+  struct rlimit space {};
+  struct rlimit data {};
+  const bool spaceLimited = getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
+  const bool dataLimited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
+  if (!spaceLimited && !dataLimited) return kUnlimited;
+  // Pages of the whole address space, then (sixth) of data and stack.
+  unsigned long long sizePages = 0, dataPages = 0, skip = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "re");
+  const bool read = statm != nullptr && std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &sizePages, &skip, &skip,
+                                                    &skip, &skip, &dataPages) == 6;
+  if (statm != nullptr) std::fclose(statm);
+  if (!read) return 0;  // limited, and nobody can say by how much: take nothing
+  const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  auto left = [](std::uint64_t limit, std::uint64_t used) { return limit > used ? limit - used : 0; };
+  std::uint64_t headroom = kUnlimited;
+  if (spaceLimited) headroom = std::min<std::uint64_t>(headroom, left(space.rlim_cur, sizePages * page));
+  if (dataLimited) headroom = std::min<std::uint64_t>(headroom, left(data.rlim_cur, dataPages * page));
+  return headroom;
+}
 
 std::uint64_t DefaultSampleMemoryLimit() {
   if (const char* mb = std::getenv(mixer::kSampleMemoryVariable); mb != nullptr && *mb != '\0') {

@@ -13,6 +13,10 @@ class MixerCore;
 // The ceiling a new device starts with: the megabytes the environment
 // variable mixer::kSampleMemoryVariable names, else a share of physical memory.
 std::uint64_t DefaultSampleMemoryLimit();
+// What the process may still map before one of its own limits refuses it:
+// RLIMIT_AS less the address space it has, RLIMIT_DATA less its data; the
+// largest value when neither limit is set.  // any thread
+std::uint64_t ProcessMemoryHeadroom();
 
 // The software sound device: static sample buffers, voices duplicated from
 // them, all mixed to stereo at the output rate. An output pulls the mix
@@ -43,7 +47,9 @@ class MixerDevice : public SoundDevice, public AudioSource {
 
   std::uint32_t OutputRate() const { return outputRate; }
   // A ceiling on the memory of all sample buffers together: past it a new
-  // buffer is refused as out of memory. Voices cost nothing against it.  // GUI thread
+  // buffer is refused as out of memory. Voices cost nothing against it. A
+  // buffer is refused too when it would leave the process less than
+  // mixer::kMemoryReserve below its own limits (ProcessMemoryHeadroom).  // GUI thread
   void SetSampleMemoryLimit(std::uint64_t bytes);
   // What the sample buffers alive now take.  // GUI thread
   std::uint64_t SampleMemory() const;

@@ -418,7 +418,8 @@ bool MixerVoice::RenderHead(Head& h, const SampleData& d, bool loop, float* out,
 }
 
 void MixerVoice::Mix(float* out, std::uint32_t frames) noexcept {
-  const SampleData* d = data.load(std::memory_order_acquire);
+  // seq_cst: pairs with the GUI thread's store and Retire (MixerDevice.cpp).
+  const SampleData* d = data.load(std::memory_order_seq_cst);
   Update(d);
   if (d == nullptr || d->frames == 0) {
     head.active = tail.active = false;

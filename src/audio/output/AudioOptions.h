@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/SoundOutputDialog.h"
+#include "platform/SoundOutputChoice.h"
 
 namespace tessarine {
 

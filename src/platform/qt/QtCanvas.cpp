@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Resources.h"
@@ -103,6 +104,45 @@ struct PictureKeyHash {
   }
 };
 
+// Images kept by key, the least recently used dropped past a count or a
+// size in bytes (never the one just used).
+template <typename Key, typename Entry, typename Hash>
+class ImageCache {
+ public:
+  ImageCache(std::size_t maxEntries, std::size_t maxBytes) : maxCount(maxEntries), maxSize(maxBytes) {}
+  // The entry for key, made empty if new; Store it once its image is set.
+  Entry& Use(const Key& key, std::uint64_t now) {
+    Entry& e = entries[key];
+    e.lastUse = now;
+    return e;
+  }
+  // Counts the image of key's entry, replacing old (what it held before).
+  void Store(const Key& key, const QImage& old) {
+    bytes -= static_cast<std::size_t>(old.sizeInBytes());
+    bytes += static_cast<std::size_t>(entries[key].image.sizeInBytes());
+    while (entries.size() > maxCount || bytes > maxSize) {
+      auto oldest = entries.end();
+      for (auto it = entries.begin(); it != entries.end(); ++it)
+        if (!(it->first == key) && (oldest == entries.end() || it->second.lastUse < oldest->second.lastUse))
+          oldest = it;
+      if (oldest == entries.end()) return;
+      bytes -= static_cast<std::size_t>(oldest->second.image.sizeInBytes());
+      entries.erase(oldest);
+    }
+  }
+  void Clear() {
+    entries.clear();
+    bytes = 0;
+  }
+  std::size_t Count() const { return entries.size(); }
+
+ private:
+  std::unordered_map<Key, Entry, Hash> entries;
+  std::size_t bytes = 0;
+  std::size_t maxCount;
+  std::size_t maxSize;
+};
+
 struct Picture {
   // What the picture was made from: an image may be changed in place, or a
   // new one may take a freed one's address.
@@ -150,12 +190,10 @@ struct TextPicture {
 };
 
 struct Caches {
-  std::unordered_map<PictureKey, Picture, PictureKeyHash> pictures;
-  std::size_t pictureBytes = 0;
+  ImageCache<PictureKey, Picture, PictureKeyHash> pictures{kMaxPictures, kMaxPictureBytes};
+  ImageCache<TextKey, TextPicture, TextKeyHash> texts{kMaxTexts, kMaxTextBytes};
   std::uint64_t useClock = 0;
   std::vector<CachedFont> fonts;
-  std::unordered_map<TextKey, TextPicture, TextKeyHash> texts;
-  std::size_t textBytes = 0;
   bool cleanupRegistered = false;
 };
 
@@ -163,11 +201,9 @@ Caches& TheCaches();
 
 void ClearCaches() {
   Caches& c = TheCaches();
-  c.pictures.clear();
-  c.pictureBytes = 0;
+  c.pictures.Clear();
   c.fonts.clear();
-  c.texts.clear();
-  c.textBytes = 0;
+  c.texts.Clear();
   c.cleanupRegistered = false;
 }
 
@@ -179,8 +215,6 @@ Caches& TheCaches() {
   }
   return *caches;
 }
-
-std::size_t BytesOf(const QImage& image) { return static_cast<std::size_t>(image.sizeInBytes()); }
 
 // The image in its two colours (pixel value 0 textColor, anything else
 // backColor), each pixel made a factor x factor block.
@@ -201,32 +235,17 @@ QImage ToQImage(const MonoImage& image, ColorRef textColor, ColorRef backColor, 
   return out;
 }
 
-void EvictPictures(Caches& c, const PictureKey& keep) {
-  while (c.pictures.size() > kMaxPictures || c.pictureBytes > kMaxPictureBytes) {
-    auto oldest = c.pictures.end();
-    for (auto it = c.pictures.begin(); it != c.pictures.end(); ++it)
-      if (!(it->first == keep) && (oldest == c.pictures.end() || it->second.lastUse < oldest->second.lastUse))
-        oldest = it;
-    if (oldest == c.pictures.end()) return;
-    c.pictureBytes -= BytesOf(oldest->second.image);
-    c.pictures.erase(oldest);
-  }
-}
-
 const QImage& PictureFor(const MonoImage& image, ColorRef textColor, ColorRef backColor, int factor) {
   Caches& c = TheCaches();
   const PictureKey key{&image, textColor, backColor, factor};
-  Picture& p = c.pictures[key];
-  p.lastUse = ++c.useClock;
+  Picture& p = c.pictures.Use(key, ++c.useClock);
   if (!p.image.isNull() && p.width == image.width && p.height == image.height && p.pixels == image.pixels)
     return p.image;
-  c.pictureBytes -= BytesOf(p.image);
+  const QImage old = std::exchange(p.image, ToQImage(image, textColor, backColor, factor));
   p.width = image.width;
   p.height = image.height;
   p.pixels = image.pixels;
-  p.image = ToQImage(image, textColor, backColor, factor);
-  c.pictureBytes += BytesOf(p.image);
-  EvictPictures(c, key);
+  c.pictures.Store(key, old);
   return p.image;
 }
 
@@ -239,26 +258,13 @@ const QFont& CachedFontFor(std::string_view face, int tenths) {
   return c.fonts.back().font;
 }
 
-void EvictTexts(Caches& c, const TextKey& keep) {
-  while (c.texts.size() > kMaxTexts || c.textBytes > kMaxTextBytes) {
-    auto oldest = c.texts.end();
-    for (auto it = c.texts.begin(); it != c.texts.end(); ++it)
-      if (!(it->first == keep) && (oldest == c.texts.end() || it->second.lastUse < oldest->second.lastUse))
-        oldest = it;
-    if (oldest == c.texts.end()) return;
-    c.textBytes -= BytesOf(oldest->second.image);
-    c.texts.erase(oldest);
-  }
-}
-
 // The text as the painter would draw it in a rect of that size at the
 // origin, on a transparent image of the device's whole-pixel scale.
 const QImage& TextPictureFor(std::string_view text, int width, int height, unsigned format, ColorRef color,
                              std::string_view face, int tenths, int factor) {
   Caches& c = TheCaches();
   TextKey key{std::string(text), std::string(face), tenths, color, width, height, format, factor};
-  TextPicture& p = c.texts[key];
-  p.lastUse = ++c.useClock;
+  TextPicture& p = c.texts.Use(key, ++c.useClock);
   if (!p.image.isNull()) return p.image;
   p.image = QImage(width * factor, height * factor, QImage::Format_ARGB32_Premultiplied);
   p.image.setDevicePixelRatio(factor);
@@ -270,14 +276,13 @@ const QImage& TextPictureFor(std::string_view text, int width, int height, unsig
     painter.drawText(QRect(0, 0, width, height), static_cast<int>(AlignmentFor(format)) | Qt::TextSingleLine,
                      QString::fromLatin1(text.data(), static_cast<int>(text.size())));
   }
-  c.textBytes += BytesOf(p.image);
-  EvictTexts(c, key);
-  return c.texts[key].image;
+  c.texts.Store(key, QImage());
+  return p.image;
 }
 
 }  // namespace
 
-int QtCanvas::CachedTextCount() { return static_cast<int>(TheCaches().texts.size()); }
+int QtCanvas::CachedTextCount() { return static_cast<int>(TheCaches().texts.Count()); }
 
 QtCanvas::QtCanvas(QPainter& p, const QRegion& initialClip)
     : painter(p),
@@ -298,7 +303,7 @@ const QRegion& QtCanvas::ClipRegion() const {
   return clip;
 }
 
-int QtCanvas::CachedPictureCount() { return static_cast<int>(TheCaches().pictures.size()); }
+int QtCanvas::CachedPictureCount() { return static_cast<int>(TheCaches().pictures.Count()); }
 
 namespace {
 

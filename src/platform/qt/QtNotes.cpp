@@ -3,12 +3,15 @@
 
 #include <QMessageBox>
 
+#include "platform/qt/QtDialogFrame.h"
+
 namespace tessarine {
 
 std::unique_ptr<QMessageBox> QtNotes::Build(const QString& text) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), text,
                                            QMessageBox::Ok, nullptr);
   box->setTextFormat(Qt::PlainText);
+  FitMessageBoxFrame(*box);
   return box;
 }
 

@@ -9,7 +9,8 @@ class QMessageBox;
 
 namespace tessarine {
 
-// Notes as a message box captioned "NOTE!" with one OK button and no owner.
+// Notes as a message box captioned "NOTE!" with one OK button and no owner,
+// in a dialog's frame wide enough for its caption.
 class QtNotes : public Notes {
  public:
   void ShowNote(const std::string& text) override;

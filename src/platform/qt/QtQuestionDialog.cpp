@@ -2,9 +2,11 @@
 #include "platform/qt/QtQuestionDialog.h"
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "platform/DialogUnits.h"
+#include "platform/qt/QtDialogFrame.h"
 #include "platform/qt/QtProgramIcon.h"
 
 namespace tessarine {
@@ -26,8 +28,10 @@ struct ButtonSpec {
 void AddButton(QDialog& dialog, const ButtonSpec& spec) {
   auto* button = new QPushButton(QString::fromUtf8(spec.text), &dialog);
   button->setGeometry(spec.geometry);
+  // Every button auto-default: the one with the focus is what Enter presses,
+  // and the default one takes Enter back when the focus leaves the buttons.
+  button->setAutoDefault(true);
   button->setDefault(spec.isDefault);
-  button->setAutoDefault(spec.isDefault);
   const int result = spec.result;
   QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, result] { dialog.done(result); });
 }
@@ -37,6 +41,7 @@ void AddButton(QDialog& dialog, const ButtonSpec& spec) {
 std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& message, QWidget* owner) {
   const bool save = kind == Kind::SaveChanges;
   auto dialog = std::make_unique<QDialog>(owner);
+  UseDialogFrame(*dialog);
   dialog->setWindowTitle(QStringLiteral("NOTE:"));
   dialog->setModal(true);
   const QRect frame = save ? Units(0, 0, 228, 73) : Units(0, 0, 186, 79);
@@ -63,6 +68,22 @@ std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& messa
     AddButton(*dialog, {"Cancel", kCancel, Units(129, 62, 50, 14), false});
   }
   return dialog;
+}
+
+std::unique_ptr<QMessageBox> QtQuestionDialog::BuildYesNo(const QString& message, QWidget* owner) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), message,
+                                           QMessageBox::Yes | QMessageBox::No, owner);
+  box->setTextFormat(Qt::PlainText);
+  // What leaves everything as it was is what a hasty Enter or Escape gives.
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  FitMessageBoxFrame(*box);
+  return box;
+}
+
+int QtQuestionDialog::YesNo(const std::string& message) {
+  auto box = BuildYesNo(QString::fromStdString(message), owner_.data());
+  return box->exec() == QMessageBox::Yes ? kYes : kNo;
 }
 
 int QtQuestionDialog::Ask(Kind kind, const std::string& message) {

@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QUtf8StringView>
 
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace tessarine {
 
@@ -33,19 +35,57 @@ QtSettingsStore::QtSettingsStore()
     : path_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/Tessarine/Tessarine.ini")) {}
 
+bool QtSettingsStore::ReadsWhole(const QString& path) {
+  if (!QFile::exists(path)) return true;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return false;
+  // Qt reads values as UTF-8: other bytes would come back changed.
+  if (bytes.contains('\0') || !QUtf8StringView(bytes).isValidUtf8()) return false;
+  qsizetype entries = 0;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty() || (line.startsWith('[') && line.endsWith(']'))) continue;
+    // Comments are read past and not written back; anything else without
+    // an '=' makes Qt give up on the rest.
+    if (line.startsWith(';') || line.startsWith('#') || !line.contains('=')) return false;
+    ++entries;
+  }
+  QSettings settings(path, QSettings::IniFormat);
+  // One key per entry line: an entry given twice would keep only the last.
+  return settings.status() == QSettings::NoError && settings.allKeys().size() == entries;
+}
+
 void QtSettingsStore::WriteSetting(const std::string& key, const std::string& valueName,
                                    const std::string& text) {
   if (!StoreFileUsable(path_)) return;  // forgotten, as when it cannot be written
+  const QString entry = EntryName(key, valueName);
+  if (!ReadsWhole(path_)) {
+    kept_[entry] = text;
+    if (!toldKept_) {
+      std::fprintf(stderr,
+                   "tessarine: %s cannot be read as a whole; it is left as it is, and settings changed now "
+                   "last until the program ends\n",
+                   QFile::encodeName(path_).constData());
+      toldKept_ = true;
+    }
+    return;
+  }
   QSettings settings(path_, QSettings::IniFormat);
-  settings.setValue(EntryName(key, valueName), QString::fromStdString(text));
+  for (const auto& [name, value] : kept_) settings.setValue(name, QString::fromStdString(value));
+  kept_.clear();
+  settings.setValue(entry, QString::fromStdString(text));
   settings.sync();  // a store that cannot be written simply forgets
 }
 
 std::string QtSettingsStore::ReadSetting(const std::string& key, const std::string& valueName) {
+  const QString entry = EntryName(key, valueName);
+  if (const auto it = kept_.find(entry); it != kept_.end()) return it->second;
   if (!StoreFileUsable(path_)) return {};
   QSettings settings(path_, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return {};
-  const QVariant value = settings.value(EntryName(key, valueName));
+  const QVariant value = settings.value(entry);
   // A hand-edited entry such as a=b,c reads as a list: not a text we wrote.
   if (value.typeId() != QMetaType::QString) return {};
   return value.toString().toStdString();

@@ -14,7 +14,7 @@ class QtShell : public Shell {
   // Result codes of OpenUrl and RunCommandLine.
   static constexpr int kStarted = 42;
   static constexpr int kFileNotFound = 2;
-  static constexpr int kNoAssociation = 31;
+  static constexpr int kNoAssociation = kNoBrowser;
 
   bool CanonicalPath(const std::string& path, std::string& full) override;
   ShortcutResolution ResolveShortcut(const std::string& path, std::string& target) override;

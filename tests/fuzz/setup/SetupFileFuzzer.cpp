@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "platform/QuestionDialog.h"
 #include "recorder/Performance.h"
 #include "setup/ColorApplier.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "setup/NoteLog.h"
+#include "fakes/PlatformFakes.h"
 
 namespace {
 
@@ -25,6 +27,18 @@ class CountingColors : public ColorApplier {
  public:
   void ApplyColors(const std::array<std::uint32_t, 5>&) override { ++calls; }
   int calls = 0;
+};
+
+// Forces every newer version open, so that its body is read too.
+class AlwaysYes : public QuestionDialog {
+ public:
+  int SaveChanges(const std::string&) override { std::abort(); }
+  int OkCancel(const std::string&) override { std::abort(); }
+  int YesNo(const std::string&) override {
+    ++asked;
+    return kYes;
+  }
+  int asked = 0;
 };
 
 void Prepare(Setup& setup, Performance& performance) {
@@ -56,13 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> before = Encoded(setup, performance);
   const float versionBefore = setup.version;
 
-  fixtures::NoteLog notes;
+  fakes::RecordingNotes notes;
   CountingColors colors;
-  const bool read = ReadSetupFile(std::span(data, size), setup, performance, notes, &colors);
+  AlwaysYes questions;
+  const bool read = ReadSetupFile(std::span(data, size), setup, performance, notes, &colors, &questions);
   for (const auto& key : setup.keys) Require(key.voiceReady == 1 && key.fadeOutLevel == 40);
+  Require(questions.asked == (KindOfSetupFile(std::span(data, size)) == SetupFileKind::NewerVersion ? 1 : 0));
 
   if (!read) {
-    Require(!notes.notes.empty() && notes.notes.back() == kErrorReadingFileNote);
+    Require(notes.notes.size() == 1 && notes.notes.back().rfind(kErrorReadingFileNote, 0) == 0);
     Require(setup.modified && setup.version == versionBefore && colors.calls == 0);
     Require(Encoded(setup, performance) == before);
     return 0;

@@ -19,7 +19,7 @@ class QtCanvasTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static int argc = 1;
-    static char name[] = "qt_canvas_tests";
+    static char name[] = "platform_qt_canvas_test";
     static char* argv[] = {name, nullptr};
     if (!QGuiApplication::instance()) app = new QGuiApplication(argc, argv);
   }

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "fakes/DialogKeys.h"
 #include "fakes/QtTestApp.h"
 #include "platform/qt/QtEventFdWake.h"
 #include "platform/qt/QtMidiInputDialog.h"
@@ -71,6 +73,55 @@ TEST(QtMidiInputDialog, LearnTakesTheNextNoteIntoTheField) {
   form.learn->click();
   EXPECT_EQ(learn.starts, 2);
   EXPECT_FALSE(learn.learned);
+}
+
+// Enter and Space press the focused button (Learn too), Enter in a field is
+// OK, and Escape is Cancel wherever the focus is, while learning as well.
+TEST(QtMidiInputDialog, TheKeyboardPressesTheFocusedButton) {
+  fakes::EnsureQtApp();
+  struct Case {
+    const char* focus;
+    Qt::Key key;
+    int expected;  // -1: still open
+    bool learning;
+  };
+  const Case cases[] = {
+      {"ok", Qt::Key_Return, QDialog::Accepted, false},
+      {"cancel", Qt::Key_Return, QDialog::Rejected, false},
+      {"cancel", Qt::Key_Enter, QDialog::Rejected, false},
+      {"cancel", Qt::Key_Space, QDialog::Rejected, false},
+      {"ok", Qt::Key_Space, QDialog::Accepted, false},
+      {"source", Qt::Key_Return, QDialog::Accepted, false},
+      {"note", Qt::Key_Return, QDialog::Accepted, false},
+      {"learn", Qt::Key_Return, -1, true},
+      {"learn", Qt::Key_Space, -1, true},
+      {"channel", Qt::Key_Escape, QDialog::Rejected, false},
+      {"ok", Qt::Key_Escape, QDialog::Rejected, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.focus << " " << QTest::toString(c.key));
+    FakeLearn learn;
+    auto form = QtMidiInputDialog::Build({36, 0, ""}, {"Keystation 49"}, learn, nullptr);
+    form.dialog->setResult(-1);
+    auto* buttons = form.dialog->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    const std::string focus = c.focus;
+    QWidget* target = focus == "ok"        ? buttons->button(QDialogButtonBox::Ok)
+                      : focus == "cancel"  ? buttons->button(QDialogButtonBox::Cancel)
+                      : focus == "source"  ? static_cast<QWidget*>(form.source)
+                      : focus == "channel" ? static_cast<QWidget*>(form.channel)
+                      : focus == "note"    ? static_cast<QWidget*>(form.baseNote)
+                                           : static_cast<QWidget*>(form.learn);
+    ASSERT_TRUE(fakes::ShowActive(*form.dialog));
+    // A spin box passes the focus on to its line edit.
+    ASSERT_TRUE(fakes::TabTo(target->focusProxy() ? target->focusProxy() : target));
+    fakes::KeyAtFocus(c.key);
+    EXPECT_EQ(form.dialog->isVisible(), c.expected == -1);
+    EXPECT_EQ(form.dialog->result(), c.expected);
+    EXPECT_EQ(form.learn->isChecked(), c.learning);
+    EXPECT_EQ(learn.starts, c.learning ? 1 : 0);
+    form.dialog->hide();
+  }
 }
 
 TEST(QtEventFdWake, SignalsFromAnotherThreadRunTheWakeOnTheLoopsThread) {

@@ -3,11 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "fakes/SpecialFiles.h"
@@ -96,6 +99,79 @@ TEST_F(QtSettingsStoreTest, MissingUnreadableOrForeignValuesReadEmpty) {
   QtSettingsStore store(edited.fileName());
   EXPECT_EQ(store.ReadSetting("Tessarine\\data\\8", "colors"), "");
   EXPECT_EQ(store.ReadSetting("Pellucidor\\data\\8", "highResTimer"), "off");
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A file Qt cannot read as a whole would lose what it did not understand
+// when written back: it stays byte for byte as it was, the session's
+// changes live in memory (read back as made), and stderr says so once.
+TEST_F(QtSettingsStoreTest, AFileThatCannotBeReadWholeIsLeftAsItIs) {
+  QByteArray binary(4096, '\0');
+  for (int i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919 + 13) % 256);
+  const QByteArray ours = "[Pellucidor]\ndata\\8\\highResTimer=on\n";
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"binary bytes", binary},
+      {"a hand-written line without '='", ours + "my own note about these settings\n"},
+      {"a comment", "; kept by hand\n" + ours},
+      {"a hash comment", "# kept by hand\n" + ours},
+      {"bytes that are no UTF-8", ours + "[Tessarine]\ndata\\8\\colors=caf\xE9\n"},
+      {"an entry given twice", ours + "[Pellucidor]\ndata\\8\\highResTimer=off\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put(path, c.bytes);
+    QtSettingsStore store(path);
+    testing::internal::CaptureStderr();
+    store.WriteSetting("Tessarine\\data\\8", "colors", "1\r\n2\r\n3\r\n4\r\n5");
+    store.WriteSetting("Pellucidor\\data\\8", "highResTimer", "off");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Contents(path), c.bytes);
+    EXPECT_EQ(store.ReadSetting("Tessarine\\data\\8", "colors"), "1\r\n2\r\n3\r\n4\r\n5");
+    EXPECT_EQ(store.ReadSetting("Pellucidor\\data\\8", "highResTimer"), "off");
+    EXPECT_NE(said.find(QFile::encodeName(path).toStdString()), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    QStringList names = QDir(QFileInfo(path).path()).entryList(QDir::Files);
+    EXPECT_EQ(names, QStringList{QStringLiteral("Tessarine.ini")});
+  }
+}
+
+// A file that reads whole is written, hand-made entries and all; once a
+// file that did not read whole is mended, the changes kept meanwhile go in
+// with the next one.
+TEST_F(QtSettingsStoreTest, AFileThatReadsWholeTakesTheChangesKeptMeanwhile) {
+  Put(path, "[Mine]\nwindow\\x = 12\n\n[Pellucidor]\ndata\\8\\highResTimer=on\n");
+  QtSettingsStore(path).WriteSetting("Pellucidor\\data\\8", "highResTimer", "off");
+  EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Mine/window/x").toString(), "12");
+  EXPECT_EQ(QtSettingsStore(path).ReadSetting("Pellucidor\\data\\8", "highResTimer"), "off");
+
+  const QByteArray broken = "not an entry\n[Mine]\nwindow\\x=12\n";
+  Put(path, broken);
+  QtSettingsStore store(path);
+  testing::internal::CaptureStderr();
+  store.WriteSetting("Tessarine\\data\\8", "colors", "kept");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(Contents(path), broken);
+  Put(path, "[Mine]\nwindow\\x=12\n");  // the user mends it
+  store.WriteSetting("Pellucidor\\data\\8", "highResTimer", "on");
+  QtSettingsStore later(path);
+  EXPECT_EQ(later.ReadSetting("Tessarine\\data\\8", "colors"), "kept");
+  EXPECT_EQ(later.ReadSetting("Pellucidor\\data\\8", "highResTimer"), "on");
+  EXPECT_EQ(QSettings(path, QSettings::IniFormat).value("Mine/window/x").toString(), "12");
 }
 
 TEST_F(QtSettingsStoreTest, TheDefaultFileLivesInTheXdgConfigurationFolder) {

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/QtSoundOutputDialog.h"
 
-#include <QComboBox>
-#include <QLabel>
 #include <gtest/gtest.h>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
 
+#include "fakes/DialogKeys.h"
 #include "fakes/QtTestApp.h"
 
 namespace tessarine {
@@ -85,6 +88,39 @@ TEST_F(QtSoundOutputDialogTest, StatusSaysWhatTheOutputReports) {
   }
   QtSoundOutputForm form(kApis, cases[0].now, {}, nullptr);
   EXPECT_EQ(form.findChild<QLabel*>("status")->text(), cases[0].expected.join('\n'));
+}
+
+// Enter and Space press the focused button, Enter in a field is OK, and
+// Escape is Cancel wherever the focus is.
+TEST_F(QtSoundOutputDialogTest, TheKeyboardPressesTheFocusedButton) {
+  struct Case {
+    const char* focus;  // a button's role, or a field's name
+    Qt::Key key;
+    int expected;
+  };
+  const Case cases[] = {
+      {"ok", Qt::Key_Return, QDialog::Accepted},     {"ok", Qt::Key_Space, QDialog::Accepted},
+      {"cancel", Qt::Key_Return, QDialog::Rejected}, {"cancel", Qt::Key_Enter, QDialog::Rejected},
+      {"cancel", Qt::Key_Space, QDialog::Rejected},  {"api", Qt::Key_Return, QDialog::Accepted},
+      {"frames", Qt::Key_Return, QDialog::Accepted}, {"ok", Qt::Key_Escape, QDialog::Rejected},
+      {"device", Qt::Key_Escape, QDialog::Rejected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.focus << " " << QTest::toString(c.key));
+    QtSoundOutputForm form(kApis, kNow, {"pulse", "Null Output", 128}, nullptr);
+    form.setResult(-1);
+    auto* buttons = form.findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    const std::string focus = c.focus;
+    QWidget* target = focus == "ok"       ? buttons->button(QDialogButtonBox::Ok)
+                      : focus == "cancel" ? buttons->button(QDialogButtonBox::Cancel)
+                                          : static_cast<QWidget*>(Combo(form, c.focus));
+    ASSERT_TRUE(fakes::ShowActive(form));
+    ASSERT_TRUE(fakes::TabTo(target));
+    fakes::KeyAtFocus(c.key);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), c.expected);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "setup/FolderText.h"
 #include "setup/SetupFileBytes.h"
 
-#include "app/WindowRig.h"
+#include "fakes/WindowRig.h"
 #include "document/SetupCommands.h"
 #include "panel/CommandBar.h"
 #include "recorder/Performance.h"
@@ -19,6 +19,8 @@
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 namespace fs = std::filesystem;
@@ -158,16 +160,26 @@ TEST(SetupFiles, DialogFailuresAreToldAndChangeNothing) {
 
 TEST(SetupFiles, UnreadableOrDamagedFileKeepsTheSetup) {
   CommandRig rig;
-  rig.scratch.WriteBytes("damaged.tsn", {0x22, 0xC7, 0x00});
-  const std::string paths[] = {rig.scratch.Sub("absent.tsn"), rig.scratch.Sub("damaged.tsn")};
+  std::vector<std::uint8_t> damaged = BuildSetupFile(FileContents{});
+  damaged.resize(700);  // ends inside the fine tunes
+  rig.scratch.WriteBytes("damaged.tsn", damaged);
+  rig.scratch.WriteBytes("stub.tsn", {0x22, 0xC7, 0x00});  // too short for any version
+  const struct {
+    std::string path, note;
+  } cases[] = {
+      {rig.scratch.Sub("absent.tsn"), "Error reading file."},
+      {rig.scratch.Sub("damaged.tsn"), "Error reading file."},
+      {rig.scratch.Sub("stub.tsn"), "Error reading file.\n\"stub.tsn\" is not a setup file."},
+  };
   rig.setup().keys[3].volume = 12;
-  for (const std::string& p : paths) {
-    SCOPED_TRACE(p);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
     rig.notes.notes.clear();
-    rig.commands().OpenSetup(p);
+    rig.commands().OpenSetup(c.path);
     ASSERT_EQ(rig.notes.notes.size(), 1u);
-    EXPECT_EQ(rig.notes.notes[0], "Error reading file.");
+    EXPECT_EQ(rig.notes.notes[0], c.note);
     EXPECT_EQ(rig.setup().keys[3].volume, 12);
+    EXPECT_TRUE(rig.questions.asked.empty());
   }
 }
 
@@ -340,7 +352,8 @@ TEST(SetupFiles, AFailedOpenKeepsTheFileItWillSaveTo) {
     CommandRig rig;
     rig.MakeKit("Kit", 1);
     const std::string a = rig.WriteSetup("Kit/A.tsn", rig.scratch.Sub("Kit"), 40);
-    const std::vector<std::uint8_t> damaged = {0x22, 0xC7, 0x00, 0x3C};  // ends inside the keys
+    std::vector<std::uint8_t> damaged = BuildSetupFile(FileContents{});
+    damaged.resize(900);  // ends inside the bend settings
     rig.scratch.WriteBytes("B.tsn", damaged);
     const std::string b = rig.scratch.Sub("B.tsn");
     rig.commands().OpenPath(a);
@@ -363,6 +376,93 @@ TEST(SetupFiles, AFailedOpenKeepsTheFileItWillSaveTo) {
     fakes::RecordingNotes n;
     ASSERT_TRUE(ReadSetupFile(a, back, p, n));
     EXPECT_EQ(back.keys[5].volume, 41);
+  }
+}
+
+// A setup of a newer version, or a file that only reads as one, is forced
+// open only when the user says Yes; No leaves the setup, the file a Save
+// writes to and the modified flag as they were. A RIFF file (a sound chosen
+// by mistake) is told as no setup at once, without the question. The same
+// whichever way the file comes.
+TEST(SetupFiles, ANewerVersionOpensOnlyOnYesAndARiffFileNotAtAll) {
+  struct Way {
+    const char* name;
+    std::function<void(CommandRig&, const std::string&)> open;
+  };
+  const Way ways[] = {
+      {"open dialog",
+       [](CommandRig& rig, const std::string& path) {
+         rig.files.ScriptChosen(path, fs::path(path).filename());
+         rig.Command(kOpenSetup);
+       }},
+      {"command line", [](CommandRig& rig, const std::string& path) { rig.commands().OpenPath(path); }},
+      {"drop", [](CommandRig& rig, const std::string& path) { rig.main->OnDropFiles({path}); }},
+  };
+  struct Case {
+    const char* what;
+    const char* file;
+    std::vector<int> answers;  // to the newer-version question
+    bool opens;
+  };
+  const Case cases[] = {
+      {"newer, No", "N.tsn", {QuestionDialog::kNo}, false},
+      {"newer, Yes", "N.tsn", {QuestionDialog::kYes}, true},
+      {"RIFF", "kick.tsn", {}, false},
+  };
+  for (const Way& way : ways) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << way.name << ", " << c.what);
+      CommandRig rig;
+      rig.MakeKit("Kit", 1);
+      const std::string a = rig.WriteSetup("Kit/A.tsn", rig.scratch.Sub("Kit"), 40);
+      FileContents newer;
+      newer.version = 8904;
+      newer.folder = rig.scratch.Sub("Kit");
+      newer.keys[5].volume = 77;
+      rig.scratch.WriteBytes("N.tsn", BuildSetupFile(newer));
+      std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F', 0x24, 0x08, 0, 0, 'W', 'A', 'V', 'E'};
+      wav.resize(3000, 0x40);
+      rig.scratch.WriteBytes("kick.tsn", wav);
+      rig.commands().OpenPath(a);
+      ASSERT_EQ(rig.setup().filePath, a);
+      rig.setup().keys[5].volume = 41;
+      rig.setup().modified = true;
+      const std::string title = rig.window.title;
+      rig.notes.notes.clear();
+      rig.questions.asked.clear();
+
+      rig.questions.Script(QuestionDialog::kDontSave);
+      for (int answer : c.answers) rig.questions.Script(answer);
+      const std::string path = rig.scratch.Sub(c.file);
+      way.open(rig, path);
+
+      EXPECT_EQ(rig.questions.unexpected, 0);
+      ASSERT_EQ(rig.questions.asked.size(), 1 + c.answers.size());
+      EXPECT_TRUE(rig.questions.asked[0].saveChanges);
+      if (!c.answers.empty()) {
+        EXPECT_TRUE(rig.questions.asked[1].yesNo);
+        EXPECT_EQ(rig.questions.asked[1].message,
+                  "WARNING: This setup is from a newer version! Do you want to force it open?");
+      }
+      if (c.opens) {
+        EXPECT_TRUE(rig.notes.notes.empty());
+        EXPECT_EQ(rig.setup().keys[5].volume, 77);
+        EXPECT_EQ(rig.setup().filePath, path);
+        EXPECT_EQ(rig.setup().fileTitle, "N");
+        EXPECT_FALSE(rig.setup().modified);
+        EXPECT_EQ(rig.window.title, "N  using:  Kit");
+        continue;
+      }
+      const std::vector<std::string> notes =
+          c.answers.empty() ? std::vector<std::string>{"Error reading file.\n\"kick.tsn\" is not a setup file."}
+                            : std::vector<std::string>{};
+      EXPECT_EQ(rig.notes.notes, notes);
+      EXPECT_EQ(rig.setup().keys[5].volume, 41);
+      EXPECT_EQ(rig.setup().filePath, a);
+      EXPECT_EQ(rig.setup().fileTitle, "A");
+      EXPECT_TRUE(rig.setup().modified);
+      EXPECT_EQ(rig.window.title, title);
+    }
   }
 }
 

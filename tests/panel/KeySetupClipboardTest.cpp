@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
-#include "app/WindowRig.h"
+#include <random>
+
+#include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
 #include "panel/CommandBar.h"
 #include "panel/KeySetupClipboard.h"
 #include "panel/ControlIds.h"
 #include "panel/SetupController.h"
+#include "recorder/Performance.h"
 #include "setup/KeySlot.h"
+#include "setup/SetupFile.h"
+#include "setup/SetupFileBytes.h"
 
 namespace tessarine::window_test {
 namespace {
+
+using namespace fakes;
 
 using namespace command_id;
 
@@ -122,7 +129,7 @@ TEST(KeySetupClipboard, KeyStillSoundsAfterUndoRedoOrPaste) {
     SoundEngine& engine = rig.main->GetEngine();
     rig.WindowRig::Key(KeyMessageKind::KeyDown, 'Q');
     for (int i = 0; i < 100; ++i) engine.Tick();
-    auto* voice = static_cast<test::FakeBuffer*>(rig.engine().Voice(13));
+    auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
     ASSERT_NE(voice, nullptr);
     EXPECT_TRUE(voice->state->playing);
     EXPECT_TRUE(engine.IsSounding(13));
@@ -187,6 +194,129 @@ TEST(KeySetupClipboard, ForeignBlocksAreHeldToRangeOrRefused) {
     EXPECT_EQ(rig.notes.notes[0], kPasteProblemText);
     EXPECT_EQ(rig.Key(14).volume, 60);
     EXPECT_TRUE(rig.setup().modified);
+  }
+}
+
+// A block of 44 bytes whose settings (record order: reserved, note,
+// fineTune, volume, playMode, sampleIndex, pan, muted, bendRange, bendShift,
+// spare) are the values given.
+std::vector<std::uint8_t> Block(std::initializer_list<std::int16_t> settings) {
+  std::vector<std::uint8_t> block(44, 0);
+  std::size_t at = 2;
+  for (std::int16_t v : settings) {
+    block[at++] = static_cast<std::uint8_t>(v & 0xFF);
+    block[at++] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
+  }
+  return block;
+}
+
+::testing::AssertionResult InModelRange(const KeySlot& k) {
+  const bool ok = k.note >= 0 && k.note <= 127 && k.fineTune >= -100 && k.fineTune <= 100 && k.volume >= 0 &&
+                  k.volume <= 100 &&
+                  (k.playMode == 991 || k.playMode == 992 || k.playMode == 994 || k.playMode == 996) &&
+                  k.pan >= 1 && k.pan <= 200 && (k.muted == 0 || k.muted == 1) && k.bendRange >= 0 &&
+                  k.bendRange <= 48 && k.bendShift >= 1 && k.bendShift <= 20;
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "note " << k.note << ", fine tune " << k.fineTune << ", volume " << k.volume
+                                       << ", play mode " << k.playMode << ", pan " << k.pan << ", mute " << k.muted
+                                       << ", bend range " << k.bendRange << ", bend shift " << k.bendShift;
+}
+
+// Each pasted setting is held to its range, the way a setup file read holds
+// it: clamped, or (pan, play mode) put back to a value of the model.
+TEST(KeySetupClipboard, EachPastedSettingIsHeldToItsRange) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> block;
+    KeySlot expected;  // the settings group only
+  };
+  auto slot = [](std::int16_t note, std::int16_t fine, std::int16_t volume, std::int16_t mode, std::int16_t pan,
+                 std::int16_t muted, std::int16_t range, std::int16_t shift) {
+    KeySlot k;
+    k.note = note;
+    k.fineTune = fine;
+    k.volume = volume;
+    k.playMode = mode;
+    k.pan = pan;
+    k.muted = muted;
+    k.bendRange = range;
+    k.bendShift = shift;
+    return k;
+  };
+  const Case cases[] = {
+      {"what a tester's 44 random bytes gave", Block({7, 60, 0, 13287, 18506, 1, -2336, 11168, 0, 8, 1}),
+       slot(60, 0, 100, 994, 100, 1, 0, 8)},
+      {"lows", Block({0, -1, -101, -1, 990, 1, 0, -1, -1, 0, 0}), slot(0, -100, 0, 994, 100, 1, 0, 1)},
+      {"highs", Block({0, 128, 101, 101, 997, 1, 201, 2, 49, 21, 0}), slot(127, 100, 100, 994, 100, 1, 48, 20)},
+      {"the edges stay", Block({0, 127, -100, 100, 991, 1, 1, 0, 48, 1, 0}), slot(127, -100, 100, 991, 1, 0, 48, 1)},
+      {"the other edges", Block({0, 0, 100, 0, 992, 1, 200, 1, 0, 20, 0}), slot(0, 100, 0, 992, 200, 1, 0, 20)},
+      {"latched toggle", Block({0, 60, 0, 70, 993, 1, 100, 0, 0, 8, 0}), slot(60, 0, 70, 994, 100, 0, 0, 8)},
+      {"latched loop toggle", Block({0, 60, 0, 70, 995, 1, 100, 0, 0, 8, 0}), slot(60, 0, 70, 996, 100, 0, 0, 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipRig rig;
+    rig.Select(14);
+    rig.clipboard.formats[std::string(kKeySetupFormat)] = c.block;
+    rig.Ctrl('V');
+    const KeySlot& k = rig.Key(14);
+    EXPECT_TRUE(rig.notes.notes.empty());
+    EXPECT_EQ(k.note, c.expected.note);
+    EXPECT_EQ(k.fineTune, c.expected.fineTune);
+    EXPECT_EQ(k.volume, c.expected.volume);
+    EXPECT_EQ(k.playMode, c.expected.playMode);
+    EXPECT_EQ(k.pan, c.expected.pan);
+    EXPECT_EQ(k.muted, c.expected.muted);
+    EXPECT_EQ(k.bendRange, c.expected.bendRange);
+    EXPECT_EQ(k.bendShift, c.expected.bendShift);
+    EXPECT_EQ(k.sampleIndex, 1);
+    EXPECT_EQ(rig.panel().GetVolumeDial().GetValue(), c.expected.volume);
+  }
+}
+
+// Random blocks: whatever they hold, the key ends inside the model's
+// ranges, is saved so, and holds exactly what the same values give when
+// read from a setup file (one rule for both).
+TEST(KeySetupClipboard, RandomBlocksPasteAsASetupFileReadsThem) {
+  std::mt19937 random(44);
+  ClipRig rig;
+  rig.Select(14);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<std::uint8_t> block(44);
+    for (auto& b : block) b = static_cast<std::uint8_t>(random());
+    rig.clipboard.formats[std::string(kKeySetupFormat)] = block;
+    rig.Ctrl('V');
+    const KeySlot pasted = rig.Key(14);
+    ASSERT_TRUE(InModelRange(pasted));
+
+    KeySlot raw;
+    ASSERT_TRUE(DecodeKeySlotRecord(block, raw));
+    fixtures::FileContents c;
+    c.keys[14] = {raw.note, raw.playMode, raw.sampleIndex, raw.reserved, raw.volume, raw.pan,
+                  raw.fineTune, raw.muted, raw.bendShift, raw.bendRange, raw.spare};
+    tessarine::Setup read;
+    Performance performance;
+    fakes::RecordingNotes readNotes;
+    ASSERT_TRUE(ReadSetupFile(fixtures::BuildSetupFile(c), read, performance, readNotes));
+    const KeySlot& fromFile = read.keys[14];
+    EXPECT_EQ(fromFile.note, pasted.note);
+    EXPECT_EQ(fromFile.fineTune, pasted.fineTune);
+    EXPECT_EQ(fromFile.volume, pasted.volume);
+    EXPECT_EQ(fromFile.playMode, pasted.playMode);
+    EXPECT_EQ(fromFile.pan, pasted.pan);
+    EXPECT_EQ(fromFile.bendRange, pasted.bendRange);
+    EXPECT_EQ(fromFile.bendShift, pasted.bendShift);
+    EXPECT_EQ(fromFile.sampleIndex, pasted.sampleIndex);  // any index: outside the list, no sound
+
+    // What is saved is what is held: it reads back unchanged.
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(EncodeSetupFile(rig.setup(), performance, saved));
+    tessarine::Setup again;
+    ASSERT_TRUE(ReadSetupFile(saved, again, performance, readNotes));
+    EXPECT_TRUE(InModelRange(again.keys[14]));
+    EXPECT_EQ(again.keys[14].volume, pasted.volume);
+    EXPECT_EQ(again.keys[14].playMode, pasted.playMode);
   }
 }
 

@@ -15,9 +15,10 @@
 #include "engine/SoundList.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
+#include "fakes/PlatformFakes.h"
 #include "setup/Setup.h"
 
-namespace tessarine::test {
+namespace tessarine::fakes {
 
 inline void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -113,9 +114,9 @@ struct EngineRig {
   SoundNameList list;
   FakeSoundDevice device;
   FakeModifiers mods;
-  FakeNotes notes;
+  RecordingNotes notes;
   FakeRecorder recorder;
   SoundEngine engine;
 };
 
-}  // namespace tessarine::test
+}  // namespace tessarine::fakes

@@ -34,25 +34,13 @@
 #include "platform/TickSource.h"
 #include "platform/TimeSource.h"
 
-namespace tessarine::window_test {
+namespace tessarine::fakes {
 
 // The real window's part: widget and panel host, and the top-level window.
-class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
+class FakeWindow : public FakeWidgetHost, public PanelHost, public MainWindowHost {
  public:
-  void InvalidateRect(const Rect&, bool) override { ++invalidations; }
-  std::unique_ptr<Canvas> AcquireCanvas() override { return nullptr; }
-  void SetCursor(const CursorImage& c) override { cursor = &c; }
-  void CaptureMouse() override {}
-  void ReleaseMouse() override {}
-  const Modifiers& GetModifiers() const override { return modifiers; }
-  std::unique_ptr<EditControl> CreateEditControl(int id, ColorRef, ColorRef, const Rect& rect, std::string_view,
-                                                 EditControlOwner* owner) override {
-    auto edit = std::make_unique<FakeEditControl>(id, rect, owner);
-    edits[id] = edit.get();
-    return edit;
-  }
-  std::unique_ptr<ListBoxControl> CreateListBoxControl(int, const Rect&) override {
-    auto l = std::make_unique<fakes::FakeListBoxControl>();
+  std::unique_ptr<ListBoxControl> CreateListBoxControl(int id, const Rect& rect) override {
+    auto l = std::make_unique<FakeListBoxControl>(id, rect);
     list = l.get();
     return l;
   }
@@ -84,11 +72,7 @@ class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
     return true;
   }
 
-  FakeModifiers modifiers;
-  std::map<int, FakeEditControl*> edits;
-  fakes::FakeListBoxControl* list = nullptr;
-  const CursorImage* cursor = nullptr;
-  int invalidations = 0;
+  FakeListBoxControl* list = nullptr;
   std::string title = "Tessarine9";
   bool windowFocused = false;
   int focusCalls = 0;
@@ -103,131 +87,8 @@ class FakeWindow : public WidgetHost, public PanelHost, public MainWindowHost {
   int fieldPastes = 0;
 };
 
-// A clipboard in a map; it can refuse to be taken.
-class FakeClipboard : public Clipboard {
- public:
-  bool Set(const std::vector<Item>& items, const std::string* t) override {
-    if (!available) return false;
-    formats.clear();
-    text.reset();
-    for (const auto& i : items) formats[i.format] = i.bytes;
-    if (t) text = *t;
-    return true;
-  }
-  bool HasFormat(std::string_view f) override { return formats.count(std::string(f)) != 0; }
-  bool HasText() override { return text.has_value(); }
-  bool ReadFormat(std::string_view f, std::vector<std::uint8_t>& bytes) override {
-    auto it = formats.find(std::string(f));
-    if (it == formats.end() || !readable) return false;
-    bytes = it->second;
-    return true;
-  }
-  bool ReadText(std::string& t) override {
-    if (!text) return false;
-    t = *text;
-    return true;
-  }
-
-  std::map<std::string, std::vector<std::uint8_t>> formats;
-  std::optional<std::string> text;
-  bool available = true;
-  bool readable = true;
-};
-
-// Shows nothing; answers each menu with the next scripted choice (none
-// when unscripted) and keeps what was shown.
-class FakeMenus : public PopupMenus {
- public:
-  struct Shown {
-    std::vector<MenuItem> items;
-    int x;
-    int y;
-  };
-  int Track(const std::vector<MenuItem>& items, int x, int y) override {
-    shown.push_back({items, x, y});
-    if (onTrack) onTrack();
-    if (choices.empty()) return 0;
-    const int c = choices.front();
-    choices.pop_front();
-    return c;
-  }
-  const MenuItem* Find(int id) const {
-    for (const auto& i : shown.back().items)
-      if (!i.separator && i.id == id) return &i;
-    return nullptr;
-  }
-  std::vector<Shown> shown;
-  std::deque<int> choices;
-  std::function<void()> onTrack;
-};
-
-class FakeColorDialog : public ColorDialog {
- public:
-  bool Choose(std::uint32_t, std::array<std::uint32_t, 16>&, std::uint32_t& chosen) override {
-    ++opened;
-    if (!accept) return false;
-    chosen = answer;
-    return true;
-  }
-  bool accept = true;
-  std::uint32_t answer = 0;
-  int opened = 0;
-};
-
-class FakeAbout : public AboutDialog {
- public:
-  void Show() override { ++shown; }
-  int shown = 0;
-};
-
-class FakeTicks : public TickSource {
- public:
-  TickCaps Caps() const override { return {}; }
-  bool Start(std::uint32_t periodMs, TickSink& s) override {
-    period = periodMs;
-    sink = &s;
-    ++starts;
-    return true;
-  }
-  void Stop() override { ++stops; }
-  void SetTicksNeeded(bool n) override { needed = n; }
-  std::int64_t TickNow() const override { return now; }
-  void ScheduleTick(std::int64_t tick) override { scheduled = tick; }
-  // Counting (now set to 0 or more): delivers the ticks the window asks for
-  // up to `limit`, as the tick thread would; returns how many it delivered.
-  int DeliverUpTo(std::int64_t limit) {
-    int delivered = 0;
-    while (needed && sink != nullptr && scheduled != kNoTick && std::max(scheduled, now + 1) <= limit) {
-      now = std::max(scheduled, now + 1);
-      sink->OnTick();
-      ++delivered;
-    }
-    if (now < limit) now = limit;
-    return delivered;
-  }
-  std::uint32_t period = 0;
-  TickSink* sink = nullptr;
-  int starts = 0;
-  int stops = 0;
-  bool needed = false;
-  std::int64_t now = -1;      // -1: a source that does not count
-  std::int64_t scheduled = 0;  // every tick until told otherwise
-};
-
-// No time-stamp counter; a microsecond counter the test moves.
-class FakeTime : public TimeSource {
- public:
-  bool HasTsc() override { return false; }
-  std::int64_t ReadTsc() override { return 0; }
-  std::int64_t CounterFrequency() override { return 1000000; }
-  std::int64_t ReadCounter() override { return counter; }
-  bool RaisePriority() override { return false; }
-  void RestorePriority() override {}
-  std::int64_t counter = 0;
-};
-
 // The local file system's paths; programs are never started.
-class LocalShell : public fakes::FakeShell {
+class LocalShell : public FakeShell {
  public:
   bool CanonicalPath(const std::string& path, std::string& full) override {
     return LocalPaths::CanonicalPath(path, full);
@@ -268,19 +129,19 @@ class ScratchFolder {
 
 struct WindowRig {
   FakeWindow window;
-  fakes::RecordingNotes notes;
-  fakes::ScriptedQuestionDialog questions;
-  fakes::ScriptedFileDialog files;
-  FakeColorDialog colorDialog;
-  FakeClipboard clipboard;
-  fakes::MapSettingsStore settings;
+  RecordingNotes notes;
+  ScriptedQuestionDialog questions;
+  ScriptedFileDialog files;
+  ScriptedColorDialog colorDialog;
+  MapClipboard clipboard;
+  MapSettingsStore settings;
   LocalShell shell;
   FakeMenus menus;
   FakeAbout about;
-  fakes::FakeSoundOutput soundOutput;
+  FakeSoundOutput soundOutput;
   FakeTicks ticks;
   FakeTime time;
-  test::FakeSoundDevice device;
+  FakeSoundDevice device;
   ScratchFolder scratch;
   bool withDevice = true;
   std::unique_ptr<MainWindow> main;
@@ -349,11 +210,11 @@ struct WindowRig {
 
   // Times the key's voice was started.
   int Plays(int key) {
-    auto* buffer = static_cast<test::FakeBuffer*>(engine().Voice(key));
+    auto* buffer = static_cast<FakeBuffer*>(engine().Voice(key));
     return buffer ? buffer->state->plays : -1;
   }
 
   bool closeAllowed = false;
 };
 
-}  // namespace tessarine::window_test
+}  // namespace tessarine::fakes
