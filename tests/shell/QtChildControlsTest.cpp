@@ -111,7 +111,8 @@ TEST_F(QtChildControls, ClientNameTellsTheCopyApartInTheTitle) {
   EXPECT_EQ(window.windowTitle(),
             QString::fromUtf8("other  using:  Kit  [Tessarine-01]  \u2014  no sound: JACK was lost; trying again"));
   window.SetClientName("");
-  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("other  using:  Kit  \u2014  no sound: JACK was lost; trying again"));
+  EXPECT_EQ(window.windowTitle(),
+            QString::fromUtf8("other  using:  Kit  \u2014  no sound: JACK was lost; trying again"));
 }
 
 TEST_F(QtChildControls, MouseMessagesReachTheCoreAndALeftPressTakesTheFocus) {

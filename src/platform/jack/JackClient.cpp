@@ -21,8 +21,8 @@ struct Registry {
   std::condition_variable settled;
   std::weak_ptr<JackClient> current;
   std::vector<std::weak_ptr<JackClient>> all;  // every client opened and not yet freed
-  int pending = 0;     // closes and port releases under way
-  std::mutex opening;  // one open at a time: two parts never open two clients
+  int pending = 0;                             // closes and port releases under way
+  std::mutex opening;                          // one open at a time: two parts never open two clients
 };
 
 // Never destroyed: a close may still be under way when the program ends.

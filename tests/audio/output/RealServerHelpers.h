@@ -264,8 +264,7 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   server.Kill();
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(5000), [&] { return system->FailedOver(); }));
-  const auto noticed =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  const auto noticed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
   std::printf("%s: the lost server was noticed after %lld ms\n", api, static_cast<long long>(noticed.count()));
   std::fflush(stdout);
   ASSERT_FALSE(heard.All().empty());
@@ -282,8 +281,8 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   EXPECT_LT(cpu, 0.5) << "a thread spins while the server is away";
 
   ASSERT_TRUE(server.Launch()) << "the server did not start again";
-  const bool back = WaitUpTo(std::chrono::milliseconds(20000),
-                             [&] { return !system->FailedOver() && heard.All().size() >= 2; });
+  const bool back =
+      WaitUpTo(std::chrono::milliseconds(20000), [&] { return !system->FailedOver() && heard.All().size() >= 2; });
   if (!back) {
     system.reset();
     FAIL() << "the sound did not come back:\n" << testing::internal::GetCapturedStderr();

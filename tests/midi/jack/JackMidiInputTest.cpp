@@ -97,7 +97,9 @@ class CountingWaker final : public MidiWaker {
 
 class Collect final : public MidiChunkSink {
  public:
-  void OnChunk(int, const MidiChunk& chunk) override { bytes.insert(bytes.end(), chunk.bytes.begin(), chunk.bytes.begin() + chunk.size); }
+  void OnChunk(int, const MidiChunk& chunk) override {
+    bytes.insert(bytes.end(), chunk.bytes.begin(), chunk.bytes.begin() + chunk.size);
+  }
   std::vector<std::uint8_t> bytes;
 };
 

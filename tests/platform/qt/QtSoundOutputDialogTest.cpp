@@ -80,8 +80,7 @@ TEST_F(QtSoundOutputDialogTest, StatusSaysWhatTheOutputReports) {
        {"Now: PulseAudio, 44100 Hz", "The sound output has stopped; the program plays on silently and tries again.",
         "Output latency the sound system reports for this stream: not known", "Underruns so far: not counted"}},
       {{"no sound", 0, 0, 100, 7, false, ""},
-       {"Now: no sound", "Output latency the sound system reports for this stream: not known",
-        "Underruns so far: 7"}},
+       {"Now: no sound", "Output latency the sound system reports for this stream: not known", "Underruns so far: 7"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoundOutputStatusText(c.now).split('\n'), c.expected);

@@ -152,7 +152,7 @@ class JackOutput final : public SoundOutput, public JackPart {
       for (std::uint32_t done = 0; done < frames;) {
         const std::uint32_t n = std::min<std::uint32_t>(kChunkFrames, frames - done);
         from->Render(stereo.data(), n);
-        for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
           l[done + i] = stereo[2 * i];
           r[done + i] = stereo[2 * i + 1];
         }
@@ -179,7 +179,7 @@ class JackOutput final : public SoundOutput, public JackPart {
   jack_port_t* right = nullptr;
   std::atomic<AudioSource*> source{nullptr};
   std::atomic<bool> rendering{false};
-  std::array<float, 2 * kChunkFrames> stereo{};
+  std::array<float, std::size_t{2} * kChunkFrames> stereo{};
 };
 
 std::unique_ptr<SoundOutput> OpenJackOutput(const AudioOptions& options, std::string* error) {

@@ -310,7 +310,7 @@ void AddRtAudioBackends(OutputBackends* backends) {
       // latency (a user's own setting stands). Set here, once, on the thread
       // that builds the table before anything opens: setenv is not safe
       // while another thread reads the environment, as the reopening does.
-      setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
+      setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);  // NOLINT(concurrency-mt-unsafe): see above
     } else {
       backend.displayName = RtAudio::getApiDisplayName(api);
     }

@@ -177,7 +177,8 @@ TEST(JackOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   auto system = OpenSoundSystem(options, &error);
   ASSERT_NE(system, nullptr) << error;
   std::unique_ptr<SoundBuffer> sample;
-  auto voice = test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
+  auto voice =
+      test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -378,9 +379,7 @@ TEST(JackOutput, PeriodChangesAreFollowedOnTheSameClient) {
   ASSERT_TRUE(Shell("jack_connect 'Tessarine:outport 0' '" + recorder.Port() + "'"));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
-  const struct {
-    unsigned frames;
-  } steps[] = {{256}, {64}};
+  const struct { unsigned frames; } steps[] = {{256}, {64}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.frames);
     ASSERT_TRUE(Shell("jack_bufsize " + std::to_string(step.frames) + " >/dev/null"));

@@ -166,8 +166,8 @@ TEST(RtAudioOutput, PulseServerKilledAndRestartedWhilePlaying) {
 
 std::vector<std::int16_t> RecordPulse(PulseServer& server) {
   const std::string path = server.dir + "/rec.wav";
-  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor",
-                                      "--file-format=wav", "--format=s16le", "--rate=48000", "--channels=2", path},
+  const pid_t recorder = SpawnLogged({"parec", "-d", std::string(PulseServer::kSink) + ".monitor", "--file-format=wav",
+                                      "--format=s16le", "--rate=48000", "--channels=2", path},
                                      server.log);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   Finish(recorder);
