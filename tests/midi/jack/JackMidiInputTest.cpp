@@ -67,10 +67,8 @@ class Sender {
   }
   bool ConnectTo(const std::string& port) { return jack_connect(client, jack_port_name(out), port.c_str()) == 0; }
   void Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    message[0] = status;
-    message[1] = data1;
-    message[2] = data2;
-    pending.store(true, std::memory_order_release);
+    pending.store(std::uint32_t{1} << 24 | std::uint32_t{status} << 16 | std::uint32_t{data1} << 8 | data2,
+                  std::memory_order_release);
   }
   bool ready = false;
 
@@ -79,14 +77,16 @@ class Sender {
     auto* self = static_cast<Sender*>(arg);
     void* buffer = jack_port_get_buffer(self->out, frames);
     jack_midi_clear_buffer(buffer);
-    if (self->pending.exchange(false, std::memory_order_acq_rel))
-      jack_midi_event_write(buffer, 0, self->message, sizeof self->message);
+    const std::uint32_t m = self->pending.exchange(0, std::memory_order_acq_rel);
+    if (m != 0) {
+      const std::uint8_t bytes[3] = {std::uint8_t(m >> 16), std::uint8_t(m >> 8), std::uint8_t(m)};
+      jack_midi_event_write(buffer, 0, bytes, sizeof bytes);
+    }
     return 0;
   }
   jack_client_t* client = nullptr;
   jack_port_t* out = nullptr;
-  std::uint8_t message[3] = {};
-  std::atomic<bool> pending{false};
+  std::atomic<std::uint32_t> pending{0};  // 1 << 24 | the message's three bytes; 0: none
 };
 
 class CountingWaker final : public MidiWaker {
@@ -183,7 +183,9 @@ TEST(JackMidiInput, LostWithItsServerAndOpenedOnTheNext) {
   sound.reset();
   sound = OpenJackSound(&error);
   ASSERT_NE(sound, nullptr) << error;
-  EXPECT_GE(sound->LatencyFrames(), 256u) << "the new client does not answer";
+  // The server counts the new ports' latency once their connections stand.
+  EXPECT_TRUE(WaitUpTo(std::chrono::milliseconds(2000), [&] { return sound->LatencyFrames() >= 256u; }))
+      << "the new client does not answer";
   EXPECT_TRUE(midi->Lost());
   EXPECT_TRUE(midi->Sources().empty()) << "the lost client still lists";
   midi.reset();
