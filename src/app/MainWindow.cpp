@@ -117,6 +117,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.about = services.about;
   barWiring.soundInfo = services.soundInfo;
   barWiring.soundDialog = services.soundDialog;
+  barWiring.microphone = services.microphone;
+  barWiring.microphoneDialog = services.microphoneDialog;
   barWiring.clipboard = services.clipboard;
   barWiring.notes = services.notes;
   CommandBar& bar = panel->GetCommandBar();
@@ -166,6 +168,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   }
 
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
+  soundEngine.SetStartAtOnce(services.startAtOnce || preferences.LoadStartAtOnce());
   midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
   midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
   inputSettings = SettingsForRun(LoadInputSettings(SettingsOrNone(services.settings)), services.inputOptions);
@@ -289,15 +292,27 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
     consumed = true;
   } else if (services.windowHost != nullptr && services.windowHost->WindowHasFocus()) {
     consumed = true;
+    const int index = key_codes::KeyIndexFromVirtualKey(key.virtualKey);
     switch (key.kind) {
       case KeyMessageKind::KeyDown:
-        if (!key.repeat) RouteKeyDown(key.virtualKey);
-        break;
       case KeyMessageKind::SysKeyDown:
+        if (key.kind == KeyMessageKind::KeyDown && key.repeat) break;
+        if (index >= 0) {
+          keysDown.set(static_cast<std::size_t>(index));
+          keysLetGo.reset(static_cast<std::size_t>(index));
+        }
         RouteKeyDown(key.virtualKey);
         break;
       case KeyMessageKind::KeyUp:
       case KeyMessageKind::SysKeyUp:
+        if (index >= 0) {
+          keysDown.reset(static_cast<std::size_t>(index));
+          // Let go already when the keyboard was lost.
+          if (keysLetGo.test(static_cast<std::size_t>(index))) {
+            keysLetGo.reset(static_cast<std::size_t>(index));
+            break;
+          }
+        }
         RouteKeyUp(key.virtualKey);
         break;
     }
@@ -322,6 +337,26 @@ void MainWindow::RouteKeyUp(int virtualKey) {
   EndInput();
 }
 
+void MainWindow::OnKeyboardLost() {
+  if (keysDown.none()) return;
+  BeginInput();
+  for (int key = 0; key < kKeyCount; ++key) {
+    if (!keysDown.test(static_cast<std::size_t>(key))) continue;
+    keysDown.reset(static_cast<std::size_t>(key));
+    keysLetGo.set(static_cast<std::size_t>(key));
+    LetGo(key);
+  }
+  EndInput();
+}
+
+void MainWindow::LetGo(int key) {
+  // Whatever Alt and Ctrl do by now, the window no longer has them either:
+  // an Alt release would unmute the key and leave it sounding.
+  engineModifiers.plain = true;
+  soundEngine.KeyUp(key);
+  engineModifiers.plain = false;
+}
+
 void MainWindow::OnMidiArrived() {
   if (services.midi == nullptr) return;
   // As for a key press: the ticks that passed first, then the change.
@@ -332,6 +367,7 @@ void MainWindow::OnMidiArrived() {
 
 void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key); }
 void MainWindow::MidiKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::MidiKeyLetGo(int key) { LetGo(key); }
 void MainWindow::MidiBend(int value) { controller.BendSelectedKey(value); }
 void MainWindow::MidiBendEnd() { controller.ReleaseBend(); }
 void MainWindow::MidiMasterVolume(int value) { controller.ChangeMasterVolume(value); }
@@ -343,17 +379,25 @@ void MainWindow::CancelLearn() { midiRouter.CancelLearn(); }
 void MainWindow::EditMidiInput() {
   if (services.midiDialog == nullptr) return;
   const MidiSettings before = midiRouter.Settings();
-  MidiInputChoice choice{before.baseNote, before.channel, before.source};
-  const std::vector<std::string> sources = services.midi != nullptr ? services.midi->Sources() : std::vector<std::string>{};
-  const bool accepted = services.midiDialog->Edit(choice, sources, *this);
+  MidiSettings choice = before;
+  MidiInputState state;
+  if (services.midi != nullptr) {
+    state.sources = services.midi->Sources();
+    state.problem = services.midi->Problem();
+    state.dropped = services.midi->Dropped();
+  }
+  const bool accepted = services.midiDialog->Edit(choice, state, *this);
   midiRouter.CancelLearn();
   if (!accepted) {
     midiRouter.SetSettings(before);  // a learned note is undone with the rest
     return;
   }
-  midiRouter.SetSettings({choice.baseNote, choice.channel, choice.source});
+  midiRouter.SetSettings(choice);
   SaveMidiSettings(SettingsOrNone(services.settings), midiRouter.Settings());
-  if (services.midi != nullptr && choice.source != before.source) services.midi->SelectSource(choice.source);
+  if (services.midi != nullptr && choice.source != before.source) {
+    services.midi->SelectSource(choice.source);
+    OnMidiArrived();  // what the sources let go of held
+  }
 }
 
 void MainWindow::OnInput(InputSource source, const InputCommand& command) {

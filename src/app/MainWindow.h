@@ -4,6 +4,7 @@
 // forwards its events here and implements the hosts it is given.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,17 +12,19 @@
 
 #include "app/AcceleratorTable.h"
 #include "app/WindowMessages.h"
-#include "engine/SoundEngine.h"
 #include "document/Heartbeat.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
 #include "input/ExternalInput.h"
 #include "input/InputRouter.h"
 #include "input/InputSettings.h"
+#include "keyboard/KeyLayout.h"
 #include "midi/MidiRouter.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
 #include "panel/SetupController.h"
 #include "platform/BackgroundKeysDialog.h"
+#include "platform/MicrophoneDialog.h"
 #include "platform/MidiInputDialog.h"
 #include "platform/Modifiers.h"
 #include "platform/TickSource.h"
@@ -69,11 +72,14 @@ struct MainWindowServices {
   AboutDialog* about = nullptr;
   SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
   SoundOutputDialog* soundDialog = nullptr;
+  MicrophoneControl* microphone = nullptr;  // with microphoneDialog: "Microphone..." plays into calls
+  MicrophoneDialog* microphoneDialog = nullptr;
   TickSource* ticks = nullptr;
   TimeSource* timeSource = nullptr;
   SoundDevice* device = nullptr;     // null: no audio device could be opened
   MidiInput* midi = nullptr;         // null: no MIDI input
   MidiInputDialog* midiDialog = nullptr;
+  bool startAtOnce = false;          // --start-at-once: on for this run, whatever is stored
   ExternalInput* externalInput = nullptr;            // null: no keys from beside the window
   BackgroundKeysDialog* backgroundKeysDialog = nullptr;
   InputOptions inputOptions;                          // the command line's, over the stored settings
@@ -123,6 +129,11 @@ class MainWindow : public TickSink,
   void RouteMouse(int code, int x, int y, int id);
   void RouteKeyDown(int virtualKey);
   void RouteKeyUp(int virtualKey);
+  // The window lost the keyboard (deactivated, or a dialog, a menu or a
+  // child field took it): the releases of the keys it holds down will go
+  // elsewhere, so each is let go now, as a plain release. Its own release,
+  // if it comes back here later, changes nothing more.
+  void OnKeyboardLost();
   // The MIDI input woke the GUI thread: what has arrived is played now.
   void OnMidiArrived();
   // "MIDI Input...": the dialog, then the choice kept and stored.
@@ -176,11 +187,15 @@ class MainWindow : public TickSink,
   void BeginInput();
   void EndInput();
   void OnPassEnded() noexcept override;  // audio thread
+  // A release the window itself makes (the keyboard lost, a MIDI source
+  // gone): Alt and Ctrl count as up, so it is a plain release, recorded.
+  void LetGo(int key);
 
   // MidiTarget: the keyboard's, the strip's, the master dial's and the kill
   // button's paths.
   void MidiKeyDown(int key) override;
   void MidiKeyUp(int key) override;
+  void MidiKeyLetGo(int key) override;
   void MidiBend(int value) override;
   void MidiBendEnd() override;
   void MidiMasterVolume(int value) override;
@@ -196,7 +211,7 @@ class MainWindow : public TickSink,
   BackgroundKeysReport InputReport() const;
 
   // What the engine asks of the modifiers: the window's own, except while a
-  // key from beside the window is handled.
+  // key from beside the window is handled or a key is let go (LetGo).
   class EngineModifiers : public Modifiers {
    public:
     bool IsAltDown() const override { return !plain && window != nullptr && window->IsAltDown(); }
@@ -224,6 +239,10 @@ class MainWindow : public TickSink,
   InputRouter inputRouter{*this};
   InputSettings inputSettings;
   EngineModifiers engineModifiers;
+  // Keys the window's keyboard holds down; keys let go when the keyboard
+  // was lost whose own release has not come yet.
+  std::bitset<kKeyCount> keysDown;
+  std::bitset<kKeyCount> keysLetGo;
   bool ticksNeeded = false;
 };
 

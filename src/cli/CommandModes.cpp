@@ -78,17 +78,11 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
 
 // Why path cannot be saved, for the message when the save fails: the writer
 // answers only yes or no. Empty when nothing here explains it.
-std::string WhyNotWritable(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
-    return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
-  }
-  if (errno != ENOENT) return std::strerror(errno);
-  const std::size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  return ::access(folder.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+// The atomic writer's reason in the words the command line uses.
+std::string WriteErrorText(int error) {
+  if (error == 0) return "";
+  if (error == EINVAL) return "not a regular file";  // a FIFO or a device: refused before it is opened
+  return std::strerror(error);
 }
 
 // Notes the reader would show in the window; the command line words its own.
@@ -123,8 +117,6 @@ int Convert(const ModeContext& c) {
   Setup setup;
   Performance performance;
   if (!ReadSetupForCommandLine(in, setup, performance, c.err)) return kExitFailure;
-  // The reason is read before the write, which leaves the target as it was when it fails.
-  const std::string why = WhyNotWritable(out);
   KeptNotes notes;
   int error = 0;
   if (WriteSetupFile(out, setup, performance, notes, kErrorWritingFileNote, &error)) return 0;
@@ -133,9 +125,7 @@ int Convert(const ModeContext& c) {
       c.err << text << '\n';
       continue;
     }
-    // What was seen before the write explains more than the write's own
-    // error (EINVAL for a FIFO); the write tells what only it meets (EFBIG).
-    const std::string reason = !why.empty() ? why : error != 0 ? std::strerror(error) : "";
+    const std::string reason = WriteErrorText(error);
     c.err << kErrorWritingFileNote << " Could not save " << out << (reason.empty() ? "." : ": " + reason + ".")
           << '\n';
   }
@@ -263,12 +253,14 @@ std::string CommandLineHelp() {
   }
   // Served before the table's modes (they need the engine or the sound system).
   text +=
-      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]\n"
+      "  tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]\n"
       "      play the setup's recorded performance into a 16-bit stereo WAV file\n"
       "  tessarine --list-audio-devices\n"
       "      list the sound devices\n"
       "  tessarine --list-midi-inputs\n"
       "      list the MIDI sources\n"
+      "  tessarine --list-microphone-sources\n"
+      "      list the capture sources the virtual microphone can pass through\n"
       "Audio options (anywhere on the command line):\n"
       "  --audio-output=rtaudio|null|wav:PATH   where the sound goes (default rtaudio)\n"
       "  --audio-api=NAME                       jack, pipewire, pulse or alsa (default: the best running)\n"
@@ -278,11 +270,17 @@ std::string CommandLineHelp() {
       "MIDI options (anywhere on the command line):\n"
       "  --midi-api=alsa|jack                   the MIDI system (default: follows the sound)\n"
       "  --midi-input=NAME|NUMBER|none          one source only, or no MIDI\n"
+      "Microphone options (anywhere on the command line):\n"
+      "  --microphone=on|off                    play into the virtual microphone \"Tessarine Microphone\"\n"
+      "  --microphone-source=NAME|none          the capture source passed through into it\n"
       "Keys from beside the window (anywhere on the command line, for this run):\n"
       "  --background-keys=CHORD|off            play while another window has the focus, while\n"
       "                                         CHORD is held (ctrl+alt+super, shift+super, ...)\n"
       "  --osc-port=N  --osc-address=ADDR       take OSC messages (on 127.0.0.1 unless ADDR)\n"
       "  --instance=N                           the remote control's name of copy N\n"
+      "Playing option (the window and --render):\n"
+      "  --start-at-once                        a key sounds at its level at the press, without the\n"
+      "                                         fade-in (\"Start Sounds at Once\", for this run)\n"
       "Requests to the running copy (no window; exit 1 when none runs):\n"
       "  tessarine [--instance=N] --press KEY | --release KEY | --tap KEY | --kill-all | --master VOLUME\n"
       "      KEY is its character (q, 1, `) or its number 00..46; VOLUME 0..100\n";

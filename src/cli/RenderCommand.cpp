@@ -35,7 +35,7 @@ constexpr int kExitUsage = 2;
 // Frames written to the file at a time.
 constexpr std::uint32_t kBlockFrames = 4096;
 constexpr const char* kUsage =
-    "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]";
+    "usage: tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]";
 
 struct RenderArgs {
   std::string setupPath;
@@ -43,6 +43,7 @@ struct RenderArgs {
   std::string soundsDir;
   std::uint32_t rate = kDefaultRate;
   std::int64_t tailMs = kDefaultTailMs;
+  bool startAtOnce = false;
 };
 
 bool ParseNumber(const std::string& text, std::int64_t low, std::int64_t high, std::int64_t* out) {
@@ -60,6 +61,10 @@ bool ParseArgs(int argc, char** argv, RenderArgs* args) {
     const std::string a = argv[i];
     std::int64_t n = 0;
     if (a == "--render") continue;
+    if (a == kStartAtOnceOption) {
+      args->startAtOnce = true;
+      continue;
+    }
     if (a == "--sounds" || a == "--rate" || a == "--tail-ms") {
       if (i + 1 >= argc) return false;
       const std::string v = argv[++i];
@@ -179,6 +184,7 @@ int RunRender(int argc, char** argv) {
   wiring.notes = &notes;
   wiring.recorder = &performance;
   engine.Init(wiring);
+  engine.SetStartAtOnce(args.startAtOnce);
 
   const bool loaded = args.soundsDir.empty() ? LocateSoundFolder(setup, engine, soundList)
                                              : LoadSoundFolder(setup, engine, soundList, args.soundsDir);

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace tessarine {
 
 class Performance;
 
-// tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS]
+// "Start Sounds at Once" for this run, for the window as for a render.
+inline constexpr std::string_view kStartAtOnceOption = "--start-at-once";
+
+// tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]
 // Plays the setup's recorded performance through the engine in virtual time
 // and streams the mix to a 16-bit stereo PCM WAV file as it goes. A render
 // that could outgrow a WAV file is refused before anything is written. Notes

@@ -59,7 +59,10 @@ void Unlatch(KeySlot& slot) {
 
 }  // namespace
 
-SoundEngine::SoundEngine() { BuildRateTable(); }
+SoundEngine::SoundEngine() {
+  BuildRateTable();
+  startedAtOnceAt.fill(-1);
+}
 
 SoundEngine::~SoundEngine() {
   for (int k = 0; k < kKeyCount; ++k) voices[k].reset();
@@ -306,12 +309,23 @@ void SoundEngine::StartVoice(int key) {
   slot.heldFrequency = 0;
   voice->SetFrequency(static_cast<std::uint32_t>(rate));
   ApplyKeyPan(key);
-  voice->SetVolume(ds::kVolumeMin);
-  if (voice->Play(ds::kPlayLooping) == ds::kErrBufferLost && voice->Restore() == ds::kOk) voice->Play(0);
-  if (slot.muted != 0)
+  // Started at once, the voice has the key's level from its first frame (the
+  // mixer's start ramp takes the click off) and no fade-in steps. That level
+  // is part of the start, as the silent one is: it is not recorded, so a
+  // performance's starts sound as the preference says when it is played.
+  const bool atOnce = startAtOnce && slot.muted == 0;
+  const std::uint32_t rampIn = atOnce ? ds::kPlayRampIn : 0;
+  voice->SetVolume(atOnce ? LevelToVolume(slot.volume) : ds::kVolumeMin);
+  if (voice->Play(ds::kPlayLooping | rampIn) == ds::kErrBufferLost && voice->Restore() == ds::kOk) voice->Play(rampIn);
+  if (slot.muted != 0) {
     SetKeyLevel(key, 0);
-  else
+  } else if (atOnce) {
+    slot.fadeInRemaining = 0;
+    fadeOutFromSilence[key] = 0;
+  } else {
     StartFadeIn(key);
+  }
+  startedAtOnceAt[key] = atOnce ? ticksSeen : -1;
   slot.fadeOutLevel = 0;
   sounding[key] = 1;
   if (slot.playMode == play_mode::kLoopToggle) slot.playMode = play_mode::kLoopToggleLatched;
@@ -430,6 +444,18 @@ void SoundEngine::SetKeyLevel(int key, int level) {
   if (!ValidKey(key)) return;
   if (SoundBuffer* voice = Voice(key)) voice->SetVolume(LevelToVolume(level));
   Record(key, event_type::kLevel, level);
+}
+
+void SoundEngine::ReplayKeyLevel(int key, int level) {
+  if (!ValidKey(key)) return;
+  // A whole fade-in: its steps and the clock's phase before the first.
+  constexpr std::int64_t kFadeInTicks = (100 / kFadeStep + 1) * kFadeClockPeriod;
+  const KeySlot& slot = Slot(key);
+  const bool fadingInOnRecord = startedAtOnceAt[key] >= 0 && ticksSeen - startedAtOnceAt[key] <= kFadeInTicks &&
+                                IsSounding(key) && slot.muted == 0 && slot.fadeOutLevel == 0;
+  if (fadingInOnRecord && level < slot.volume) return;
+  startedAtOnceAt[key] = -1;
+  SetKeyLevel(key, level);
 }
 
 void SoundEngine::ApplyKeyVolume(int key) {
@@ -578,11 +604,13 @@ int SoundEngine::TicksUntilDue() const {
 
 void SoundEngine::CountTicks(std::int64_t count) {
   if (setup == nullptr || count <= 0) return;
+  ticksSeen += count;
   fadeClock = static_cast<int>((fadeClock + count % kFadeClockPeriod) % kFadeClockPeriod);
 }
 
 void SoundEngine::Tick() {
   if (setup == nullptr) return;
+  ++ticksSeen;
   if (++fadeClock > kFadeClockPeriod - 1) fadeClock = 0;
   const bool fadeStep = fadeClock == kFadeClockPeriod - 1;
   for (int k = 0; k < kKeyCount; ++k) {

@@ -88,7 +88,12 @@ class SoundEngine : public ReplayTarget {
   double BaseRate(int key) const;
   int LevelToVolume(int level) const;
   static int PanToDevicePan(int pan);
-  void SetKeyLevel(int key, int level) override;
+  void SetKeyLevel(int key, int level);
+  // A performance recorded while keys faded in holds the fade's steps as
+  // levels; a key started at once is at its level already, so the steps
+  // below it that come in the fade-in's time after its start are not
+  // replayed into it (it would dip). Any other level is set.
+  void ReplayKeyLevel(int key, int level) override;
   void ApplyKeyVolume(int key);
   void SetKeyPan(int key, int pan) override;
   void ApplyKeyPan(int key);
@@ -97,6 +102,11 @@ class SoundEngine : public ReplayTarget {
   void HoldPitch(int key, bool hold) override;
   void StartFadeOut(int key);
   void StartFadeIn(int key);
+  // "Start Sounds at Once": a start (of any source) sounds at the key's level
+  // at once instead of fading in; releases, stops, mutes and unmutes fade as
+  // ever. Off unless set.  // GUI thread
+  void SetStartAtOnce(bool on) { startAtOnce = on; }
+  bool StartsAtOnce() const { return startAtOnce; }
   // Every timer tick: fade steps on one tick in eleven, ended voices.  // GUI thread
   void Tick();
   // Ticks from the last one to the next at which Tick does more than move
@@ -148,6 +158,11 @@ class SoundEngine : public ReplayTarget {
   // Set while a key's fade-out was started before its fade-in took a step.
   std::array<std::uint8_t, kKeyCount> fadeOutFromSilence{};
   int fadeClock = 0;
+  bool startAtOnce = false;
+  // Ticks seen, run or counted, and the tick at which each key last started
+  // at once (-1: it faded in).
+  std::int64_t ticksSeen = 0;
+  std::array<std::int64_t, kKeyCount> startedAtOnceAt{};
 };
 
 }  // namespace tessarine

@@ -45,6 +45,21 @@ std::vector<std::string> SourceNames(const std::vector<MidiSource>& sources) {
   return names;
 }
 
+std::string UnmatchedChoiceLine(const std::string& choice, const std::vector<std::string>& sources) {
+  if (choice.empty() || choice == midi_setting::kNoInput) return {};
+  std::vector<MidiSource> listed;
+  listed.reserve(sources.size());
+  for (const std::string& name : sources) listed.push_back({name, false});
+  for (bool chosen : ChosenSources(listed, choice))
+    if (chosen) return {};
+  std::string line = "tessarine: --midi-input=" + choice + " matches no MIDI source; ";
+  if (sources.empty()) return line + "there are none";
+  line += "there are";
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    line += (i == 0 ? " " : ", ") + std::to_string(i) + ": " + sources[i];
+  return line;
+}
+
 void WriteMidiSources(std::FILE* out, const std::vector<MidiSource>& sources) {
   for (std::size_t i = 0; i < sources.size(); ++i)
     std::fprintf(out, "  %zu: %s%s\n", i, sources[i].name.c_str(), sources[i].hardware ? " (hardware)" : "");

@@ -23,6 +23,12 @@ std::vector<bool> ChosenSources(const std::vector<MidiSource>& sources, const st
 
 std::vector<std::string> SourceNames(const std::vector<MidiSource>& sources);
 
+// The line a --midi-input choice that names none of the sources gets (a text
+// no source's name holds, a number past the last), naming the sources there
+// are, numbered; empty when it names one, or asks for every hardware source
+// or for none.
+std::string UnmatchedChoiceLine(const std::string& choice, const std::vector<std::string>& sources);
+
 // The sources as --list-midi-inputs shows them, numbered as --midi-input takes them.
 void WriteMidiSources(std::FILE* out, const std::vector<MidiSource>& sources);
 

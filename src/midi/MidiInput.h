@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class MidiWaker {
 
 // Receives the drained chunks, each with the number of the source it came
 // from (so that running status never crosses from one source to another).
+// A source that goes away ends with a MidiChunk::SourceGone chunk.
 class MidiChunkSink {
  public:
   virtual ~MidiChunkSink() = default;
@@ -44,6 +46,12 @@ class MidiInput {
   // The MIDI system went away under the input (a JACK server that stopped):
   // nothing arrives any more until one is opened again.  // any thread
   virtual bool Lost() const { return false; }
+  // Messages lost so far: more came at once than the queues hold, or the
+  // MIDI system itself could not pass them on.  // GUI thread
+  virtual std::uint64_t Dropped() const { return 0; }
+  // Why nothing can arrive now (no MIDI system, its server gone), in words
+  // for the user; empty while the input works.  // GUI thread
+  virtual std::string Problem() const { return {}; }
 };
 
 }  // namespace tessarine

@@ -7,16 +7,21 @@ namespace tessarine {
 
 static_assert((MidiQueue::kCapacity & (MidiQueue::kCapacity - 1)) == 0, "capacity must be a power of two");
 
-bool MidiQueue::Push(const MidiChunk& chunk) noexcept {
+bool MidiQueue::Put(const MidiChunk& chunk) noexcept {
   const std::size_t head = head_.load(std::memory_order_relaxed);
-  if (head - tail_.load(std::memory_order_acquire) >= kCapacity) {
-    dropped_.fetch_add(1, std::memory_order_relaxed);
-    return false;
-  }
+  if (head - tail_.load(std::memory_order_acquire) >= kCapacity) return false;
   ring_[head & (kCapacity - 1)] = chunk;
   head_.store(head + 1, std::memory_order_release);
   return true;
 }
+
+bool MidiQueue::Push(const MidiChunk& chunk) noexcept {
+  if (Put(chunk)) return true;
+  dropped_.fetch_add(1, std::memory_order_relaxed);
+  return false;
+}
+
+bool MidiQueue::PushGone(std::int64_t arrivalUs) noexcept { return Put(MidiChunk::Gone(arrivalUs)); }
 
 bool MidiQueue::PushBytes(const std::uint8_t* data, std::size_t size, std::int64_t arrivalUs) noexcept {
   bool all = true;

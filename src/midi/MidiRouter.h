@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <map>
 
+#include "keyboard/KeyLayout.h"
 #include "midi/MidiInput.h"
 #include "midi/MidiMapping.h"
 #include "midi/MidiParser.h"
@@ -17,6 +19,9 @@ class MidiTarget {
   virtual ~MidiTarget() = default;
   virtual void MidiKeyDown(int key) = 0;
   virtual void MidiKeyUp(int key) = 0;
+  // A key whose source went away while holding it: let go as a plain
+  // release, whatever modifier keys are held at the PC keyboard.
+  virtual void MidiKeyLetGo(int key) { MidiKeyUp(key); }
   // value: the strip's value for the same fraction of its half-width.
   virtual void MidiBend(int value) = 0;
   virtual void MidiBendEnd() = 0;
@@ -26,7 +31,9 @@ class MidiTarget {
 
 // Drains an input's chunks through one parser per source and the mapping
 // into the target. While learning, the next note-on (on a channel the
-// filter lets through) becomes the note of key 0 instead of playing. GUI thread.
+// filter lets through) becomes the note of key 0 instead of playing. It
+// keeps which keys each source holds down, so that a source that goes away
+// (MidiChunk::SourceGone) lets its keys go. GUI thread.
 class MidiRouter : public MidiChunkSink {
  public:
   explicit MidiRouter(MidiTarget& target, int bendHalfWidth = kDefaultBendHalfWidth)
@@ -41,7 +48,10 @@ class MidiRouter : public MidiChunkSink {
   // Everything that has arrived on input, handled now.
   void DrainFrom(MidiInput& input) { input.Drain(*this); }
   void OnChunk(int source, const MidiChunk& chunk) override;
-  void Handle(const MidiEvent& event);
+  void Handle(int source, const MidiEvent& event);
+
+  // The keys the source holds down now.
+  std::bitset<kKeyCount> HeldBy(int source) const;
 
   // The next note-on is handed to learned (and becomes the base note).
   void StartLearn(std::function<void(int note)> learned) { learned_ = std::move(learned); }
@@ -55,7 +65,10 @@ class MidiRouter : public MidiChunkSink {
   MidiTarget& target_;
   int bendHalfWidth_;
   MidiSettings settings_;
+  void LetGoOf(int source);
+
   std::map<int, MidiParser> parsers_;
+  std::map<int, std::bitset<kKeyCount>> held_;
   std::function<void(int)> learned_;
   std::int64_t lastArrivalUs_ = 0;
 };

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/CommandBar.h"
 
-#include "engine/SoundEngine.h"
 #include "colors/ColorScheme.h"
 #include "document/SetupCommands.h"
+#include "engine/SoundEngine.h"
 #include "panel/ControlPanel.h"
 #include "panel/ControllerHost.h"
+#include "panel/MicrophoneCommand.h"
 #include "panel/SetupController.h"
 #include "panel/SoundOutputCommand.h"
 #include "platform/AboutDialog.h"
@@ -52,12 +53,18 @@ std::vector<MenuItem> MenuResource(int menu) {
       return {Item(kUndo, "&Undo\tCtrl+Z"), Separator(), Item(kCopy, "&Copy\tCtrl+C"),
               Item(kPaste, "&Paste\tCtrl+V")};
     case menu_id::kFunctionMenu: {
-      std::vector<MenuItem> items = {Item(kRecord, "Record\tCtrl+R"), Item(kPlayRecording, "Play Recording\tCtrl+P"),
-                                     Item(kUseHighResTimer, "Use High-Res Timer"), Separator(),
-                                     Item(kQuickFade, "Quick Fade In/Out"), Separator(),
-                                     Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"), Separator(),
+      std::vector<MenuItem> items = {Item(kRecord, "Record\tCtrl+R"),
+                                     Item(kPlayRecording, "Play Recording\tCtrl+P"),
+                                     Item(kUseHighResTimer, "Use High-Res Timer"),
+                                     Separator(),
+                                     Item(kQuickFade, "Quick Fade In/Out"),
+                                     Separator(),
+                                     Item(kKillAllSounds, "Kill All Sounds\tCtrl+K"),
+                                     Separator(),
                                      Item(kSoundOutput, "Sound Output..."),
                                      Item(kMidiInput, "MIDI Input..."),
+                                     Item(kStartAtOnce, "Start Sounds at Once"),
+                                     Item(kMicrophone, "Microphone..."),
                                      Item(kBackgroundKeys, "Background Keys...")};
       SetChecked(items, kQuickFade, true);
       return items;
@@ -153,6 +160,7 @@ void CommandBar::AdaptMenu(std::vector<MenuItem>& items) {
   if (Find(items, command_id::kPasteColors) && w.panel && w.panel->GetScheme().PasteAvailable() != kPasteNothing)
     SetGrayed(items, command_id::kPasteColors, false);
   SetChecked(items, kUseHighResTimer, setup->highResTimer);
+  SetChecked(items, kStartAtOnce, w.engine != nullptr && w.engine->StartsAtOnce());
 }
 
 bool CommandBar::ShowMenu(int menu, int menuX, int menuY) {
@@ -217,6 +225,12 @@ void CommandBar::ToggleHighResTimer() {
   w.preferences->ToggleHighResTimer(*setup, [timer](bool on) {
     if (timer) timer->SetUseTsc(on);
   });
+}
+
+void CommandBar::ToggleStartAtOnce() {
+  const bool on = !w.engine->StartsAtOnce();
+  w.engine->SetStartAtOnce(on);
+  w.preferences->StoreStartAtOnce(on);
 }
 
 void CommandBar::PasteColors() {
@@ -289,6 +303,12 @@ void CommandBar::OnCommand(int id) {
       break;
     case kMidiInput:
       w.window->EditMidiInput();
+      break;
+    case kStartAtOnce:
+      ToggleStartAtOnce();
+      break;
+    case kMicrophone:
+      if (w.microphone && w.microphoneDialog) RunMicrophoneCommand(*w.microphone, *w.microphoneDialog, *w.preferences);
       break;
     case kBackgroundKeys:
       w.window->EditBackgroundKeys();

@@ -17,6 +17,8 @@ class ControllerHost;
 class ControlPanel;
 class HighResTimer;
 class MainWindowHost;
+class MicrophoneControl;
+class MicrophoneDialog;
 class Notes;
 class Performance;
 class Preferences;
@@ -57,6 +59,8 @@ inline constexpr int kSetAsDefault = 32779;
 inline constexpr int kUseHighResTimer = 32780;
 inline constexpr int kSoundOutput = 32781;
 inline constexpr int kMidiInput = 32782;
+inline constexpr int kStartAtOnce = 32783;
+inline constexpr int kMicrophone = 32784;
 inline constexpr int kBackgroundKeys = 32785;
 }  // namespace command_id
 
@@ -90,6 +94,8 @@ struct CommandBarWiring {
   Notes* notes = nullptr;
   SoundOutputInfo* soundInfo = nullptr;      // may be null with soundDialog: no choice of output
   SoundOutputDialog* soundDialog = nullptr;
+  MicrophoneControl* microphone = nullptr;  // may be null with microphoneDialog: no virtual microphone
+  MicrophoneDialog* microphoneDialog = nullptr;
 };
 
 // The three menu buttons in the window's top-left corner and the object that
@@ -143,6 +149,7 @@ class CommandBar {
   void ToggleRecording();
   void TogglePlaying();
   void ToggleHighResTimer();
+  void ToggleStartAtOnce();
   void PasteColors();
 
   std::string name;

@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/MidiSettings.h"
+
 namespace tessarine {
 
-// What "MIDI Input..." edits: the note of key 0, the channel (0 = all, else
-// 1..16) and the source (empty = every hardware source, a name, or "none").
-struct MidiInputChoice {
-  int baseNote = 36;
-  int channel = 0;
-  std::string source;
+// What the dialog shows of the input as it is: the sources to pick from, why
+// nothing can arrive (empty while the input works), and how many messages
+// were lost so far.
+struct MidiInputState {
+  std::vector<std::string> sources;
+  std::string problem;
+  std::uint64_t dropped = 0;
 };
 
 // Serves the dialog's "Learn" button: the next note-on that arrives is
@@ -27,9 +31,9 @@ class MidiLearn {
 class MidiInputDialog {
  public:
   virtual ~MidiInputDialog() = default;
-  // Shows choice with the sources to pick from; true on OK, with choice
-  // updated. No learning is left running when it returns.
-  virtual bool Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) = 0;
+  // Shows choice with the input's state; true on OK, with choice updated.
+  // No learning is left running when it returns.
+  virtual bool Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) = 0;
 };
 
 }  // namespace tessarine

@@ -161,7 +161,7 @@ void Performance::Replay(const PerformanceEvent& e) {
     case event_type::kPitchBend: target->PitchBend(key, e.value); break;
     case event_type::kHoldPitch: target->HoldPitch(key, e.value != 0); break;
     case event_type::kPan: target->SetKeyPan(key, e.value); break;
-    case event_type::kLevel: target->SetKeyLevel(key, e.value); break;
+    case event_type::kLevel: target->ReplayKeyLevel(key, e.value); break;
     case event_type::kMasterVolume:
       target->SetMasterVolume(e.value);
       if (ports_.view) ports_.view->SetMasterDial(e.value);

@@ -16,7 +16,8 @@ class ReplayTarget {
   virtual void PitchBend(int key, std::int32_t value) = 0;
   virtual void HoldPitch(int key, bool hold) = 0;
   virtual void SetKeyPan(int key, int pan) = 0;
-  virtual void SetKeyLevel(int key, int level) = 0;
+  // A recorded level: what a fade step or a volume change set at the time.
+  virtual void ReplayKeyLevel(int key, int level) = 0;
   virtual void SetMasterVolume(int value) = 0;
   virtual void KillAllSounds() = 0;
   virtual void StopKey(int key) = 0;

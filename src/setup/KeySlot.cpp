@@ -20,18 +20,22 @@ constexpr std::size_t kSettingsOffset = 2;
 
 }  // namespace
 
-void HoldKeySettingsInRange(KeySlot& slot) {
+void HoldKeySettingsAsRead(KeySlot& slot) {
   slot.note = std::clamp<std::int16_t>(slot.note, 0, key_range::kMaxNote);
-  slot.fineTune = std::clamp(slot.fineTune, key_range::kMinFineTune, key_range::kMaxFineTune);
-  slot.volume = std::clamp<std::int16_t>(slot.volume, 0, key_range::kMaxVolume);
   if (slot.playMode == play_mode::kToggleLatched) slot.playMode = play_mode::kToggle;
   if (slot.playMode == play_mode::kLoopToggleLatched) slot.playMode = play_mode::kLoopToggle;
-  if (slot.playMode < play_mode::kRepeatWhileHeld || slot.playMode > play_mode::kLoopToggle)
-    slot.playMode = play_mode::kToggle;
   if (slot.pan < key_range::kMinPan || slot.pan > key_range::kMaxPan) slot.pan = key_range::kCentrePan;
-  slot.muted = slot.muted != 0 ? 1 : 0;
   slot.bendShift = std::clamp(slot.bendShift, key_range::kMinBendShift, key_range::kMaxBendShift);
   slot.bendRange = std::clamp<std::int16_t>(slot.bendRange, 0, key_range::kMaxBendRange);
+}
+
+void HoldKeySettingsInRange(KeySlot& slot) {
+  HoldKeySettingsAsRead(slot);
+  slot.fineTune = std::clamp(slot.fineTune, key_range::kMinFineTune, key_range::kMaxFineTune);
+  slot.volume = std::clamp<std::int16_t>(slot.volume, 0, key_range::kMaxVolume);
+  if (slot.playMode < play_mode::kRepeatWhileHeld || slot.playMode > play_mode::kLoopToggle)
+    slot.playMode = play_mode::kToggle;
+  slot.muted = slot.muted != 0 ? 1 : 0;
 }
 
 std::array<std::uint8_t, kKeySlotRecordSize> EncodeKeySlotRecord(const KeySlot& slot) {

@@ -58,10 +58,14 @@ struct KeySlot {
   std::int32_t fadeInRemaining = 0;
 };
 
-// Holds the settings group of slot to key_range: note, fine tune, volume
-// and the bend settings clamped, a pan outside its range centred, a latched
-// play mode made idle and an unknown one the toggle, mute 0 or 1. reserved,
-// sampleIndex (outside the list: no sound) and spare may be anything.
+// What a setup file read holds a key to: the note and the bend settings
+// clamped (they index and shift), a pan outside its range centred, a latched
+// play mode made idle. The rest is kept as the file has it, as it always was.
+void HoldKeySettingsAsRead(KeySlot& slot);
+// What a pasted key is held to, since clipboard bytes may be anything: the
+// file's rule, and also fine tune and volume clamped, an unknown play mode
+// the toggle, mute 0 or 1. reserved, sampleIndex (outside the list: no
+// sound) and spare may be anything.
 void HoldKeySettingsInRange(KeySlot& slot);
 
 // The 44-byte little-endian record that travels on the clipboard: voiceReady,

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "setup/Preferences.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "setup/Setup.h"
@@ -9,6 +10,13 @@ namespace tessarine {
 
 namespace {
 std::string Str(std::string_view s) { return std::string(s); }
+
+int Volume(const std::string& text) {
+  int v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || v < 0 || v > 100) return 100;
+  return v;
+}
 }  // namespace
 
 void Preferences::SetAsDefault(const std::string& schemeText) {
@@ -49,6 +57,37 @@ void Preferences::StoreSoundOutput(const SoundOutputChoice& choice) {
   store_.WriteSetting(Str(kColorsKey), Str(kAudioApiValue), choice.api);
   store_.WriteSetting(Str(kColorsKey), Str(kAudioDeviceValue), choice.device);
   store_.WriteSetting(Str(kColorsKey), Str(kAudioFramesValue), choice.frames == 0 ? "" : std::to_string(choice.frames));
+}
+
+bool Preferences::LoadStartAtOnce() { return store_.ReadSetting(Str(kColorsKey), Str(kStartAtOnceValue)) == kOn; }
+
+void Preferences::StoreStartAtOnce(bool on) {
+  store_.WriteSetting(Str(kColorsKey), Str(kStartAtOnceValue), Str(on ? kOn : kOff));
+}
+
+MicrophoneChoice Preferences::LoadMicrophone() {
+  auto read = [this](std::string_view value) { return store_.ReadSetting(Str(kColorsKey), Str(value)); };
+  MicrophoneChoice choice;
+  choice.on = read(kMicrophoneValue) == kOn;
+  choice.source = read(kMicrophoneSourceValue);
+  choice.passVolume = Volume(read(kMicrophonePassVolumeValue));
+  choice.passMuted = read(kMicrophonePassMutedValue) == kOn;
+  choice.soundsVolume = Volume(read(kMicrophoneVolumeValue));
+  choice.hearHere = read(kMicrophoneHearHereValue) != kOff;
+  return choice;
+}
+
+void Preferences::StoreMicrophone(const MicrophoneChoice& choice) {
+  auto write = [this](std::string_view value, const std::string& text) {
+    store_.WriteSetting(Str(kColorsKey), Str(value), text);
+  };
+  auto onOff = [](bool b) { return Str(b ? kOn : kOff); };
+  write(kMicrophoneValue, onOff(choice.on));
+  write(kMicrophoneSourceValue, choice.source);
+  write(kMicrophonePassVolumeValue, std::to_string(std::clamp(choice.passVolume, 0, 100)));
+  write(kMicrophonePassMutedValue, onOff(choice.passMuted));
+  write(kMicrophoneVolumeValue, std::to_string(std::clamp(choice.soundsVolume, 0, 100)));
+  write(kMicrophoneHearHereValue, onOff(choice.hearHere));
 }
 
 }  // namespace tessarine

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/MicrophoneDialog.h"
 #include "platform/SettingsStore.h"
 #include "platform/SoundOutputChoice.h"
 
@@ -11,8 +12,9 @@ namespace tessarine {
 
 class Setup;
 
-// The two preferences kept outside setup files: the default colour scheme
-// and the high-resolution timer choice. GUI thread.
+// The preferences kept outside setup files: the default colour scheme, the
+// high-resolution timer choice, the sound output and whether starts sound at
+// once. GUI thread.
 class Preferences {
  public:
   // The two keys really do start with different words; stored values rely on it.
@@ -26,6 +28,15 @@ class Preferences {
   static constexpr std::string_view kAudioApiValue = "audioApi";
   static constexpr std::string_view kAudioDeviceValue = "audioDevice";
   static constexpr std::string_view kAudioFramesValue = "audioFrames";
+  // "Start Sounds at Once", also beside the colours: "on" or "off".
+  static constexpr std::string_view kStartAtOnceValue = "startAtOnce";
+  // So does the virtual microphone.
+  static constexpr std::string_view kMicrophoneValue = "microphone";
+  static constexpr std::string_view kMicrophoneSourceValue = "microphoneSource";
+  static constexpr std::string_view kMicrophonePassVolumeValue = "microphonePassVolume";
+  static constexpr std::string_view kMicrophonePassMutedValue = "microphonePassMuted";
+  static constexpr std::string_view kMicrophoneVolumeValue = "microphoneVolume";
+  static constexpr std::string_view kMicrophoneHearHereValue = "microphoneHearHere";
 
   explicit Preferences(SettingsStore& store) : store_(store) {}
 
@@ -45,6 +56,14 @@ class Preferences {
   // SoundOutputChoice's bounds reads as none (0).
   SoundOutputChoice LoadSoundOutput();
   void StoreSoundOutput(const SoundOutputChoice& choice);
+  // Only the exact text "on" turns it on: nothing stored means off.
+  bool LoadStartAtOnce();
+  void StoreStartAtOnce(bool on);
+  // The virtual microphone's choice. Missing or unreadable values yield
+  // their defaults: off, no source, both volumes 100, not muted, heard here
+  // too; only the exact texts "on" and "off" change them.
+  MicrophoneChoice LoadMicrophone();
+  void StoreMicrophone(const MicrophoneChoice& choice);
 
  private:
   SettingsStore& store_;

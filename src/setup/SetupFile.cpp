@@ -232,8 +232,7 @@ void Commit(const SetupImage& image, Setup& setup, Performance& performance, Col
     to.bendShift = from.bendShift;
     to.bendRange = from.bendRange;
     to.spare = from.spare;
-    // Held to the model's ranges by the rule a pasted key follows.
-    HoldKeySettingsInRange(to);
+    HoldKeySettingsAsRead(to);
   }
   if (image.masterVolume) setup.masterVolume = *image.masterVolume;
   if (image.soundFolder) {

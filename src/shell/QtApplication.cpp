@@ -17,6 +17,7 @@
 #include "audio/output/AudioOptions.h"
 #include "audio/output/OutputChoice.h"
 #include "audio/output/backends/AllBackends.h"
+#include "midi/AdapterSupport.h"
 #include "midi/FollowingMidiInput.h"
 #include "midi/MidiOptions.h"
 #include "midi/MidiPreferences.h"
@@ -87,11 +88,12 @@ class MidiWake final : public MidiWaker {
 };
 
 // The MIDI input the options and the stored choice ask for, following the
-// sound's API; null when off. Without a MIDI system that is told in one line,
-// and the input opens later if the sound finds a JACK server.
+// sound's API; while off ("none") it opens nothing until a source is chosen.
+// Without a MIDI system that is told in one line, and the input opens later
+// if the sound finds a JACK server. A --midi-input that names no source
+// there is told in one line with the sources there are.
 std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::string& source, SoundSystem* sound,
                                     MidiWaker& waker) {
-  if (source == midi_setting::kNoInput) return nullptr;
   auto open = [&waker](const std::string& api, std::string* error) {
     return api == midi_option::kJack ? OpenJackMidiInput(waker, error) : OpenAlsaMidiInput(waker, error);
   };
@@ -101,17 +103,21 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
     return FollowingMidiInput::Sound{status.api, status.playing};
   };
   auto tell = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell);
+  auto midi = std::make_unique<FollowingMidiInput>(options, source, open, soundApi, tell, &waker);
   std::string error;
-  if (!midi->Open(&error))
+  if (!midi->Open(&error)) {
     std::fprintf(stderr, "tessarine: no MIDI input (%s): %s\n", midi->ApiName().c_str(), error.c_str());
+  } else if (options.input) {
+    const std::string unmatched = UnmatchedChoiceLine(*options.input, midi->Sources());
+    if (!unmatched.empty()) std::fprintf(stderr, "%s\n", unmatched.c_str());
+  }
   return midi;
 }
 
 }  // namespace
 
 int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
-           const InputOptions& inputOptions) {
+           const InputOptions& inputOptions, const MicrophoneOptions& microphoneOptions, bool startAtOnce) {
   // Told before Qt is asked, which would abort.
   if (const std::string noDisplay = NoDisplayReasonNow(); !noDisplay.empty()) {
     std::fputs(NoDisplayMessage(noDisplay).c_str(), stderr);
@@ -184,6 +190,16 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
+  services.startAtOnce = startAtOnce;
+  if (sound) {
+    // The virtual microphone as stored, unless the command line says otherwise.
+    const MicrophoneChoice microphone =
+        ChooseMicrophone(microphoneOptions, Preferences(qtServices.Settings()).LoadMicrophone());
+    sound->Microphone().Apply(microphone);
+    if (microphone.on && !sound->Microphone().Made() && !soundWaiting)
+      std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound->Microphone().Status().why.c_str());
+    services.microphone = &sound->Microphone();
+  }
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();
@@ -209,13 +225,11 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   services.backgroundKeysDialog = &backgroundKeysDialog;
   services.inputOptions = inputOptions;
   QTimer midiPoll;
-  if (midi) {
-    QObject::connect(&midiPoll, &QTimer::timeout, [&midi, &window] {
-      midi->Poll();
-      ShowClientName(window);  // the MIDI input may have opened the client
-    });
-    midiPoll.start(kMidiPollMs);
-  }
+  QObject::connect(&midiPoll, &QTimer::timeout, [&midi, &window] {
+    midi->Poll();
+    ShowClientName(window);  // the MIDI input may have opened the client
+  });
+  midiPoll.start(kMidiPollMs);
 
   int result = 0;
   {

@@ -277,7 +277,15 @@ bool QtMainWindow::PasteIntoFocusedField() {
 }
 
 bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::WindowDeactivate && watched == this) translator_.ForgetHeldKeys();
+  const QEvent::Type type = event->type();
+  if (watched == this &&
+      (type == QEvent::WindowDeactivate || type == QEvent::FocusOut || type == QEvent::WindowBlocked)) {
+    if (type == QEvent::WindowDeactivate) translator_.ForgetHeldKeys();
+    // Another window, a modal dialog (blocking this one before it is even
+    // active), a menu or a child field has the keyboard now: the releases of
+    // the keys held here will not come here.
+    if (client_) client_->OnKeyboardLost();
+  }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   auto* target = qobject_cast<QWidget*>(watched);
   if (!target || target->window() != this) return false;

@@ -10,10 +10,25 @@
 namespace tessarine {
 
 QtServices::QtServices(QtMainWindow& w)
-    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), menus(&w), about(&w, shell), midiDialog(&w) {}
+    : window(w),
+      questions(&w),
+      fileDialogs(&w),
+      colorDialog(&w),
+      menus(&w),
+      about(&w, shell),
+      midiDialog(&w),
+      microphoneDialog(&w) {}
 
 QtServices::QtServices(QtMainWindow& w, const QString& iniPath)
-    : window(w), questions(&w), fileDialogs(&w), colorDialog(&w), settings(iniPath), menus(&w), about(&w, shell), midiDialog(&w) {}
+    : window(w),
+      questions(&w),
+      fileDialogs(&w),
+      colorDialog(&w),
+      settings(iniPath),
+      menus(&w),
+      about(&w, shell),
+      midiDialog(&w),
+      microphoneDialog(&w) {}
 
 MainWindowServices QtServices::Services(SoundDevice* device) {
   MainWindowServices s;
@@ -31,6 +46,7 @@ MainWindowServices QtServices::Services(SoundDevice* device) {
   s.ticks = &ticks;
   s.device = device;
   s.midiDialog = &midiDialog;
+  s.microphoneDialog = &microphoneDialog;
   LocalPaths::RunningProgramPath(s.programPath);
   s.dataHome =
       QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString();

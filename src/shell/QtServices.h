@@ -6,6 +6,7 @@
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtColorDialog.h"
 #include "platform/qt/QtFileDialog.h"
+#include "platform/qt/QtMicrophoneDialog.h"
 #include "platform/qt/QtMidiInputDialog.h"
 #include "platform/qt/QtModalGatedTicks.h"
 #include "platform/qt/QtNotes.h"
@@ -51,6 +52,7 @@ class QtServices {
   QtPopupMenus menus;
   QtAboutDialog about;
   QtMidiInputDialog midiDialog;
+  QtMicrophoneDialog microphoneDialog;
 };
 
 }  // namespace tessarine

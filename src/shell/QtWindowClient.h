@@ -17,6 +17,7 @@ class QtWindowClient {
   virtual void Paint(Canvas& canvas) = 0;
   virtual void OnMouse(MouseMessage message, int x, int y) = 0;
   virtual bool PreTranslateKey(const KeyMessage& key) = 0;
+  virtual void OnKeyboardLost() = 0;
   virtual bool OnClose() = 0;
   virtual void OnDestroy() = 0;
   virtual void OnDropFiles(const std::vector<std::string>& paths) = 0;
@@ -32,6 +33,7 @@ class QtWindowClientFor : public QtWindowClient {
   void Paint(Canvas& canvas) override { core_.Paint(canvas); }
   void OnMouse(MouseMessage message, int x, int y) override { core_.OnMouse(message, x, y); }
   bool PreTranslateKey(const KeyMessage& key) override { return core_.PreTranslateKey(key); }
+  void OnKeyboardLost() override { core_.OnKeyboardLost(); }
   bool OnClose() override { return core_.OnClose(); }
   void OnDestroy() override { core_.OnDestroy(); }
   void OnDropFiles(const std::vector<std::string>& paths) override { core_.OnDropFiles(paths); }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "audio/output/AudioOptions.h"
+#include "audio/output/MicrophoneSettings.h"
 #include "audio/output/backends/AllBackends.h"
 #include "cli/CommandLine.h"
 #include "cli/RenderCommand.h"
@@ -80,12 +81,37 @@ int main(int argc, char** argv) {
     }
   }
   rest = std::move(modeArgs);
+  // And the microphone's.
+  MicrophoneOptions microphone;
+  modeArgs.clear();
+  for (char* arg : rest) {
+    switch (ParseMicrophoneOption(arg, &microphone, &error)) {
+      case MicrophoneOptionResult::Taken:
+        continue;
+      case MicrophoneOptionResult::Invalid:
+        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
+        return 2;
+      case MicrophoneOptionResult::NotMicrophone:
+        modeArgs.push_back(arg);
+        break;
+    }
+  }
+  rest = std::move(modeArgs);
+  if (microphone.listSources) return ListMicrophoneSources(stdout) ? 0 : 1;
   if (midi.listInputs) {
     bool any = false;
     if (midi.api != midi_option::kJack) any = ListAlsaMidiSources(stdout) || any;
     if (midi.api != midi_option::kAlsa) any = ListJackMidiSources(stdout) || any;
     return any ? 0 : 1;
   }
+  // The window takes it anywhere on the command line; --render reads it among its own.
+  bool startAtOnce = false;
+  if (!(rest.size() > 1 && std::string_view(rest[1]) == "--render"))
+    std::erase_if(rest, [&startAtOnce](const char* arg) {
+      const bool taken = std::string_view(arg) == kStartAtOnceOption;
+      startAtOnce = startAtOnce || taken;
+      return taken;
+    });
   int restCount = static_cast<int>(rest.size());
   if (restCount > 1 && std::string_view(rest[1]) == "--render") return RunRender(restCount, rest.data());
   int exitCode = 0;
@@ -101,5 +127,5 @@ int main(int argc, char** argv) {
     }
   }
   rest.push_back(nullptr);  // Qt, like main, expects argv[argc] to be null
-  return RunGui(restCount, rest.data(), audio, midi, input);
+  return RunGui(restCount, rest.data(), audio, midi, input, microphone, startAtOnce);
 }

@@ -10,6 +10,7 @@
 #include "panel/CommandBar.h"
 #include "panel/ControlIds.h"
 #include "recorder/Performance.h"
+#include "recorder/PerformanceEvent.h"
 #include "setup/SetupFile.h"
 #include "widgets/MWnd.h"
 #include "widgets/WidgetRegistry.h"
@@ -382,6 +383,125 @@ TEST(MainWindowKeys, ShortcutsNeedTheirExactModifiers) {
     EXPECT_EQ(rig.main->PreTranslateKey(m), c.fires);
     EXPECT_EQ(rig.main->GetPerformance().recording || rig.panel().IsColorEditorVisible(), c.fires);
   }
+}
+
+// Recording from a clock that has run a while: a recording's first event at
+// time 0 would leave the releases after it out.
+void StartRecording(WindowRig& rig) {
+  rig.time.counter = 5000000;
+  rig.Command(command_id::kRecord);
+}
+
+// How often the recorder took an event of the type for the key.
+int RecordedCount(WindowRig& rig, int key, std::uint8_t type) {
+  const Performance& p = rig.main->GetPerformance();
+  int n = 0;
+  for (int i = 0; i <= p.lastIndex; ++i) n += p.events[i].key == key && p.events[i].type == type;
+  return n;
+}
+
+// The window loses the keyboard while keys are down: each is let go as its
+// release would, and that release, when it comes back later, is no second one.
+TEST(MainWindowKeys, LosingTheKeyboardLetsGoOfTheKeysHeldDown) {
+  KeyRig rig;
+  StartRecording(rig);
+  rig.setup().keys[16].playMode = play_mode::kToggle;
+  rig.Key(KeyMessageKind::KeyDown, 'Q');  // gate, held
+  rig.Key(KeyMessageKind::KeyDown, 'R');  // toggle, held: latched
+  ASSERT_EQ(rig.setup().keys[16].playMode, play_mode::kToggleLatched);
+  const KeySlot& gate = rig.setup().keys[13];
+  ASSERT_EQ(gate.fadeOutLevel, 0);
+
+  rig.main->OnKeyboardLost();
+  EXPECT_GT(gate.fadeOutLevel, 0) << "the gate key fades out";
+  EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyUp), 1);
+  EXPECT_EQ(rig.setup().keys[16].playMode, play_mode::kToggleLatched) << "a toggle stays latched";
+  EXPECT_TRUE(rig.engine().IsFlaggedSounding(16));
+  EXPECT_TRUE(rig.ticks.needed);
+
+  // Nothing is held any more: losing the keyboard again lets nothing go.
+  rig.main->OnKeyboardLost();
+  EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyUp), 1);
+
+  // The fade goes on its way; the key's own release, back in the window,
+  // neither starts it again nor is recorded.
+  for (int i = 0; i < 11; ++i) rig.main->OnTick();
+  const int fading = gate.fadeOutLevel;
+  ASSERT_LT(fading, 100);
+  rig.Key(KeyMessageKind::KeyUp, 'Q');
+  rig.Key(KeyMessageKind::KeyUp, 'R');
+  EXPECT_EQ(gate.fadeOutLevel, fading);
+  EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyUp), 1);
+  EXPECT_EQ(rig.setup().keys[16].playMode, play_mode::kToggleLatched);
+
+  // Pressed again, the key is held and released as ever.
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyDown), 2);
+  rig.Key(KeyMessageKind::KeyUp, 'Q');
+  EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyUp), 2);
+}
+
+// Alt or Ctrl may still be down when the keyboard goes (Alt+Tab): the key is
+// let go all the same, not unmuted (which would leave it sounding) and not
+// kept out of the recording.
+TEST(MainWindowKeys, KeysLetGoWhenTheKeyboardIsLostIgnoreTheModifiersStillDown) {
+  struct Case {
+    bool alt;
+    bool ctrl;
+    bool altAtThePress;
+  };
+  for (const Case& c :
+       {Case{true, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
+    SCOPED_TRACE(c.alt * 4 + c.ctrl * 2 + c.altAtThePress);
+    KeyRig rig;
+    StartRecording(rig);
+    rig.Key(KeyMessageKind::KeyDown, 'Q');
+    rig.window.modifiers.alt = c.altAtThePress;
+    // Alt+Q muted the sounding key, as its auto-repeats do once Alt is down.
+    if (c.altAtThePress) rig.Key(KeyMessageKind::SysKeyDown, 'Q', true);
+    rig.window.modifiers.alt = c.alt;
+    rig.window.modifiers.ctrl = c.ctrl;
+    rig.main->OnKeyboardLost();
+    const KeySlot& key = rig.setup().keys[13];
+    if (c.altAtThePress) {
+      EXPECT_EQ(key.muted, 0) << "a muted gate key is stopped and its mute cleared";
+      EXPECT_FALSE(rig.engine().IsSounding(13));
+    } else {
+      EXPECT_GT(key.fadeOutLevel, 0);
+      EXPECT_EQ(key.muted, 0);
+    }
+    EXPECT_EQ(RecordedCount(rig, 13, event_type::kKeyUp), 1);
+    EXPECT_EQ(RecordedCount(rig, 13, event_type::kUnmute), 0);
+    // The modifiers are the window's again afterwards.
+    EXPECT_EQ(rig.window.GetModifiers().IsAltDown(), c.alt);
+    rig.window.modifiers = {};
+    rig.Key(KeyMessageKind::KeyDown, 'R');
+    rig.window.modifiers.alt = true;
+    rig.Key(KeyMessageKind::SysKeyUp, 'R');
+    EXPECT_EQ(RecordedCount(rig, 16, event_type::kUnmute), 1) << "an Alt release is an unmute again";
+  }
+}
+
+// The ticks that passed before the loss are counted first: the fade-out
+// steps with the fade clock of wall time (every 11 ticks), as after a key's
+// own release.
+TEST(MainWindowKeys, KeysLetGoWhenTheKeyboardIsLostFadeOnTheClockOfWallTime) {
+  KeyRig rig;
+  rig.ticks.now = 0;
+  rig.Key(KeyMessageKind::KeyDown, 'Q');
+  rig.ticks.DeliverUpTo(100);  // the fade-in is over; nothing is due
+  ASSERT_EQ(rig.setup().keys[13].fadeInRemaining, 0);
+  rig.ticks.now = 1000;
+  rig.main->OnKeyboardLost();
+  const KeySlot& key = rig.setup().keys[13];
+  ASSERT_EQ(key.fadeOutLevel, 100);
+  EXPECT_EQ(rig.ticks.scheduled, 1001);
+  std::int64_t step = 11 * (1000 / 11) + 10;  // the step at 1000 itself passed before the loss
+  if (step <= 1000) step += 11;
+  rig.ticks.DeliverUpTo(step - 1);
+  EXPECT_EQ(key.fadeOutLevel, 100);
+  rig.ticks.DeliverUpTo(step);
+  EXPECT_LT(key.fadeOutLevel, 100);
 }
 
 TEST(MainWindowTicks, TicksAreNeededOnlyWhileSomethingSoundsOrRuns) {

@@ -33,17 +33,35 @@ TEST(Menus, ResourceTextsIdsAndSeparatorsInOrder) {
   };
   const Case cases[] = {
       {menu_id::kFileMenu,
-       {{kOpenSetup, "Open Setup...\tCtrl+O"}, {kImportSounds, "Import Sounds...\tCtrl+I"}, {0, ""},
-        {kSaveSetup, "Save Setup...\tCtrl+S"}, {kSaveSetupAs, "Save Setup As..."}, {0, ""},
-        {kChangeColor, "&Change Color\tF12"}, {kAbout, "About Tessarine..."}, {0, ""}, {kExit, "Exit\tCtrl+Q"}}},
+       {{kOpenSetup, "Open Setup...\tCtrl+O"},
+        {kImportSounds, "Import Sounds...\tCtrl+I"},
+        {0, ""},
+        {kSaveSetup, "Save Setup...\tCtrl+S"},
+        {kSaveSetupAs, "Save Setup As..."},
+        {0, ""},
+        {kChangeColor, "&Change Color\tF12"},
+        {kAbout, "About Tessarine..."},
+        {0, ""},
+        {kExit, "Exit\tCtrl+Q"}}},
       {menu_id::kEditMenu, {{kUndo, "&Undo\tCtrl+Z"}, {0, ""}, {kCopy, "&Copy\tCtrl+C"}, {kPaste, "&Paste\tCtrl+V"}}},
       {menu_id::kFunctionMenu,
-       {{kRecord, "Record\tCtrl+R"}, {kPlayRecording, "Play Recording\tCtrl+P"}, {kUseHighResTimer, "Use High-Res Timer"},
-        {0, ""}, {kQuickFade, "Quick Fade In/Out"}, {0, ""}, {kKillAllSounds, "Kill All Sounds\tCtrl+K"},
-        {0, ""}, {kSoundOutput, "Sound Output..."},
-        {kMidiInput, "MIDI Input..."}, {kBackgroundKeys, "Background Keys..."}}},
+       {{kRecord, "Record\tCtrl+R"},
+        {kPlayRecording, "Play Recording\tCtrl+P"},
+        {kUseHighResTimer, "Use High-Res Timer"},
+        {0, ""},
+        {kQuickFade, "Quick Fade In/Out"},
+        {0, ""},
+        {kKillAllSounds, "Kill All Sounds\tCtrl+K"},
+        {0, ""},
+        {kSoundOutput, "Sound Output..."},
+        {kMidiInput, "MIDI Input..."},
+        {kStartAtOnce, "Start Sounds at Once"},
+        {kMicrophone, "Microphone..."},
+        {kBackgroundKeys, "Background Keys..."}}},
       {menu_id::kColorMenu,
-       {{kCopyColors, "Copy Colors\tCtrl+C"}, {command_id::kPasteColors, "Paste Colors\tCtrl+V"}, {0, ""},
+       {{kCopyColors, "Copy Colors\tCtrl+C"},
+        {command_id::kPasteColors, "Paste Colors\tCtrl+V"},
+        {0, ""},
         {kSetAsDefault, "Set As Default"}}},
   };
   for (const Case& c : cases) {
@@ -257,6 +275,54 @@ TEST(Commands, HighResTimerChoiceIsStoredAndSurvivesARestart) {
   EXPECT_FALSE(rig.setup().highResTimer);
   rig.Command(kUseHighResTimer);
   EXPECT_EQ((rig.settings.values[{"Pellucidor\\data\\8", "highResTimer"}]), "on");
+}
+
+// Off at first; the menu item turns it on and off, shows it by its check
+// mark and stores it; --start-at-once turns it on for one run and stores
+// nothing. Only a stored "on" means on.
+TEST(Commands, StartSoundsAtOnceIsStoredAndSurvivesARestart) {
+  const std::pair<std::string, std::string> slot{"Tessarine\\data\\8", "startAtOnce"};
+  MenuRig rig;
+  rig.setup().keys[26].sampleIndex = 0;
+  ASSERT_TRUE(rig.main->GetCommands().LoadSoundFolder(rig.MakeKit("Kit", 1)));
+  rig.window.windowFocused = true;
+  auto volumeAtPress = [&rig] {
+    rig.Key(KeyMessageKind::KeyDown, 'A');
+    const std::int32_t v = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(26))->state->volume;
+    rig.Key(KeyMessageKind::KeyUp, 'A');
+    rig.engine().StopKey(26);
+    return v;
+  };
+  rig.bar().OpenFunctionMenu();
+  EXPECT_FALSE(rig.Item(kStartAtOnce).checked);
+  EXPECT_EQ(volumeAtPress(), ds::kVolumeMin);
+  EXPECT_EQ(rig.settings.values.count(slot), 0u);
+
+  rig.setup().modified = false;
+  rig.Command(kStartAtOnce);
+  EXPECT_EQ(rig.settings.values[slot], "on");
+  EXPECT_FALSE(rig.setup().modified);  // a preference, not the setup's
+  rig.bar().OpenFunctionMenu();
+  EXPECT_TRUE(rig.Item(kStartAtOnce).checked);
+  EXPECT_EQ(volumeAtPress(), rig.engine().LevelToVolume(rig.setup().keys[26].volume));
+
+  ASSERT_TRUE(rig.Start());
+  EXPECT_TRUE(rig.engine().StartsAtOnce());
+  rig.Command(kStartAtOnce);
+  EXPECT_EQ(rig.settings.values[slot], "off");
+  EXPECT_FALSE(rig.engine().StartsAtOnce());
+
+  for (const char* stored : {"off", "ON", "yes", "on "}) {
+    rig.settings.values[slot] = stored;
+    ASSERT_TRUE(rig.Start());
+    EXPECT_FALSE(rig.engine().StartsAtOnce()) << stored;
+  }
+  rig.startAtOnce = true;  // the command line's option
+  ASSERT_TRUE(rig.Start());
+  EXPECT_TRUE(rig.engine().StartsAtOnce());
+  rig.bar().OpenFunctionMenu();
+  EXPECT_TRUE(rig.Item(kStartAtOnce).checked);
+  EXPECT_EQ(rig.settings.values[slot], "on ");  // left as it was
 }
 
 TEST(Commands, ColoursCopyPasteAndDefaultSurvivesARestart) {

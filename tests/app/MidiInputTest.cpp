@@ -10,6 +10,7 @@
 #include "fakes/WindowRig.h"
 #include "fakes/MidiFakes.h"
 #include "panel/CommandBar.h"
+#include "recorder/PerformanceEvent.h"
 
 namespace tessarine::window_test {
 namespace {
@@ -20,19 +21,21 @@ using namespace fakes;
 // user's clicks (and the event loop's MIDI wakes) would.
 class FakeMidiDialog : public MidiInputDialog {
  public:
-  bool Edit(MidiInputChoice& c, const std::vector<std::string>& s, MidiLearn& learn) override {
+  bool Edit(MidiSettings& c, const MidiInputState& s, MidiLearn& learn) override {
     ++opened;
     shownChoice = c;
-    shownSources = s;
+    shownSources = s.sources;
+    shownState = s;
     if (during) during(c, learn);
     if (accept) c = answer;
     return accept;
   }
   bool accept = true;
-  MidiInputChoice answer;
-  std::function<void(MidiInputChoice&, MidiLearn&)> during;
-  MidiInputChoice shownChoice;
+  MidiSettings answer;
+  std::function<void(MidiSettings&, MidiLearn&)> during;
+  MidiSettings shownChoice;
   std::vector<std::string> shownSources;
+  MidiInputState shownState;
   int opened = 0;
 };
 
@@ -94,6 +97,24 @@ TEST(MidiInput, NotesPlayAndRecordExactlyAsTheKeysDo) {
   EXPECT_GT(midi.setup().keys[16].fadeOutLevel, 0);
   ASSERT_FALSE(keys.Recorded().empty());
   EXPECT_EQ(midi.Recorded(), keys.Recorded());
+}
+
+// With "Start Sounds at Once" a pad's note-on sounds at the key's level at
+// once, and a note-off a moment later fades out from there: a short pad note
+// is heard. Without it the same note ends before its fade-in's first step.
+TEST(MidiInput, AShortPadNoteIsHeardWhenStartsAreAtOnce) {
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "fading in");
+    MidiRig rig;
+    rig.startAtOnce = atOnce;
+    ASSERT_TRUE(rig.StartWithMidi());
+    rig.Send({0x90, 36 + 13, 100});
+    const auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
+    EXPECT_EQ(voice->state->volume,
+              atOnce ? rig.engine().LevelToVolume(rig.setup().keys[13].volume) : ds::kVolumeMin);
+    rig.Send({0x80, 36 + 13, 0});
+    EXPECT_EQ(rig.setup().keys[13].fadeOutLevel, atOnce ? 100 : 20);
+  }
 }
 
 TEST(MidiInput, TheWheelBendsTheSelectedKeyAsTheStripDoes) {
@@ -207,7 +228,7 @@ TEST(MidiInput, LearnTakesTheNextNoteAndCancelUndoesIt) {
     ASSERT_TRUE(rig.StartWithMidi());
     int learned = -1;
     rig.dialog.accept = accept;
-    rig.dialog.during = [&](MidiInputChoice& choice, MidiLearn& learn) {
+    rig.dialog.during = [&](MidiSettings& choice, MidiLearn& learn) {
       learn.StartLearn([&](int note) {
         learned = note;
         choice.baseNote = note;
@@ -223,6 +244,74 @@ TEST(MidiInput, LearnTakesTheNextNoteAndCancelUndoesIt) {
     EXPECT_EQ(rig.settings.ReadSetting("Tessarine\\data\\8", "midiBaseNote"), accept ? "50" : "");
     EXPECT_TRUE(rig.midi.selected.empty());  // the source did not change
   }
+}
+
+// A source that goes away while it holds a note (a sender killed, a cable
+// pulled) ends in a SourceGone chunk: the note is let go as its note-off
+// would let it go, recorded the same, and Alt held at the PC keyboard does
+// not make it an unmute that would leave the key sounding.
+TEST(MidiInput, ANoteHeldByASourceThatGoesIsLetGoAsItsNoteOffWould) {
+  for (bool alt : {false, true}) {
+    SCOPED_TRACE(alt);
+    MidiRig noteOff;
+    ASSERT_TRUE(noteOff.StartWithMidi());
+    noteOff.time.counter = 5000000;  // a clock that has run: the first event's time is not 0
+    noteOff.Command(command_id::kRecord);
+    noteOff.Send({0x90, 36 + 13, 100});
+    noteOff.Send({0x80, 36 + 13, 0});
+
+    MidiRig gone;
+    ASSERT_TRUE(gone.StartWithMidi());
+    gone.time.counter = 5000000;
+    gone.Command(command_id::kRecord);
+    gone.Send({0x90, 36 + 13, 100});
+    gone.midi.Queue({0x90, 36 + 16, 100}, 1);  // another source's note
+    gone.window.modifiers.alt = alt;
+    gone.midi.Gone(0);
+    gone.main->OnMidiArrived();
+    EXPECT_GT(gone.setup().keys[13].fadeOutLevel, 0) << "fading out";
+    EXPECT_EQ(gone.setup().keys[13].muted, 0);
+    EXPECT_EQ(gone.setup().keys[16].fadeOutLevel, 0) << "the other source's note plays on";
+    EXPECT_TRUE(gone.ticks.needed);
+    auto ofKey13 = [](const std::vector<std::tuple<int, int, int>>& events) {
+      std::vector<std::tuple<int, int, int>> out;
+      for (const auto& e : events)
+        if (std::get<0>(e) == 13) out.push_back(e);
+      return out;
+    };
+    const auto released = ofKey13(noteOff.Recorded());
+    ASSERT_FALSE(released.empty());
+    ASSERT_EQ(released.back(), std::make_tuple(13, int{event_type::kKeyUp}, 0));
+    EXPECT_EQ(ofKey13(gone.Recorded()), released);
+  }
+}
+
+// A new source chosen in the dialog lets go of what the sources chosen
+// before held, before the dialog's OK returns.
+TEST(MidiInput, ANoteHeldWhenTheSourceChangesIsLetGoAtOnce) {
+  MidiRig rig;
+  ASSERT_TRUE(rig.StartWithMidi());
+  rig.Send({0x90, 36 + 13, 100});
+  ASSERT_EQ(rig.setup().keys[13].fadeOutLevel, 0);
+  rig.midi.onSelect = [&] { rig.midi.Gone(0); };
+  rig.dialog.answer = {36, 0, "nanoPAD2"};
+  rig.Command(command_id::kMidiInput);
+  EXPECT_EQ(rig.midi.selected, std::vector<std::string>{"nanoPAD2"});
+  EXPECT_GT(rig.setup().keys[13].fadeOutLevel, 0);
+}
+
+TEST(MidiInput, TheDialogIsToldWhyNothingArrivesAndHowMuchWasLost) {
+  MidiRig rig;
+  ASSERT_TRUE(rig.StartWithMidi());
+  rig.midi.sources = {"0: Keystation"};
+  rig.midi.problem = "no ALSA sequencer (/dev/snd/seq)";
+  rig.midi.dropped = 1369;
+  rig.dialog.accept = false;
+  rig.Command(command_id::kMidiInput);
+  ASSERT_EQ(rig.dialog.opened, 1);
+  EXPECT_EQ(rig.dialog.shownState.sources, rig.midi.sources);
+  EXPECT_EQ(rig.dialog.shownState.problem, "no ALSA sequencer (/dev/snd/seq)");
+  EXPECT_EQ(rig.dialog.shownState.dropped, 1369u);
 }
 
 }  // namespace

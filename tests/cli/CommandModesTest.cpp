@@ -84,7 +84,7 @@ TEST(CommandModes, HelpListsEveryModeAndTheWindow) {
     ASSERT_TRUE(r.handled);
     EXPECT_EQ(r.exitCode, 0);
     for (const char* text : {"tessarine [SETUP.tsn]", "--dump FILE.tsn", "--convert IN.tsn OUT.tsn", "--help", "--render SETUP.tsn OUT.wav",
-                             "--list-audio-devices", "--audio-output="})
+                             "--list-audio-devices", "--audio-output=", "--start-at-once"})
       EXPECT_NE(r.out.find(text), std::string::npos) << text;
   }
 }

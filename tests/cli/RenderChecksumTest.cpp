@@ -20,13 +20,16 @@ namespace {
 using namespace fakes;
 
 const std::map<std::string, std::uint64_t> kChecksums = {
-    {"fades", 0x9dfbc16620be74d8ull},          // 125992 bytes
-    {"no-quick-fade", 0x1cfd27deb8cac0b9ull},  // 89124 bytes
-    {"toggles", 0x06eae1c3397a4d46ull},        // 970420 bytes
+    {"fades", 0x99a19439733964a7ull},          // 125992 bytes
+    {"no-quick-fade", 0x0b24965881e1690aull},  // 89124 bytes
+    {"toggles", 0xf7f83eac310323aeull},        // 970420 bytes
     {"pass-ends", 0x3c41d3c153fda0d0ull},      // 56136 bytes
     {"bends", 0x218e7aae9322a6c2ull},          // 67780 bytes
-    {"master", 0x8a34f713a8de14efull},         // 96884 bytes
-    {"32767-events", 0x9a74c57dde3833b8ull},   // 20952040 bytes
+    {"master", 0xe6e214d5b36deda1ull},         // 96884 bytes
+    {"32767-events", 0x26bd6190ba86f5a2ull},   // 20952040 bytes
+    // --start-at-once; without it every render above keeps its bytes.
+    {"at-once", 0xc24fd632e8884e77ull},                // 125992 bytes
+    {"at-once-no-quick-fade", 0x8b4bb601b55eefdaull},  // 89124 bytes
 };
 
 std::vector<std::uint8_t> ReadAll(const std::filesystem::path& path) {

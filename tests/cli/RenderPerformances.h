@@ -182,6 +182,19 @@ inline std::vector<RenderCase> RenderCases(const std::filesystem::path& folder) 
        {30, 1, et::kKeyDown, 0}},
       none);
   add("32767-events", LongPerformance(), none, {"--rate", "22050", "--tail-ms", "300"});
+  // The same starts sounding at once: taps, releases, toggles, mutes and a
+  // restart in the middle of a fade-out, with quick fade on and off.
+  add("at-once",
+      {{0, 0, et::kMasterVolume, 100}, {0, 4, et::kKeyDown, 0}, {0, 4, et::kKeyUp, 0}, {1, 8, et::kKeyDown, 0},
+       {2, 12, et::kKeyDown, 0}, {3, 1, et::kKeyDown, 0}, {5, 5, et::kKeyDown, 0}, {8, 5, et::kMute, 0},
+       {10, 5, et::kUnmute, 0}, {20, 8, et::kKeyUp, 0}, {21, 8, et::kKeyDown, 0}, {22, 1, et::kKeyDown, 0},
+       {30, 8, et::kKeyUp, 0}, {35, 5, et::kKeyDown, 0}, {40, 12, et::kKeyUp, 0}},
+      none, {"--start-at-once"});
+  add("at-once-no-quick-fade",
+      {{0, 0, et::kMasterVolume, 70}, {0, 4, et::kKeyDown, 0}, {3, 5, et::kKeyDown, 0}, {10, 4, et::kKeyUp, 0},
+       {14, 5, et::kKeyDown, 0}, {15, 4, et::kKeyDown, 0}, {16, 4, et::kMute, 0}, {19, 4, et::kUnmute, 0},
+       {30, 4, et::kKeyUp, 0}},
+      [](Setup& s) { s.quickFade = 0; }, {"--start-at-once"});
   return cases;
 }
 

@@ -127,6 +127,109 @@ TEST_F(Render, PitchLevelsAndFadesFollowTheEngine) {
   }
 }
 
+// At note 60 a 44.1 kHz sample plays at its own rate: once the fade-in has
+// reached full level (VOL 100, MASTER 100, centre), every frame rendered at
+// 44.1 kHz is the sample's frame within the rounding to 16 bits, stereo as
+// well as mono, each channel its own.
+TEST_F(Render, SampleAtItsOwnRatePlaysFrameForFrame) {
+  for (const int channels : {1, 2}) {
+    SCOPED_TRACE(channels == 2 ? "stereo" : "mono");
+    const std::size_t frames = 4410;  // loops: 100 ms
+    std::vector<std::int16_t> noise(frames * static_cast<std::size_t>(channels));
+    std::uint32_t x = 88172645u;
+    for (auto& v : noise) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      v = static_cast<std::int16_t>(x >> 16);
+    }
+    const auto folder = dir.path / ("Noise" + std::to_string(channels));
+    std::filesystem::create_directory(folder);
+    WriteFile(folder / "noise.wav", WavBytes(noise, channels));
+    tessarine::Setup setup;
+    for (KeySlot& k : setup.keys) k.sampleIndex = 0;
+    KeySlot& key = setup.keys[kKey];
+    key.note = 60;
+    key.playMode = play_mode::kGate;
+    key.volume = 100;
+    key.pan = 100;
+    setup.masterVolume = 100;
+    setup.soundFolder = folder.string();
+    Performance performance;
+    performance.count = 3;
+    performance.events[0] = {0, 0, event_type::kMasterVolume, 100};
+    performance.events[1] = {0, kKey, event_type::kKeyDown, 0};  // replayed on the tick at 2 ms
+    performance.events[2] = {30, kKey, event_type::kKeyUp, 0};
+    std::ostringstream sink;
+    StreamNotes notes(sink);
+    const auto song = dir.path / "noise.tsn", out = dir.path / "noise.wav";
+    ASSERT_TRUE(WriteSetupFile(song.string(), setup, performance, notes)) << sink.str();
+    ASSERT_EQ(Run({song.string(), out.string(), "--rate", "44100"}), 0);
+    const auto wav = ReadAll(out);
+    const std::vector<double> played[2] = {Channel(wav, 0), Channel(wav, 1)};
+    // The voice starts with the frames after the tick at 2 ms; full level
+    // from the fifth fade step (54 ms) to the release (500 ms).
+    const std::size_t start = 1 * 44100 / 1000;
+    double worst = 0;
+    for (std::size_t i = 60 * 44; i < 490 * 44; ++i) {
+      for (int c = 0; c < 2; ++c) {
+        const std::size_t frame = (i - start) % frames;
+        const double want = noise[frame * static_cast<std::size_t>(channels) + (channels == 2 ? c : 0)];
+        worst = std::max(worst, std::abs(played[c][i] - want));
+      }
+    }
+    EXPECT_LE(worst, 1.0);
+  }
+}
+
+// --start-at-once: the key sounds at its level in the very millisecond of
+// its press, and a tap whose release is replayed one tick after the press is
+// heard; without it the tap ends before the fade-in's first step, silent.
+TEST_F(Render, StartAtOnceSoundsAtThePressAndKeepsATapAudible) {
+  tessarine::Setup setup;
+  Performance performance;
+  std::ostringstream sink;
+  StreamNotes notes(sink);
+  ASSERT_TRUE(ReadSetupFile(setupPath().string(), setup, performance, notes));
+  setup.keys[kKey].note = 60;
+  setup.keys[kKey].pan = 100;
+  const auto held = dir.path / "held.tsn";
+  ASSERT_TRUE(WriteSetupFile(held.string(), setup, performance, notes));
+  performance.events[2] = {0, kKey, event_type::kKeyUp, 0};  // on the tick after the press
+  const auto tap = dir.path / "tap.tsn";
+  ASSERT_TRUE(WriteSetupFile(tap.string(), setup, performance, notes));
+
+  const double steady = kAmplitude / std::sqrt(2.0);
+  for (const bool atOnce : {false, true}) {
+    SCOPED_TRACE(atOnce ? "at once" : "fading in");
+    std::vector<std::string> option;
+    if (atOnce) option.push_back(std::string(kStartAtOnceOption));
+    auto render = [&](const std::filesystem::path& song) {
+      const auto out = dir.path / "out.wav";
+      std::vector<std::string> args = {song.string(), out.string()};
+      args.insert(args.end(), option.begin(), option.end());
+      EXPECT_EQ(Run(args), 0);
+      return Channel(ReadAll(out), 1);
+    };
+    // Pressed on the tick at 2 ms: its sound starts with the frames after 1 ms.
+    const auto right = render(held);
+    if (atOnce) {
+      EXPECT_NEAR(Rms(right, 1.5, 9), steady, steady * 0.03);
+      EXPECT_NEAR(Rms(right, 100, 450), steady, steady * 0.03);
+    } else {
+      EXPECT_LT(Rms(right, 0, 9), 1.0);
+    }
+    const auto tapped = render(tap);
+    if (atOnce) {
+      // Full for the rest of the fade clock's period, then fading out over five steps.
+      EXPECT_NEAR(Rms(tapped, 1.5, 9), steady, steady * 0.03);
+      EXPECT_GT(Rms(tapped, 10, 60), steady * 0.1);
+    } else {
+      EXPECT_LT(Rms(tapped, 0, static_cast<double>(tapped.size()) / 44.1), 1.0);
+    }
+  }
+}
+
 TEST_F(Render, SameInputGivesTheSameBytesAndTheRateIsHonoured) {
   const auto a = dir.path / "a.wav", b = dir.path / "b.wav", c = dir.path / "c.wav";
   ASSERT_EQ(Run({setupPath().string(), a.string()}), 0);

@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Which MIDI sources the real program takes, on a JACK server with a dummy
 # driver of its own: a hardware source that appears while it runs is
-# connected and plays; --midi-input=none opens no MIDI port; without a MIDI
-# system the program says so in one line and runs on.
+# connected and plays; --midi-input=none opens no MIDI port; a --midi-input
+# that names no source is told in one line naming those there are; without a
+# MIDI system the program says so in one line and runs on.
 #
 #   midi_jack_sources.sh TESSARINE WAV_PROBE MIDI_SEND DEMO.tsn
 set -uo pipefail
@@ -67,7 +68,25 @@ sleep 0.5
 jack_lsp -A | grep -q 'midi_in' && fail "--midi-input=none still opened a MIDI port: $(jack_lsp -A | grep midi_in)"
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
 
-# 3. No MIDI system (JACK asked for, no such server): one line, and on it runs.
+# 3. --midi-input=NAME that names no source there: one line that names the
+# sources there are, and on it runs.
+"$send" --physical fake-keyboard 60000:f8 >"$work/send-wait.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do jack_lsp | grep -q '^fake-keyboard:out$' && break; sleep 0.05; done
+start_program --midi-input=NoSuchKeyboard
+sleep 0.5
+lines=$(grep -c -- '--midi-input=NoSuchKeyboard' "$work/app.log")
+if [ "$lines" -ne 1 ]; then
+  fail "a --midi-input naming no source gave $lines lines about it, expected 1: $(cat "$work/app.log")"
+else
+  grep -- '--midi-input=NoSuchKeyboard' "$work/app.log"
+  grep -- '--midi-input=NoSuchKeyboard matches no MIDI source; there are .*[0-9]: fake-keyboard:out' "$work/app.log" >/dev/null ||
+    fail "the line does not name the source there is: $(grep -- '--midi-input' "$work/app.log")"
+fi
+kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+
+# 4. No MIDI system (JACK asked for, no such server): one line, and on it runs.
 JACK_DEFAULT_SERVER=tess-e2e-no-server-$$ "$tessarine" --audio-output=null --midi-api=jack "$demo" \
   >"$work/none.out" 2>"$work/none.err" &
 none_pid=$!

@@ -28,6 +28,7 @@ struct FakeVoiceState {
   std::int32_t volume = 0;
   std::int32_t pan = 0;
   int plays = 0;
+  std::uint32_t playFlags = 0;  // of the last Play
   int stops = 0;
   std::vector<std::int32_t> volumes;  // every SetVolume, in order
   std::shared_ptr<std::vector<std::uint8_t>> data;
@@ -57,6 +58,7 @@ class FakeBuffer : public SoundBuffer {
   }
   DsResult Play(std::uint32_t flags) override {
     ++state->plays;
+    state->playFlags = flags;
     if (state->playResult != ds::kOk) {
       const DsResult r = state->playResult;
       state->playResult = ds::kOk;

@@ -144,6 +144,7 @@ struct WindowRig {
   FakeSoundDevice device;
   ScratchFolder scratch;
   bool withDevice = true;
+  bool startAtOnce = false;
   std::unique_ptr<MainWindow> main;
 
   MainWindowServices Services() {
@@ -164,6 +165,7 @@ struct WindowRig {
     s.ticks = &ticks;
     s.timeSource = &time;
     s.device = withDevice ? &device : nullptr;
+    s.startAtOnce = startAtOnce;
     // An installed copy with no system-wide entry: the window registers it.
     scratch.MakeFolder("tess arine/bin");
     scratch.WriteBytes("tess arine/bin/tessarine", {0x7f, 'E', 'L', 'F'});

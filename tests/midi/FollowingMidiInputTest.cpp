@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "midi/FollowingMidiInput.h"
@@ -26,22 +28,44 @@ struct FakeSystems {
     Input(FakeSystems& s, std::string api) : systems(s), api_(std::move(api)) {}
     ~Input() override { systems.log.push_back("close " + api_); }
     void Drain(MidiChunkSink& sink) override {
+      if (scripted) {
+        for (const auto& [source, chunk] : queued) sink.OnChunk(source, chunk);
+        queued.clear();
+        return;
+      }
       MidiChunk chunk{};
       chunk.size = 1;
       chunk.bytes[0] = 0x90;
       sink.OnChunk(7, chunk);
     }
+    // A one-byte chunk from the source, handed over at the next drain.
+    void Queue(int source, std::uint8_t byte) {
+      scripted = true;
+      MidiChunk chunk{};
+      chunk.size = 1;
+      chunk.bytes[0] = byte;
+      queued.emplace_back(source, chunk);
+    }
+    std::uint64_t Dropped() const override { return dropped; }
     void Poll() override { systems.log.push_back("poll " + api_); }
     std::vector<std::string> Sources() override { return {api_ + " source"}; }
     void SelectSource(const std::string& source) override { systems.log.push_back("select " + source); }
     std::string ApiName() const override { return api_; }
     bool Lost() const override { return lost; }
     bool lost = false;
+    bool scripted = false;
+    std::vector<std::pair<int, MidiChunk>> queued;
+    std::uint64_t dropped = 0;
 
    private:
     FakeSystems& systems;
     std::string api_;
   };
+
+  struct Waker final : MidiWaker {
+    void Wake() override { ++wakes; }
+    int wakes = 0;
+  } waker;
 
   std::unique_ptr<FollowingMidiInput> Make(const std::string& fixedApi = "", const std::string& source = "") {
     MidiOptions options;
@@ -61,7 +85,7 @@ struct FakeSystems {
         [this] {
           return FollowingMidiInput::Sound{soundApi, soundPlaying};
         },
-        [this](const std::string& line) { told.push_back(line); });
+        [this](const std::string& line) { told.push_back(line); }, &waker);
   }
   Input& Latest() { return *static_cast<Input*>(latest); }
 };
@@ -71,6 +95,14 @@ using Log = std::vector<std::string>;
 struct CountingSink final : MidiChunkSink {
   void OnChunk(int source, const MidiChunk&) override { sources.push_back(source); }
   std::vector<int> sources;
+};
+
+// "source byte" for each chunk, "source gone" for a SourceGone.
+struct LogSink final : MidiChunkSink {
+  void OnChunk(int source, const MidiChunk& chunk) override {
+    log.push_back(std::to_string(source) + (chunk.SourceGone() ? " gone" : " " + std::to_string(chunk.bytes[0])));
+  }
+  Log log;
 };
 
 TEST(FollowingMidiInput, MovesToJackWhenTheSoundDoes) {
@@ -146,14 +178,14 @@ TEST(FollowingMidiInput, ALostJackServerIsOpenedAgainOnceItIsBack) {
   s.Latest().lost = true;
   s.present["jack"] = false;
   s.log.clear();
-  // While the sound is away too, its client is left to take the name on the
+  // The dead client is closed at once (it holds the client name, and its
+  // notes are let go with it) and never polled. While the sound is away
+  // too, nothing new is opened: its client is left to take the name on the
   // new server first.
   s.soundPlaying = false;
   midi->Poll();
-  EXPECT_TRUE(s.log.empty());
+  EXPECT_EQ(s.log, (Log{"close jack"}));
   s.soundPlaying = true;
-  // The dead client is closed before anything new is opened (it holds the
-  // client name); the lost input is not polled.
   midi->Poll();
   midi->Poll();
   EXPECT_EQ(s.log, (Log{"close jack", "open jack", "open jack"}));
@@ -163,6 +195,139 @@ TEST(FollowingMidiInput, ALostJackServerIsOpenedAgainOnceItIsBack) {
   midi->Poll();
   EXPECT_FALSE(midi->Lost());
   EXPECT_EQ(s.log.back(), "select ");
+  EXPECT_EQ(s.told, (Log{"tessarine: MIDI input on jack now"}));
+}
+
+// An input moved away from hands over what it still had queued, then ends
+// each source that brought anything, before the new input's first chunk:
+// the router lets go of their notes, and a source of the new input with the
+// same number starts afresh.
+TEST(FollowingMidiInput, AnInputMovedAwayFromEndsItsSourcesBeforeTheNewOnesChunks) {
+  FakeSystems s;
+  s.present = {{"alsa", true}, {"jack", true}};
+  s.soundApi = "pulse";
+  auto midi = s.Make();
+  std::string error;
+  ASSERT_TRUE(midi->Open(&error));
+  FakeSystems::Input& alsa = s.Latest();
+  alsa.Queue(1, 0x90);
+  alsa.Queue(2, 0x91);
+  LogSink sink;
+  midi->Drain(sink);
+  alsa.Queue(2, 0x80);  // arrived, not drained yet
+  const int wakesBefore = s.waker.wakes;
+
+  s.soundApi = "jack";
+  midi->Poll();
+  ASSERT_EQ(midi->ApiName(), "jack");
+  EXPECT_GT(s.waker.wakes, wakesBefore) << "the GUI thread must drain what was let go";
+  s.Latest().Queue(1, 0x92);
+  sink.log.clear();
+  midi->Drain(sink);
+  EXPECT_EQ(sink.log, (Log{"2 128", "1 gone", "2 gone", "1 146"}));
+  sink.log.clear();
+  midi->Drain(sink);
+  EXPECT_TRUE(sink.log.empty()) << "told once";
+}
+
+TEST(FollowingMidiInput, ChangingTheSourceEndsTheSourcesChosenBefore) {
+  FakeSystems s;
+  s.present = {{"alsa", true}};
+  auto midi = s.Make();
+  std::string error;
+  ASSERT_TRUE(midi->Open(&error));
+  FakeSystems::Input& alsa = s.Latest();
+  alsa.Queue(3, 0x90);
+  LogSink sink;
+  midi->Drain(sink);
+  alsa.Queue(3, 0x80);
+  midi->SelectSource("Pads");
+  EXPECT_EQ(s.log.back(), "select Pads");
+  alsa.Queue(4, 0x90);  // from the source chosen now
+  sink.log.clear();
+  midi->Drain(sink);
+  EXPECT_EQ(sink.log, (Log{"3 128", "3 gone", "4 144"}));
+}
+
+// When its JACK server goes, the input's notes go with it at once, even
+// while the sound is away too: held on, they would sound again once the
+// server is back.
+TEST(FollowingMidiInput, ALostInputsSourcesEndAtTheNextPollWhereverTheSoundIs) {
+  FakeSystems s;
+  s.present = {{"jack", true}};
+  s.soundApi = "jack";
+  auto midi = s.Make();
+  std::string error;
+  ASSERT_TRUE(midi->Open(&error));
+  s.Latest().Queue(0, 0x90);
+  LogSink sink;
+  midi->Drain(sink);
+  s.Latest().lost = true;
+  s.present["jack"] = false;
+  s.soundPlaying = false;
+  EXPECT_EQ(midi->Problem(), "the JACK server stopped");
+  midi->Poll();
+  sink.log.clear();
+  midi->Drain(sink);
+  EXPECT_EQ(sink.log, (Log{"0 gone"}));
+  EXPECT_EQ(midi->Problem(), "");  // not tried again yet: the sound is away
+  s.soundPlaying = true;
+  midi->Poll();
+  EXPECT_EQ(midi->Problem(), "no jack");
+}
+
+TEST(FollowingMidiInput, TheDroppedCountAddsUpAcrossInputsAndIsToldOnce) {
+  FakeSystems s;
+  s.present = {{"alsa", true}, {"jack", true}};
+  s.soundApi = "pulse";
+  auto midi = s.Make();
+  std::string error;
+  ASSERT_TRUE(midi->Open(&error));
+  CountingSink sink;
+  midi->Drain(sink);
+  EXPECT_EQ(midi->Dropped(), 0u);
+  EXPECT_TRUE(s.told.empty());
+  s.Latest().dropped = 3;
+  midi->Drain(sink);
+  EXPECT_EQ(midi->Dropped(), 3u);
+  ASSERT_EQ(s.told.size(), 1u);
+  EXPECT_EQ(s.told[0],
+            "tessarine: 3 MIDI messages were lost: more came at once than could be taken in (MIDI Input... shows "
+            "the count)");
+  s.Latest().dropped = 5;
+  midi->Drain(sink);
+  EXPECT_EQ(s.told.size(), 1u);
+  // The count of an input let go stays.
+  s.soundApi = "jack";
+  midi->Poll();
+  s.Latest().dropped = 2;
+  EXPECT_EQ(midi->Dropped(), 7u);
+  midi->Drain(sink);
+  EXPECT_EQ(s.told.size(), 2u) << "the move's line, and no second loss line";
+}
+
+// --midi-input=none, or "none" stored: nothing opened (no port to find),
+// and a source chosen later in the dialog opens the input then, once the
+// sound plays.
+TEST(FollowingMidiInput, OffOpensNothingUntilASourceIsChosen) {
+  FakeSystems s;
+  s.present = {{"alsa", true}, {"jack", true}};
+  s.soundApi = "jack";
+  auto midi = s.Make("", "none");
+  std::string error;
+  EXPECT_TRUE(midi->Open(&error));
+  midi->Poll();
+  EXPECT_TRUE(s.log.empty());
+  EXPECT_EQ(midi->Problem(), "");
+  EXPECT_TRUE(midi->Sources().empty());
+
+  s.soundPlaying = false;
+  midi->SelectSource("");
+  EXPECT_TRUE(s.log.empty()) << "the sound's client takes the name first";
+  s.soundPlaying = true;
+  midi->Poll();
+  EXPECT_EQ(s.log, (Log{"open jack", "select "}));
+  EXPECT_FALSE(midi->Lost());
   EXPECT_EQ(s.told, (Log{"tessarine: MIDI input on jack now"}));
 }
 

@@ -119,5 +119,30 @@ TEST(MidiSources, TheChoiceNamesWhichSourcesAreConnected) {
   }
 }
 
+// A --midi-input that connects nothing says so once, with what there is.
+TEST(MidiSources, AChoiceThatNamesNoSourceGetsALineNamingThoseThereAre) {
+  const std::vector<std::string> sources = {"Keystation 49:0", "fake-keyboard:out"};
+  struct Case {
+    std::string choice;
+    std::vector<std::string> sources;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"Launchpad", sources,
+       "tessarine: --midi-input=Launchpad matches no MIDI source; there are 0: Keystation 49:0, 1: fake-keyboard:out"},
+      {"2", sources,
+       "tessarine: --midi-input=2 matches no MIDI source; there are 0: Keystation 49:0, 1: fake-keyboard:out"},
+      {"Launchpad", {}, "tessarine: --midi-input=Launchpad matches no MIDI source; there are none"},
+      {"fake", sources, ""},
+      {"1", sources, ""},
+      {"", {}, ""},      // every hardware source, however many there are
+      {"none", {}, ""},  // off
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice);
+    EXPECT_EQ(UnmatchedChoiceLine(c.choice, c.sources), c.line);
+  }
+}
+
 }  // namespace
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,54 @@ TEST(MidiQueue, AFullRingDropsTheNewestAndKeepsTheQueued) {
   std::int64_t last = 0;
   while (queue.Pop(&out)) last = out.arrivalUs;
   EXPECT_EQ(last, -1);
+}
+
+// A panic (note-off for every note on every channel) and more, in one go
+// before the GUI thread drains: all of it arrives, and the controller after it.
+TEST(MidiQueue, ABurstOfManyThousandMessagesArrivesWholeWithTheControllerAfterIt) {
+  auto queue = std::make_unique<MidiQueue>();
+  constexpr int kBurst = 3 * 4096;
+  for (int i = 0; i < kBurst; ++i) {
+    const std::uint8_t noteOff[] = {static_cast<std::uint8_t>(0x80 | (i / 128) % 16),
+                                    static_cast<std::uint8_t>(i % 128), 0};
+    ASSERT_TRUE(queue->PushBytes(noteOff, sizeof noteOff, i)) << i;
+  }
+  const std::uint8_t volume[] = {0xB0, 7, 100};
+  ASSERT_TRUE(queue->PushBytes(volume, sizeof volume, kBurst));
+  EXPECT_EQ(queue->Dropped(), 0u);
+  MidiChunk chunk;
+  int popped = 0;
+  MidiChunk last;
+  while (queue->Pop(&chunk)) {
+    ASSERT_EQ(chunk.arrivalUs, popped);
+    last = chunk;
+    ++popped;
+  }
+  EXPECT_EQ(popped, kBurst + 1);
+  EXPECT_EQ(last.size, 3);
+  EXPECT_EQ(last.bytes[0], 0xB0);
+  EXPECT_EQ(last.bytes[1], 7);
+}
+
+// The mark that a source went away is never counted as a dropped message: a
+// producer that finds the ring full pushes it again later.
+TEST(MidiQueue, TheGoneMarkComesAfterWhatWasQueuedAndWaitsForRoom) {
+  auto queue = std::make_unique<MidiQueue>();
+  const std::uint8_t noteOff[] = {0x80, 36, 0};
+  ASSERT_TRUE(queue->PushBytes(noteOff, sizeof noteOff, 1));
+  ASSERT_TRUE(queue->PushGone(2));
+  MidiChunk chunk;
+  ASSERT_TRUE(queue->Pop(&chunk));
+  EXPECT_FALSE(chunk.SourceGone());
+  ASSERT_TRUE(queue->Pop(&chunk));
+  EXPECT_TRUE(chunk.SourceGone());
+  EXPECT_EQ(chunk.arrivalUs, 2);
+
+  for (std::size_t i = 0; i < MidiQueue::kCapacity; ++i) ASSERT_TRUE(queue->PushBytes(noteOff, sizeof noteOff, 3));
+  EXPECT_FALSE(queue->PushGone(4));
+  EXPECT_EQ(queue->Dropped(), 0u);
+  ASSERT_TRUE(queue->Pop(&chunk));
+  EXPECT_TRUE(queue->PushGone(4));
 }
 
 // One thread pushes while another pops: every chunk arrives once, in order.

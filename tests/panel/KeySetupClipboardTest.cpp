@@ -275,8 +275,9 @@ TEST(KeySetupClipboard, EachPastedSettingIsHeldToItsRange) {
 }
 
 // Random blocks: whatever they hold, the key ends inside the model's
-// ranges, is saved so, and holds exactly what the same values give when
-// read from a setup file (one rule for both).
+// ranges, is saved so, and holds what the same values give when read from a
+// setup file, held further where a file keeps its values as they are (the
+// file's rule is a part of the paste's).
 TEST(KeySetupClipboard, RandomBlocksPasteAsASetupFileReadsThem) {
   std::mt19937 random(44);
   ClipRig rig;
@@ -299,8 +300,12 @@ TEST(KeySetupClipboard, RandomBlocksPasteAsASetupFileReadsThem) {
     Performance performance;
     fakes::RecordingNotes readNotes;
     ASSERT_TRUE(ReadSetupFile(fixtures::BuildSetupFile(c), read, performance, readNotes));
-    const KeySlot& fromFile = read.keys[14];
+    KeySlot fromFile = read.keys[14];
     EXPECT_EQ(fromFile.note, pasted.note);
+    EXPECT_EQ(fromFile.pan, pasted.pan);
+    EXPECT_EQ(fromFile.bendRange, pasted.bendRange);
+    EXPECT_EQ(fromFile.bendShift, pasted.bendShift);
+    HoldKeySettingsInRange(fromFile);
     EXPECT_EQ(fromFile.fineTune, pasted.fineTune);
     EXPECT_EQ(fromFile.volume, pasted.volume);
     EXPECT_EQ(fromFile.playMode, pasted.playMode);

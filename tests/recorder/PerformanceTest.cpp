@@ -57,7 +57,7 @@ struct FakeEngine : ReplayTarget {
   void PitchBend(int k, std::int32_t v) override { Log("PitchBend " + std::to_string(k) + " " + std::to_string(v)); }
   void HoldPitch(int k, bool h) override { Log("HoldPitch " + std::to_string(k) + " " + std::to_string(h)); }
   void SetKeyPan(int k, int p) override { Log("SetKeyPan " + std::to_string(k) + " " + std::to_string(p)); }
-  void SetKeyLevel(int k, int l) override { Log("SetKeyLevel " + std::to_string(k) + " " + std::to_string(l)); }
+  void ReplayKeyLevel(int k, int l) override { Log("ReplayKeyLevel " + std::to_string(k) + " " + std::to_string(l)); }
   void SetMasterVolume(int v) override { Log("SetMasterVolume " + std::to_string(v)); Rec(0, kMasterVolume, v); }
   void KillAllSounds() override { Log("KillAllSounds"); }
   void StopKey(int k) override { Log("StopKey " + std::to_string(k)); }
@@ -223,7 +223,7 @@ TEST_F(PerformanceTest, ReplaysEachTypeThroughTheEngine) {
   const std::vector<std::string> expected = {
       "SetMasterVolume 42", "KeyDown 3",        "KeyUp 3",       "Mute 4",
       "Unmute 4",           "PitchBend 5 -300", "HoldPitch 5 1", "HoldPitch 5 0",
-      "SetKeyPan 6 150",    "SetKeyLevel 6 80", "KillAllSounds", "StopKey 7"};
+      "SetKeyPan 6 150",    "ReplayKeyLevel 6 80", "KillAllSounds", "StopKey 7"};
   EXPECT_EQ(engine.calls, expected);
   EXPECT_EQ(panel.dial, 42);
   EXPECT_FALSE(perf.playing);

@@ -58,6 +58,29 @@ TEST(Preferences, ToggleFlipsHandsOnAndStoresTheChoice) {
   EXPECT_FALSE(next.highResTimer);
 }
 
+TEST(Preferences, StartAtOnceIsOnOnlyWhenStoredAsOnAndReadsBackAsStored) {
+  const std::pair<std::string, std::string> slot{"Tessarine\\data\\8", "startAtOnce"};
+  struct Case {
+    const char* stored;  // nullptr: nothing stored
+    bool expected;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"", false}, Case{"on", true}, Case{"off", false}, Case{"ON", false},
+                        Case{"on\n", false}, Case{"1", false}}) {
+    fakes::MapSettingsStore store;
+    if (c.stored) store.values[slot] = c.stored;
+    EXPECT_EQ(Preferences(store).LoadStartAtOnce(), c.expected) << (c.stored ? c.stored : "(none)");
+    EXPECT_EQ(store.writes, 0);
+  }
+  fakes::MapSettingsStore store;
+  Preferences prefs(store);
+  for (const bool on : {true, false, true}) {
+    prefs.StoreStartAtOnce(on);
+    EXPECT_EQ(store.values.at(slot), on ? "on" : "off");
+    EXPECT_EQ(prefs.LoadStartAtOnce(), on);
+  }
+  EXPECT_EQ(store.values.size(), 1u);  // beside the others, under the colours' key
+}
+
 TEST(Preferences, SoundOutputBlockSizeReadsOnlyAsANumberInRange) {
   struct Case {
     const char* stored;

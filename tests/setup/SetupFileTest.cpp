@@ -309,9 +309,8 @@ TEST(SetupFileRead, ConvertsOldVolumesUpToAndIncluding8900) {
     Performance p;
     fakes::RecordingNotes notes;
     ASSERT_TRUE(ReadSetupFile(BuildSetupFile(c), s, p, notes));
-    // Then held to the 0..100 of the model, as every key setting is.
     for (std::size_t i = 0; i < std::size(cases); ++i)
-      EXPECT_EQ(s.keys[i].volume, std::clamp<int>(version == 8900 ? cases[i].converted : cases[i].stored, 0, 100))
+      EXPECT_EQ(s.keys[i].volume, version == 8900 ? cases[i].converted : cases[i].stored)
           << version << " stored " << cases[i].stored;
   }
 }

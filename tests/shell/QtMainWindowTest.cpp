@@ -3,6 +3,9 @@
 // synthetic mouse and key events.
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QFocusEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -245,6 +248,89 @@ TEST_F(LiveWindow, AHeldKeyRepeatedAsPressesAloneStartsOnceAndStopsAtItsRelease)
   gui::Press(Qt::Key_A, gui::kScanA);
   EXPECT_EQ(recorded(event_type::kKeyDown), 3);
   gui::Release(Qt::Key_A, gui::kScanA);
+}
+
+// However the window loses the keyboard while keys are down, the releases go
+// elsewhere: the held gate key is let go (it would ring on otherwise), the
+// latched toggle stays latched as its release would leave it, and the
+// release is recorded.
+TEST_F(LiveWindow, KeysHeldWhenTheWindowLosesTheKeyboardAreLetGo) {
+  struct Case {
+    const char* how;
+    std::function<std::function<void()>()> take;  // returns what gives the keyboard back
+  };
+  const Case cases[] = {
+      {"a focus-out event",
+       [this] {
+         QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+         QApplication::sendEvent(window.get(), &out);
+         return std::function<void()>([] {});
+       }},
+      {"another window",
+       [] {
+         auto other = std::make_shared<QWidget>();
+         other->show();
+         other->activateWindow();
+         EXPECT_TRUE(QTest::qWaitForWindowActive(other.get()));
+         return std::function<void()>([other] { other->close(); });
+       }},
+      {"a modal dialog",
+       [this] {
+         auto dialog = std::make_shared<QDialog>(window.get());
+         dialog->setModal(true);
+         dialog->show();
+         dialog->activateWindow();
+         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+         return std::function<void()>([dialog] { dialog->reject(); });
+       }},
+      {"a popup menu",
+       [this] {
+         auto menu = std::make_shared<QMenu>(window.get());
+         menu->addAction(QStringLiteral("Item"));
+         menu->popup(window->mapToGlobal(QPoint(10, 10)));
+         EXPECT_TRUE(QTest::qWaitForWindowExposed(menu.get()));
+         return std::function<void()>([menu] { menu->close(); });
+       }},
+      {"a child field",
+       [this] {
+         QtEditField* field = Field(control_id::kPitchDial + 3);
+         EXPECT_NE(field, nullptr);
+         if (field) QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(3, 3));
+         EXPECT_FALSE(window->WindowHasFocus());
+         return std::function<void()>([] {});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    StartWithDemo();
+    TheSetup().keys[kKeyA].playMode = play_mode::kGate;
+    TheSetup().keys[kKeyQ].playMode = play_mode::kToggle;
+    gui::Press(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+    gui::Release(Qt::Key_R, gui::kScanR, Qt::ControlModifier);
+    const Performance& recording = core->GetPerformance();
+    ASSERT_TRUE(recording.recording);
+    gui::Press(Qt::Key_A, gui::kScanA);
+    gui::Press(Qt::Key_Q, gui::kScanQ);
+    ASSERT_TRUE(core->GetEngine().IsSounding(kKeyA));
+    ASSERT_EQ(TheSetup().keys[kKeyQ].playMode, play_mode::kToggleLatched);
+    int ups = 0;
+    for (int i = 1; i <= recording.lastIndex; ++i)
+      ups += recording.events[i].key == kKeyA && recording.events[i].type == event_type::kKeyUp;
+    ASSERT_EQ(ups, 0);
+
+    std::function<void()> giveBack = c.take();
+    EXPECT_GT(TheSetup().keys[kKeyA].fadeOutLevel, 0) << "the gate key was let go";
+    for (int i = 1; i <= recording.lastIndex; ++i)
+      ups += recording.events[i].key == kKeyA && recording.events[i].type == event_type::kKeyUp;
+    EXPECT_EQ(ups, 1);
+    EXPECT_EQ(TheSetup().keys[kKeyQ].playMode, play_mode::kToggleLatched);
+    EXPECT_TRUE(core->GetEngine().IsSounding(kKeyQ)) << "the toggle plays on";
+    giveBack();
+    giveBack = nullptr;  // before the window that may own what it holds
+    EXPECT_TRUE(WaitFor([&] { return !core->GetEngine().IsSounding(kKeyA); }));
+    EXPECT_TRUE(core->GetEngine().IsSounding(kKeyQ));
+    TearDown();
+  }
 }
 
 // A quick Alt tap: by the time the release is handled Alt may be up already,

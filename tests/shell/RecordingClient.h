@@ -21,6 +21,7 @@ class RecordingClient : public QtWindowClient {
     keys.push_back(key);
     return consumeKeys;
   }
+  void OnKeyboardLost() override { ++keyboardLost; }
   bool OnClose() override {
     ++closeAsked;
     return allowClose;
@@ -44,6 +45,7 @@ class RecordingClient : public QtWindowClient {
   std::vector<Mouse> mouse;
   std::vector<KeyMessage> keys;
   bool consumeKeys = true;
+  int keyboardLost = 0;
   int closeAsked = 0;
   bool allowClose = true;
   int destroyed = 0;

@@ -213,7 +213,7 @@ struct CountingReplay : ReplayTarget {
   void PitchBend(int, std::int32_t) override {}
   void HoldPitch(int, bool) override {}
   void SetKeyPan(int, int) override {}
-  void SetKeyLevel(int, int) override {}
+  void ReplayKeyLevel(int, int) override {}
   void SetMasterVolume(int) override {}
   void KillAllSounds() override {}
   void StopKey(int) override {}

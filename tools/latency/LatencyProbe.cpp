@@ -10,6 +10,11 @@
 // options: --presses=N (20) --key=KEYSYM (1) --hold-ms=N (80) --chord-ms=N (0:
 // no 47-key chord; else hold all 47 keys that long and count JACK xruns)
 // --warmup=N (2 presses first, shown but not counted)
+// --midi=PORT (jack only): play MIDI notes into PORT instead of pressing keys,
+// from a sender client of the same server, --note=N (37, the `1` key) held
+// --hold-ms exactly (the note-off is written that many frames later), and
+// time from the note-on's frame to the first loud frame, both in the
+// server's frames (no clock between them)
 //
 // JACK frames carry the server's microsecond clock; a Pulse record stream
 // tells how long ago the first frame it hands over was captured. The result
@@ -22,6 +27,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -60,6 +66,7 @@ void SleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)
 struct Onsets {
   std::atomic<bool> armed{false};
   std::atomic<std::int64_t> onsetNs{0};     // first loud frame since armed
+  std::atomic<std::int64_t> onsetFrame{-1};  // the same in the JACK server's frames
   std::atomic<std::int64_t> armedAtNs{0};   // frames stamped earlier belong to an older press
   std::atomic<std::int64_t> lastLoudNs{0};  // newest loud frame
   std::atomic<std::int64_t> lastLoudArrivalNs{0};  // when a loud frame last reached us
@@ -68,7 +75,7 @@ struct Onsets {
   // recorder thread: a block of `frames` frames whose first frame sounded at
   // `firstNs`, `frameNs` apart
   void Scan(const float* const* channels, int channelCount, std::uint32_t frames, std::int64_t firstNs,
-            double frameNs) {
+            double frameNs, std::int64_t firstFrame = -1) {
     for (std::uint32_t i = 0; i < frames; ++i) {
       float peak = 0.0f;
       for (int c = 0; c < channelCount; ++c) peak = std::max(peak, std::fabs(channels[c][i]));
@@ -78,6 +85,7 @@ struct Onsets {
       lastLoudArrivalNs.store(MonoNs(), std::memory_order_relaxed);
       if (armed.load(std::memory_order_acquire) && at >= armedAtNs.load(std::memory_order_relaxed)) {
         onsetNs.store(at, std::memory_order_relaxed);
+        onsetFrame.store(firstFrame < 0 ? -1 : firstFrame + i, std::memory_order_relaxed);
         armed.store(false, std::memory_order_release);
       }
     }
@@ -103,7 +111,7 @@ struct JackRecorder {
       channels[p] = static_cast<const float*>(jack_port_get_buffer(self->ports[p], frames));
     const jack_nframes_t first = jack_last_frame_time(self->client);
     const std::int64_t firstNs = std::int64_t(jack_frames_to_time(self->client, first)) * 1000 + self->clockOffsetNs;
-    onsets.Scan(channels, self->portCount, frames, firstNs, 1e9 / self->rate);
+    onsets.Scan(channels, self->portCount, frames, firstNs, 1e9 / self->rate, first);
     return 0;
   }
   static int Xrun(void*) {
@@ -260,6 +268,65 @@ struct PulseRecorder {
   }
 };
 
+// ---- MIDI sender -----------------------------------------------------------------
+
+// A JACK client of its own that writes a note-on at the start of the cycle
+// after it is asked for, and its note-off a set number of frames later.
+struct MidiSender {
+  jack_client_t* client = nullptr;
+  jack_port_t* port = nullptr;
+  unsigned char note = 37;
+  std::uint32_t holdFrames = 0;
+  std::atomic<bool> onWanted{false};
+  std::atomic<std::int64_t> onFrame{-1};  // the note-on's frame, once written
+  std::int64_t offFrame = -1;             // process thread only
+
+  static int Process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<MidiSender*>(arg);
+    void* buffer = jack_port_get_buffer(self->port, frames);
+    jack_midi_clear_buffer(buffer);
+    const std::int64_t first = jack_last_frame_time(self->client);
+    if (self->onWanted.exchange(false, std::memory_order_acq_rel)) {
+      const unsigned char on[3] = {0x90, self->note, 100};
+      jack_midi_event_write(buffer, 0, on, 3);
+      self->offFrame = first + self->holdFrames;
+      self->onFrame.store(first, std::memory_order_release);
+    }
+    // A cycle lost to an xrun must not lose the note-off: it goes out late.
+    if (self->offFrame >= 0 && self->offFrame < first + frames) {
+      const unsigned char off[3] = {0x80, self->note, 0};
+      jack_midi_event_write(buffer, static_cast<jack_nframes_t>(std::max<std::int64_t>(0, self->offFrame - first)), off, 3);
+      self->offFrame = -1;
+    }
+    return 0;
+  }
+
+  bool Open(const std::string& target, int noteNumber, int holdMs) {
+    client = jack_client_open("tess-latency-midi", JackNoStartServer, nullptr);
+    if (client == nullptr) {
+      std::fprintf(stderr, "latency: no JACK server for the MIDI sender\n");
+      return false;
+    }
+    note = static_cast<unsigned char>(std::clamp(noteNumber, 0, 127));
+    holdFrames = static_cast<std::uint32_t>(std::int64_t{holdMs} * jack_get_sample_rate(client) / 1000);
+    port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client, &Process, this);
+    if (port == nullptr || jack_activate(client) != 0) return false;
+    // The program makes its MIDI port once its sound plays.
+    for (int i = 0; i < 200 && jack_port_by_name(client, target.c_str()) == nullptr; ++i) SleepMs(50);
+    if (jack_connect(client, jack_port_name(port), target.c_str()) != 0 &&
+        !jack_port_connected_to(port, target.c_str())) {
+      std::fprintf(stderr, "latency: cannot connect to %s\n", target.c_str());
+      return false;
+    }
+    std::printf("midi note=%d hold_frames=%u into %s\n", note, holdFrames, target.c_str());
+    return true;
+  }
+  ~MidiSender() {
+    if (client != nullptr) jack_client_close(client);
+  }
+};
+
 // ---- pressing ------------------------------------------------------------------
 
 struct Options {
@@ -268,6 +335,8 @@ struct Options {
   int holdMs = 80;
   int chordMs = 0;
   int warmup = 2;  // presses first, not counted: a sink may wake slowly
+  std::string midiPort;  // empty: press keys
+  int note = 37;
 };
 
 bool WaitQuiet(std::int64_t deadlineNs) {
@@ -288,6 +357,60 @@ double Percentile(std::vector<double> sorted, double p) {
   const auto lo = static_cast<std::size_t>(std::floor(at));
   const auto hi = std::min(sorted.size() - 1, lo + 1);
   return sorted[lo] + (sorted[hi] - sorted[lo]) * (at - double(lo));
+}
+
+void PrintResult(const std::vector<double>& ms, int missed, int xruns, int pressXruns) {
+  std::printf("result presses=%zu median_ms=%.2f p95_ms=%.2f min_ms=%.2f max_ms=%.2f missed=%d xruns=%d press_xruns=%d\n",
+              ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.95),
+              ms.empty() ? NAN : *std::min_element(ms.begin(), ms.end()),
+              ms.empty() ? NAN : *std::max_element(ms.begin(), ms.end()), missed, xruns, pressXruns);
+}
+
+// Note-on to sound, in the server's frames.
+int MeasureMidi(const Options& options, std::uint32_t rate) {
+  MidiSender sender;
+  if (!sender.Open(options.midiPort, options.note, options.holdMs)) return 1;
+  SleepMs(300);  // the connection settles
+  std::vector<double> ms;
+  int missed = 0;
+  onsets.xruns.store(0);
+  for (int i = -options.warmup; i < options.presses; ++i) {
+    if (!WaitQuiet(MonoNs() + 3'000'000'000)) {
+      std::fprintf(stderr, "latency: the output does not fall silent\n");
+      break;
+    }
+    onsets.onsetNs.store(0);
+    onsets.onsetFrame.store(-1);
+    sender.onFrame.store(-1);
+    const std::int64_t asked = MonoNs();
+    onsets.armedAtNs.store(asked, std::memory_order_relaxed);
+    onsets.armed.store(true, std::memory_order_release);
+    sender.onWanted.store(true, std::memory_order_release);
+    std::int64_t onset = -1;
+    while (MonoNs() - asked < kOnsetWaitNs) {
+      if (!onsets.armed.load(std::memory_order_acquire)) {
+        onset = onsets.onsetFrame.load(std::memory_order_relaxed);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    onsets.armed.store(false);
+    const std::int64_t on = sender.onFrame.load(std::memory_order_acquire);
+    SleepMs(options.holdMs);  // the note-off has gone out
+    if (i < 0) {
+      std::printf("warm-up note: %.2f ms\n", onset < 0 || on < 0 ? NAN : double(onset - on) * 1000.0 / rate);
+    } else if (onset < 0 || on < 0) {
+      ++missed;
+      std::printf("note %d: no sound\n", i + 1);
+    } else {
+      ms.push_back(double(onset - on) * 1000.0 / rate);
+      std::printf("note %d: %.2f ms\n", i + 1, ms.back());
+    }
+    std::fflush(stdout);
+    SleepMs(120 + ((i + 9) * 37) % 90);
+  }
+  PrintResult(ms, missed, -1, onsets.xruns.load());
+  return ms.size() >= 1 && missed == 0 ? 0 : 1;
 }
 
 int Measure(const Options& options) {
@@ -362,10 +485,7 @@ int Measure(const Options& options) {
     if (countsXruns) xruns = onsets.xruns.load();
   }
   XCloseDisplay(display);
-  std::printf("result presses=%zu median_ms=%.2f p95_ms=%.2f min_ms=%.2f max_ms=%.2f missed=%d xruns=%d press_xruns=%d\n",
-              ms.size(), Percentile(ms, 0.5), Percentile(ms, 0.95),
-              ms.empty() ? NAN : *std::min_element(ms.begin(), ms.end()),
-              ms.empty() ? NAN : *std::max_element(ms.begin(), ms.end()), missed, xruns, pressXruns);
+  PrintResult(ms, missed, xruns, pressXruns);
   return ms.size() >= 1 && missed == 0 ? 0 : 1;
 }
 
@@ -425,6 +545,8 @@ bool ParseOptions(int argc, char** argv, int first, Options* o) {
     else if (value("--hold-ms", &v)) o->holdMs = std::max(1, std::atoi(v.c_str()));
     else if (value("--chord-ms", &v)) o->chordMs = std::max(0, std::atoi(v.c_str()));
     else if (value("--warmup", &v)) o->warmup = std::max(0, std::atoi(v.c_str()));
+    else if (value("--midi", &v)) o->midiPort = v;
+    else if (value("--note", &v)) o->note = std::atoi(v.c_str());
     else {
       std::fprintf(stderr, "latency: unknown option %s\n", a.c_str());
       return false;
@@ -441,7 +563,7 @@ int main(int argc, char** argv) {
   Options options;
   if ((mode != "jack" && mode != "pulse") || argc < 3 || !ParseOptions(argc, argv, 3, &options)) {
     std::fprintf(stderr, "usage: tess_latency_probe jack CLIENT|pulse SOURCE [--presses=N] [--key=KEYSYM] "
-                         "[--hold-ms=N] [--chord-ms=N]\n       tess_latency_probe bare-jack\n");
+                         "[--hold-ms=N] [--chord-ms=N] [--midi=PORT --note=N]\n       tess_latency_probe bare-jack\n");
     return 2;
   }
   if (mode == "jack") {
@@ -449,7 +571,7 @@ int main(int argc, char** argv) {
     if (!recorder.Open(argv[2])) return 1;
     countsXruns = true;
     SleepMs(200);
-    return Measure(options);
+    return options.midiPort.empty() ? Measure(options) : MeasureMidi(options, recorder.rate);
   }
   PulseRecorder recorder;
   if (!recorder.Open(argv[2])) return 1;

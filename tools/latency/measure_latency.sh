@@ -4,34 +4,49 @@
 # servers of its own (private names, runtime folders and sockets) and one
 # private X server. Prints one table row per output.
 #
-#   measure_latency.sh [--presses=N] [--outputs="jack64 jack128 ..."] [--chord-ms=N]
-#                      TESSARINE PROBE SETUP.tsn [-- PROGRAM OPTIONS...]
+#   measure_latency.sh [--presses=N] [--outputs="jack64 jack128 ..."] [--chord-ms=N] [--hold-ms=N]
+#                      [--note=N] [--start-at-once] TESSARINE PROBE SETUP.tsn [-- PROGRAM OPTIONS...]
 #
 # Outputs: jackN (a JACK dummy server at N frames), bareN (the floor: a bare
 # X + JACK client on the same kind of server), pulseaudio (PulseAudio with a
 # null sink), pipewire (pipewire + wireplumber + PipeWire's Pulse service,
-# recorded through that service), pwjackN (PipeWire's JACK at quantum N).
+# recorded through that service), pwjackN (PipeWire's JACK at quantum N),
+# pipewire-mic and pulseaudio-mic (the program with --microphone=on,
+# recorded from the virtual microphone "tessarine_microphone" instead of the
+# speakers' sink), pipewire-pass (the real microphone to the virtual one: a
+# stream of class Audio/Source plays bursts as the user's microphone, passed
+# through; tess_passthrough_probe, beside the probe, times each burst in both),
+# midiN (a JACK dummy server at N frames, MIDI note --note (37, the `1` key)
+# into Tessarine:midi_in instead of a key press, timed from the note-on's
+# frame). --hold-ms: how long each press or note is held (the probe's 80).
 # The program gets no audio option unless some follow "--", as when it is
-# started from the desktop menu.
+# started from the desktop menu. --start-at-once hands the program its option
+# of that name ("Start Sounds at Once": no fade-in before the sound).
 set -uo pipefail
 
 presses=20
 outputs="bare64 jack64 bare128 jack128 bare256 jack256 pulseaudio pipewire pwjack64 pwjack128 pwjack256"
 chord_ms=3000
+start_at_once=()
+hold_args=()
+note=37
 while [ $# -gt 0 ]; do
   case $1 in
     --presses=*) presses=${1#*=} ;;
     --outputs=*) outputs=${1#*=} ;;
     --chord-ms=*) chord_ms=${1#*=} ;;
+    --start-at-once) start_at_once=(--start-at-once) ;;
+    --hold-ms=*) hold_args=("--hold-ms=${1#*=}") ;;
+    --note=*) note=${1#*=} ;;
     *) break ;;
   esac
   shift
 done
-[ $# -ge 3 ] || { sed -n '3,16p' "$0"; exit 2; }
+[ $# -ge 3 ] || { sed -n '3,26p' "$0"; exit 2; }
 tessarine=$1 probe=$2 setup=$3
 shift 3
 [ "${1:-}" = "--" ] && shift
-program_args=("$@")
+program_args=("${start_at_once[@]}" "$@")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tess-latency.XXXXXX")
 pids=()
@@ -132,8 +147,8 @@ CONF
   wait_for 100 pactl set-default-sink tess_null || { echo "no default sink"; cat "$XDG_RUNTIME_DIR"/*.log; return 1; }
 }
 
-start_tessarine() {  # start_tessarine [WRAPPER...]
-  spawn "$XDG_RUNTIME_DIR/app.log" "$@" "$tessarine" "${program_args[@]}" "$setup"
+start_tessarine() {  # start_tessarine [WRAPPER...]; $extra_args go after the program's own
+  spawn "$XDG_RUNTIME_DIR/app.log" "$@" "$tessarine" "${program_args[@]}" ${extra_args:-} "$setup"
   focus tessarine || { echo "no window appeared"; cat "$XDG_RUNTIME_DIR/app.log"; return 1; }
 }
 
@@ -142,7 +157,7 @@ run_probe() {  # run_probe LABEL [WRAPPER...] MODE SOURCE
   shift
   local log=$XDG_RUNTIME_DIR/probe.log
   sleep 0.5
-  "$@" --presses="$presses" --chord-ms="$chord_ms" >"$log" 2>&1
+  "$@" --presses="$presses" --chord-ms="$chord_ms" "${hold_args[@]}" >"$log" 2>&1
   [ -n "${TESS_LATENCY_VERBOSE:-}" ] && cat "$log" >&2
   local line
   line=$(grep '^result' "$log")
@@ -157,6 +172,37 @@ run_probe() {  # run_probe LABEL [WRAPPER...] MODE SOURCE
   [ "$missed" -eq 0 ]
 }
 
+run_passthrough() {  # run_passthrough LABEL: the pass-through's delay, n = bursts
+  local label=$1 log=$XDG_RUNTIME_DIR/passthrough.log line
+  "$(dirname "$probe")/tess_passthrough_probe" tess_fake_mic tessarine_microphone 12 >"$log" 2>&1
+  line=$(grep '^result' "$log")
+  if [ -z "$line" ]; then
+    printf '%-14s failed: %s\n' "$label" "$(tail -n 3 "$log" | tr '\n' ' ')"
+    return 1
+  fi
+  local bursts median_ms p95_ms min_ms max_ms
+  eval "${line#result }"
+  printf '%-14s %8s %8s %8s %8s %6s %6s %6s\n' "$label" "$median_ms" "$p95_ms" "$min_ms" "$max_ms" "$bursts" - -
+}
+
+# Bursts of a tone, 50 ms in every 400, as the user's microphone.
+fake_microphone() {
+  python3 - "$work/bursts.wav" <<'PY'
+import math, struct, sys
+rate, frames = 48000, 48000 * 30
+data = bytearray()
+for i in range(frames):
+    v = int(8000 * math.sin(2 * math.pi * 1000 * i / rate)) if i % 19200 < 2400 else 0
+    data += struct.pack('<h', v)
+with open(sys.argv[1], 'wb') as f:
+    f.write(b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVEfmt ' +
+            struct.pack('<IHHIIHH', 16, 1, 1, rate, 2 * rate, 2, 16) + b'data' + struct.pack('<I', len(data)) + data)
+PY
+  spawn "$XDG_RUNTIME_DIR/fake-mic.log" pw-cat --playback --latency=256 \
+    -P '{ media.class=Audio/Source node.name=tess_fake_mic }' "$work/bursts.wav"
+  wait_for 100 sh -c 'pactl list short sources | grep -q tess_fake_mic'
+}
+
 # xruns: JACK's count during the presses, and while 47 keys are held
 # together (the program sounds them all; the floor's bare client, which
 # holds them in its own window, sounds one level: the server's own xruns
@@ -168,6 +214,9 @@ for output in $outputs; do
   case $output in
     jack*)
       { start_jackd "${output#jack}" && start_tessarine && run_probe "$output" "$probe" jack Tessarine; } || status=1 ;;
+    midi*)
+      { start_jackd "${output#midi}" && start_tessarine &&
+          chord_ms=0 run_probe "$output" "$probe" jack Tessarine --midi=Tessarine:midi_in --note="$note"; } || status=1 ;;
     bare*)
       { start_jackd "${output#bare}" && spawn "$XDG_RUNTIME_DIR/bare.log" "$probe" bare-jack && focus bare &&
           run_probe "$output" "$probe" jack Bare; } || status=1 ;;
@@ -175,6 +224,19 @@ for output in $outputs; do
       { start_pulseaudio && start_tessarine && run_probe "$output" "$probe" pulse tess_null.monitor; } || status=1 ;;
     pipewire)
       { start_pipewire && start_tessarine && run_probe "$output" "$probe" pulse tess_null.monitor; } || status=1 ;;
+    pipewire-mic)
+      { start_pipewire && extra_args=--microphone=on start_tessarine &&
+          wait_for 100 sh -c 'pactl list short sources | grep -q tessarine_microphone' &&
+          run_probe "$output" "$probe" pulse tessarine_microphone; } || status=1 ;;
+    pulseaudio-mic)
+      { start_pulseaudio && extra_args=--microphone=on start_tessarine &&
+          wait_for 100 sh -c 'pactl list short sources | grep -q tessarine_microphone' &&
+          run_probe "$output" "$probe" pulse tessarine_microphone; } || status=1 ;;
+    pipewire-pass)
+      { start_pipewire && fake_microphone &&
+          extra_args="--microphone=on --microphone-source=tess_fake_mic" start_tessarine &&
+          wait_for 100 sh -c 'pactl list short sources | grep -q tessarine_microphone' &&
+          sleep 1 && run_passthrough "$output"; } || status=1 ;;
     pwjack*)
       { start_pipewire && pw-metadata -n settings 0 clock.force-quantum "${output#pwjack}" >/dev/null &&
           start_tessarine pw-jack && run_probe "$output" pw-jack "$probe" jack Tessarine; } || status=1 ;;

@@ -124,6 +124,7 @@ class MixerCore {
     const std::uint64_t seen = changes.load(std::memory_order_acquire);
     if (seen == idleAt.load(std::memory_order_relaxed)) {
       std::memset(out, 0, sizeof(float) * 2 * frames);
+      Tap(out, frames);
       return;
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
@@ -149,6 +150,7 @@ class MixerCore {
       if (PassEndListener* l = listener.load(std::memory_order_seq_cst)) l->OnPassEnded();
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
+    Tap(out, frames);
     for (std::uint32_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
     // A change made during this render has moved `changes` past `seen`, so
     // the next render still mixes.
@@ -156,7 +158,8 @@ class MixerCore {
   }
 
   void RenderInt16(std::int16_t* out, std::uint32_t frames) noexcept {
-    if (Idle()) {
+    // The tap hears silence too: it keeps time by the blocks it is given.
+    if (Idle() && tap.load(std::memory_order_relaxed) == nullptr) {
       std::memset(out, 0, sizeof(std::int16_t) * 2 * frames);
       return;
     }
@@ -180,9 +183,22 @@ class MixerCore {
   }
   std::uint64_t PassEnds() const { return passEnds.load(std::memory_order_acquire); }
 
+  // GUI thread. Dekker fashion with Tap: once the wait sees no render inside
+  // the tap, every later one loads the new pointer.
+  void SetTap(MixTap* t) {
+    tap.store(t, std::memory_order_seq_cst);
+    while (inTap.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  }
+
   const std::uint32_t outputRate;
 
  private:
+  void Tap(float* out, std::uint32_t frames) noexcept {
+    inTap.store(true, std::memory_order_seq_cst);
+    if (MixTap* t = tap.load(std::memory_order_seq_cst)) t->Take(out, frames);
+    inTap.store(false, std::memory_order_release);
+  }
+
   struct Retired {
     std::shared_ptr<const void> object;
     std::uint64_t cycle;
@@ -203,6 +219,8 @@ class MixerCore {
   std::atomic<std::uint64_t> changes{0};
   std::atomic<std::uint64_t> passEnds{0};
   std::atomic<PassEndListener*> listener{nullptr};
+  std::atomic<MixTap*> tap{nullptr};
+  std::atomic<bool> inTap{false};
   std::atomic<std::uint64_t> idleAt{0};
   std::atomic<int> waiters{0};
   std::mutex waitMutex;  // never taken by the audio thread
@@ -304,6 +322,7 @@ class MixerBuffer final : public SoundBuffer {
     if (!IsPlaying()) ++serial;  // a new start; otherwise only the loop flag changes
     playing = true;
     looping = loop;
+    rampIn = (flags & ds::kPlayRampIn) != 0;
     Publish();
     return ds::kOk;
   }
@@ -391,7 +410,7 @@ class MixerBuffer final : public SoundBuffer {
 
   void Publish() {
     const std::uint64_t word = static_cast<std::uint64_t>(serial) << 32 | (playing ? MixerVoice::kPlaying : 0) |
-                               (looping ? MixerVoice::kLooping : 0);
+                               (looping ? MixerVoice::kLooping : 0) | (rampIn ? MixerVoice::kRampIn : 0);
     if (voice->transport.exchange(word, std::memory_order_acq_rel) != word) core->Kick();
   }
 
@@ -411,6 +430,7 @@ class MixerBuffer final : public SoundBuffer {
   std::int32_t pan = 0;
   bool playing = false;
   bool looping = false;
+  bool rampIn = false;
   std::uint32_t serial = 0;
   std::uint32_t seekSerial = 0;
 };
@@ -506,6 +526,8 @@ void MixerDevice::WaitWhileIdle(std::chrono::milliseconds limit) { core->WaitWhi
 void MixerDevice::Wake() { core->Kick(); }
 
 void MixerDevice::SetPassEndListener(PassEndListener* listener) { core->SetListener(listener); }
+
+void MixerDevice::SetMixTap(MixTap* tap) { core->SetTap(tap); }
 
 std::uint64_t MixerDevice::PassEnds() const { return core->PassEnds(); }
 

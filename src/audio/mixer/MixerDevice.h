@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "audio/mixer/AudioSource.h"
+#include "audio/mixer/MixTap.h"
 #include "audio/mixer/SoundDevice.h"
 
 namespace tessarine {
@@ -42,6 +43,9 @@ class MixerDevice : public SoundDevice, public AudioSource {
   void Wake() override;
 
   void SetPassEndListener(PassEndListener* listener) override;  // GUI thread
+  // The mix's second destination; null: none. Returns only once no render
+  // is calling the previous one, so that one may then be destroyed.  // GUI thread
+  void SetMixTap(MixTap* tap);
   // Renders so far in which a pass ended by itself.  // any thread
   std::uint64_t PassEnds() const;
 

@@ -2,6 +2,7 @@
 #include "audio/mixer/MixerVoice.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <type_traits>
 #if defined(__SSE2__)
@@ -92,7 +93,9 @@ template <typename S, int Channels, bool Ramping>
     // Stereo frames lie side by side, so the four frames around a position
     // are [L-1 R-1 L0 R0] and [L1 R1 L2 R2]: two 4-float loads, or one load
     // of eight 16-bit values.
-    __m128 g = _mm_setr_ps(l, r, l + dl, r + dr);
+    // Steady, the deltas are whatever the last ramp left behind: they must
+    // not touch the second frame's gain.
+    __m128 g = Ramping ? _mm_setr_ps(l, r, l + dl, r + dr) : _mm_setr_ps(l, r, l, r);
     const __m128 gStep = _mm_setr_ps(2 * dl, 2 * dr, 2 * dl, 2 * dr);
     // Frame k's weights as [wm1 wm1 w0 w0] and [w1 w1 w2 w2].
     auto frame = [&](__m128 wa, __m128 wb) {
@@ -221,13 +224,15 @@ template <typename T, int Channels, bool Ramping>
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+std::atomic<bool> useAvx2{kHasAvx2};
 #endif
 
 template <typename T, int Channels, bool Ramping>
 inline void RenderRun(const T* x, std::uint64_t& pos, std::uint64_t inc, float& gl, float& gr, float dl, float dr,
                       float* out, std::uint32_t n) noexcept {
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kHasAvx2) return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
+  if (useAvx2.load(std::memory_order_relaxed))
+    return RenderRunAvx2<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 #endif
   RenderRunBase<T, Channels, Ramping>(x, pos, inc, gl, gr, dl, dr, out, n);
 }
@@ -293,6 +298,32 @@ bool RenderSpan(bool ramping, const SampleData& d, bool loop, std::uint64_t& pos
 
 }  // namespace
 
+namespace mixer {
+
+bool InnerLoopAvailable(InnerLoop loop) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (loop == InnerLoop::kAvx2) return kHasAvx2;
+#endif
+  return loop == InnerLoop::kBaseline;
+}
+
+bool SelectInnerLoop(InnerLoop loop) noexcept {
+  if (!InnerLoopAvailable(loop)) return false;
+#if defined(__x86_64__) && defined(__GNUC__)
+  useAvx2.store(loop == InnerLoop::kAvx2, std::memory_order_relaxed);
+#endif
+  return true;
+}
+
+InnerLoop SelectedInnerLoop() noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (useAvx2.load(std::memory_order_relaxed)) return InnerLoop::kAvx2;
+#endif
+  return InnerLoop::kBaseline;
+}
+
+}  // namespace mixer
+
 void ChannelGains(std::int32_t volume, std::int32_t pan, float* left, float* right) noexcept {
   const float a = Attenuation(volume);
   *left = a * (pan > 0 ? Attenuation(-pan) : 1.0f);
@@ -305,6 +336,7 @@ MixerVoice::MixerVoice(std::uint32_t rate, std::uint32_t freq, std::int32_t vol,
       pan(p),
       outputRate(rate),
       rampFrames(static_cast<std::uint32_t>(mixer::kRampSeconds * rate)),
+      startRampFrames(static_cast<std::uint32_t>(mixer::kStartRampSeconds * rate)),
       fadeFrames(static_cast<std::uint32_t>(mixer::kStopFadeSeconds * rate)) {
   appliedVolume = vol;
   appliedPan = p;
@@ -327,7 +359,8 @@ void MixerVoice::StartTail() noexcept {
 
 // Runs at the start of every block. A restart (a new start, or a rewind of a
 // sounding voice) takes the volume, pan and rate stored at that moment as the
-// new pass's own, with no glide: the engine rewinds, sets rate, pan and a
+// new pass's own, with no glide (played with kPlayRampIn, it rises from
+// silence to that volume over the start ramp): the engine rewinds, sets rate, pan and a
 // silent volume, then plays, all within microseconds, and those calls must act
 // as one. Should that burst straddle a block boundary, the calls the block
 // missed glide over the usual ramp like any later change.
@@ -373,7 +406,14 @@ void MixerVoice::Update(const SampleData* d) noexcept {
   looping = (t & kLooping) != 0;
   head.inc = increment;
 
-  if (restarted || (levelChanged && !head.active)) {
+  if (restarted && (t & kRampIn) != 0 && startRampFrames != 0) {
+    float l, r;
+    TargetGains(&l, &r);
+    head.gainL = head.gainR = 0.0f;
+    head.rampLeft = startRampFrames;
+    head.deltaL = l / static_cast<float>(startRampFrames);
+    head.deltaR = r / static_cast<float>(startRampFrames);
+  } else if (restarted || (levelChanged && !head.active)) {
     TargetGains(&head.gainL, &head.gainR);
     head.rampLeft = 0;
   } else if (levelChanged) {

@@ -15,6 +15,7 @@ class MixerVoice {
   // Transport word: start serial in the top half, flags below.
   static constexpr std::uint64_t kPlaying = 1;
   static constexpr std::uint64_t kLooping = 2;
+  static constexpr std::uint64_t kRampIn = 4;  // a new pass rises from silence
 
   MixerVoice(std::uint32_t outputRate, std::uint32_t frequency, std::int32_t volume, std::int32_t pan);
 
@@ -54,6 +55,7 @@ class MixerVoice {
 
   const std::uint32_t outputRate;
   const std::uint32_t rampFrames;
+  const std::uint32_t startRampFrames;
   const std::uint32_t fadeFrames;
   Head head;
   Head tail;  // the sound being faded out after a stop or a jump
@@ -65,6 +67,18 @@ class MixerVoice {
   std::int32_t appliedPan = 0;
   std::uint64_t increment = 0;
 };
+
+namespace mixer {
+// The voices' inner loop is built for the baseline instruction set and for
+// AVX2, the same operations in the same order; AVX2 is used where the
+// processor has it. Tests and benchmarks choose one to check each.
+enum class InnerLoop { kBaseline, kAvx2 };
+bool InnerLoopAvailable(InnerLoop loop) noexcept;
+// False, changing nothing, for a loop the processor cannot run. Takes
+// effect from the next run of frames.  // any thread
+bool SelectInnerLoop(InnerLoop loop) noexcept;
+InnerLoop SelectedInnerLoop() noexcept;
+}  // namespace mixer
 
 // Amplitudes of the left and right channel for a volume and pan in hundredths
 // of a decibel.

@@ -20,6 +20,10 @@ inline constexpr DsResult kErrGeneric = static_cast<DsResult>(0x80004005u);
 inline constexpr DsResult kErrInvalidCall = static_cast<DsResult>(0x88780032u);
 
 inline constexpr std::uint32_t kPlayLooping = 0x1;    // Play flag
+// Ours, not the original API's: a new pass (a start, or a rewind while
+// playing) rises from silence over the mixer's short start ramp instead of
+// beginning at its level. For a voice started at full level.
+inline constexpr std::uint32_t kPlayRampIn = 0x80000000u;
 inline constexpr std::uint32_t kStatusPlaying = 0x1;  // GetStatus bits
 inline constexpr std::uint32_t kStatusLooping = 0x4;
 

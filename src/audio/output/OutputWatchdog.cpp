@@ -37,6 +37,7 @@ OutputWatchdog::~OutputWatchdog() {
   }
   wake.notify_all();
   if (watcher.joinable()) watcher.join();
+  if (companion != nullptr) companion->Detach();
   if (current.output) current.output->Stop();
   if (fallback.output) fallback.output->Stop();
 }
@@ -46,6 +47,8 @@ bool OutputWatchdog::Start() {
     FailOver(output_watch::kWaitingNote);
   else if (!current.output->Start(*current.gate))
     return false;
+  else if (companion != nullptr)
+    companion->Attach(*current.output);
   if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
   return true;
 }
@@ -164,6 +167,7 @@ void OutputWatchdog::Watch() {
 }
 
 void OutputWatchdog::FailOver(const std::string& message) {
+  if (companion != nullptr) companion->Detach();
   fallback.gate = std::make_unique<Gate>(*this);
   fallback.output = std::make_unique<NullOutput>(rate);
   fallback.output->Start(*fallback.gate);
@@ -182,6 +186,7 @@ void OutputWatchdog::Resume() {
   }
   fallback.output.reset();
   fallback.gate.reset();
+  if (companion != nullptr) companion->Attach(*current.output);  // detached at the failover
   std::fputs(output_watch::kBackMessage, stderr);
   Tell(false, "sound is back: " + name);
 }
@@ -211,6 +216,7 @@ bool OutputWatchdog::TryReopen(std::string* error) {
   // are free for the new one; it goes on the try's thread, since closing it
   // may wait on the server too.
   std::shared_ptr<SoundOutput> lost;
+  if (companion != nullptr) companion->Detach();
   {
     std::lock_guard<std::mutex> lock(mutex);
     lost = std::move(current.output);
@@ -257,6 +263,7 @@ bool OutputWatchdog::TryReopen(std::string* error) {
   }
   fallback.output.reset();
   fallback.gate.reset();
+  if (companion != nullptr) companion->Attach(*current.output);
   if (neverOpened) {
     neverOpened = false;
     const std::string api = current.output->ApiName();

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "audio/mixer/AudioSource.h"
+#include "audio/output/OutputCompanion.h"
 #include "audio/output/SoundOutput.h"
 
 namespace tessarine {
@@ -66,6 +67,9 @@ class OutputWatchdog final {
   bool Start();
   // Once this returns, the listener it replaced is not called any more.  // any thread
   void SetListener(OutputListener listener);
+  // Attached to each output once it plays, detached before it goes; must
+  // outlive the watchdog. Set before Start.  // GUI thread
+  void SetCompanion(OutputCompanion* newCompanion) { companion = newCompanion; }
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
   struct Snapshot {
@@ -124,6 +128,7 @@ class OutputWatchdog final {
   OutputListener listener;
   bool quit = false;
   bool neverOpened = false;  // no output has played yet: told as found, not as back
+  OutputCompanion* companion = nullptr;
   std::weak_ptr<void> pendingAttempt;  // the try at reopening still under way, if any
   std::thread watcher;
 };

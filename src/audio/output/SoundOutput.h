@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "audio/mixer/AudioSource.h"
@@ -8,6 +9,7 @@
 namespace tessarine {
 
 class OfflineOutput;
+class MicrophoneHost;
 
 // Where the mix goes: a sound server, nowhere, a file, or the caller's hands.
 // The output's rate is known once it is open; Start hands it the source.
@@ -42,6 +44,15 @@ class SoundOutput {
   // The sound server's API as its back end names it ("jack", "pulse",
   // "alsa"); empty for the program's own outputs. Other inputs follow it.
   virtual std::string ApiName() const { return {}; }
+
+  // What the output's server offers for a virtual microphone beside it;
+  // null where it offers none. An output that makes its own overrides this;
+  // a back end whose output cannot lends it one with SetMicrophones.
+  virtual MicrophoneHost* Microphones() { return lentMicrophones.get(); }
+  void SetMicrophones(std::shared_ptr<MicrophoneHost> host) { lentMicrophones = std::move(host); }
+
+ private:
+  std::shared_ptr<MicrophoneHost> lentMicrophones;
 };
 
 }  // namespace tessarine

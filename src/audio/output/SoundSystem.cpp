@@ -3,20 +3,22 @@
 
 namespace tessarine {
 
-SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit,
-                         OutputReopener reopen, std::string outputName)
-    : device(out->SampleRate()), name(std::move(outputName)) {
+SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit, OutputReopener reopen,
+                         std::string outputName)
+    : device(out->SampleRate()), microphone(std::make_unique<MicrophoneKeeper>(device)), name(std::move(outputName)) {
   // Our own clocked outputs cannot go away; the offline one has no clock.
   if (out->OwnClock() || out->Offline() != nullptr)
     own = std::move(out);
   else
     watchdog = std::make_unique<OutputWatchdog>(std::move(out), device, stallLimit, std::move(reopen), name);
+  if (watchdog) watchdog->SetCompanion(microphone.get());
 }
 
 SoundSystem::SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string outputName)
-    : device(rate), name(std::move(outputName)) {
+    : device(rate), microphone(std::make_unique<MicrophoneKeeper>(device)), name(std::move(outputName)) {
   watchdog = std::make_unique<OutputWatchdog>(device.OutputRate(), device, output_watch::kStallLimit,
                                               std::move(reopen), name);
+  watchdog->SetCompanion(microphone.get());
 }
 
 std::unique_ptr<SoundSystem> SoundSystem::WaitFor(const AudioOptions& options, const OutputBackends& backends,

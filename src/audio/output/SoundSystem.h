@@ -6,6 +6,7 @@
 
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/AudioOptions.h"
+#include "audio/output/MicrophoneKeeper.h"
 #include "audio/output/OfflineOutput.h"
 #include "audio/output/OutputBackend.h"
 #include "audio/output/OutputWatchdog.h"
@@ -58,6 +59,8 @@ class SoundSystem {
   SoundSystem& operator=(const SoundSystem&) = delete;
 
   MixerDevice& Device() { return device; }
+  // The virtual microphone beside whichever output plays.  // GUI thread
+  MicrophoneKeeper& Microphone() { return *microphone; }
   // Starts the output on the device, watched.  // GUI thread
   bool Start();
   // True while the output is lost and the silent clock plays.
@@ -73,6 +76,7 @@ class SoundSystem {
   SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string name);
 
   MixerDevice device;
+  std::unique_ptr<MicrophoneKeeper> microphone;  // outlives the watchdog, which detaches it
   const std::string name;
   std::unique_ptr<SoundOutput> own;          // an output nothing can take away, not watched
   std::unique_ptr<OutputWatchdog> watchdog;  // the watched output otherwise

@@ -4,6 +4,7 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -58,7 +59,7 @@ class JackMidiInput final : public MidiInput, public JackPart {
     // Turned off: what software still sends to the port is let go.
     const bool off = choice_ == midi_setting::kNoInput;
     while (queue_.Pop(&chunk))
-      if (!off) sink.OnChunk(0, chunk);
+      if (!off || chunk.SourceGone()) sink.OnChunk(0, chunk);
   }
 
   void Poll() override {
@@ -84,6 +85,7 @@ class JackMidiInput final : public MidiInput, public JackPart {
   }
 
   std::string ApiName() const override { return "jack"; }
+  std::uint64_t Dropped() const override { return queue_.Dropped() + jackLost_.load(std::memory_order_relaxed); }
   // The server stopped or threw the client out; the client stays to be closed.
   bool Lost() const override { return client_->Lost(); }
 
@@ -91,7 +93,16 @@ class JackMidiInput final : public MidiInput, public JackPart {
   void Process(jack_nframes_t frames) noexcept override {
     void* buffer = jack_port_get_buffer(port_, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
-    if (count == 0) return;
+    // What JACK could not fit into the port's buffer this cycle.
+    if (const std::uint32_t lost = jack_midi_get_lost_event_count(buffer); lost != 0)
+      jackLost_.fetch_add(lost, std::memory_order_relaxed);
+    // The port mixes its sources into one stream: when one of them goes
+    // (killed, unplugged, disconnected), what the port holds is let go. The
+    // graph is read without a lock.
+    const int connections = jack_port_connected(port_);
+    const bool gone = connections < connections_ || goneOwed_;
+    connections_ = connections;
+    if (count == 0 && !gone) return;
     // Stamped with the clock as the cycle hands the events over: the frame
     // times' mapping to the clock drifts by milliseconds on some drivers
     // (the dummy one by tens), and JACK's clock is not the monotonic one.
@@ -100,6 +111,9 @@ class JackMidiInput final : public MidiInput, public JackPart {
       jack_midi_event_t event;
       if (jack_midi_event_get(&event, buffer, i) == 0) queue_.PushBytes(event.buffer, event.size, at);
     }
+    // After the cycle's events: a last note-off still counts. A full queue
+    // takes it in a later cycle.
+    if (gone) goneOwed_ = !queue_.PushGone(at);
     waker_.Wake();
   }
 
@@ -121,6 +135,10 @@ class JackMidiInput final : public MidiInput, public JackPart {
   jack_port_t* port_ = nullptr;
   MidiQueue queue_;
   std::string choice_;
+  std::atomic<std::uint64_t> jackLost_{0};
+  // The process thread's own.
+  int connections_ = 0;
+  bool goneOwed_ = false;
 };
 
 }  // namespace

@@ -80,6 +80,14 @@ class AlsaMidiInput final : public MidiInput {
       while (virtual_->queue.Pop(&chunk)) sink.OnChunk(virtual_->id, chunk);
     for (auto& c : sources_)
       while (c->queue.Pop(&chunk)) sink.OnChunk(c->id, chunk);
+    // What the closed ones had queued still counts, then their notes go.
+    std::vector<std::unique_ptr<Connection>> closed;
+    closed.swap(closed_);
+    for (auto& c : closed) {
+      while (c->queue.Pop(&chunk)) sink.OnChunk(c->id, chunk);
+      sink.OnChunk(c->id, MidiChunk::Gone(MidiNowUs()));
+      droppedBefore_ += c->queue.Dropped();
+    }
   }
 
   void Poll() override { Connect(); }
@@ -88,9 +96,10 @@ class AlsaMidiInput final : public MidiInput {
 
   void SelectSource(const std::string& source) override {
     choice_ = source;
+    for (auto& c : sources_) Close(std::move(c));
     sources_.clear();
     if (choice_ == midi_setting::kNoInput) {
-      virtual_.reset();  // off altogether, the port others connect to as well
+      if (virtual_) Close(std::move(virtual_));  // off altogether, the port others connect to as well
       return;
     }
     try {
@@ -102,7 +111,22 @@ class AlsaMidiInput final : public MidiInput {
 
   std::string ApiName() const override { return "alsa"; }
 
+  std::uint64_t Dropped() const override {
+    std::uint64_t dropped = droppedBefore_ + (virtual_ ? virtual_->queue.Dropped() : 0);
+    for (const auto& c : sources_) dropped += c->queue.Dropped();
+    for (const auto& c : closed_) dropped += c->queue.Dropped();
+    return dropped;
+  }
+
  private:
+  // The library's thread for it is stopped; what it queued waits for the
+  // next drain, which lets its notes go.
+  void Close(std::unique_ptr<Connection> c) {
+    c->in.reset();
+    closed_.push_back(std::move(c));
+    waker_.Wake();
+  }
+
   std::unique_ptr<Connection> MakeConnection(const std::string& source) {
     auto c = std::make_unique<Connection>();
     c->in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
@@ -127,7 +151,9 @@ class AlsaMidiInput final : public MidiInput {
     const std::vector<MidiSource> sources = Listed();
     const std::vector<std::string> names = SourceNames(sources);
     const std::vector<bool> chosen = ChosenSources(sources, choice_);
-    std::erase_if(sources_, [&](const auto& c) { return std::find(names.begin(), names.end(), c->source) == names.end(); });
+    for (auto& c : sources_)
+      if (std::find(names.begin(), names.end(), c->source) == names.end()) Close(std::move(c));
+    std::erase(sources_, nullptr);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!chosen[i] || Connected(names[i])) continue;
       try {
@@ -163,6 +189,8 @@ class AlsaMidiInput final : public MidiInput {
   std::unique_ptr<RtMidiIn> lister_;
   std::unique_ptr<Connection> virtual_;
   std::vector<std::unique_ptr<Connection>> sources_;
+  std::vector<std::unique_ptr<Connection>> closed_;
+  std::uint64_t droppedBefore_ = 0;
   std::string choice_;
   int nextId_ = 0;
 };

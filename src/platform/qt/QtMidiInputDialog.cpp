@@ -26,8 +26,9 @@ QString NoteName(int note) {
 
 }  // namespace
 
-QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, const std::vector<std::string>& sources,
+QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiSettings& choice, const MidiInputState& state,
                                                  MidiLearn& learn, QWidget* owner) {
+  const std::vector<std::string>& sources = state.sources;
   Form form;
   form.dialog = std::make_unique<QDialog>(owner);
   QDialog* dialog = form.dialog.get();
@@ -59,9 +60,22 @@ QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, 
   form.learn = new QPushButton(QStringLiteral("Learn"), dialog);
   form.learn->setCheckable(true);
   form.learn->setToolTip(QStringLiteral("Play the note that key ` (the first key) shall have"));
+  form.status = new QLabel(dialog);
+  form.status->setWordWrap(true);
+  const QString idle =
+      state.problem.empty() ? QString() : QStringLiteral("no MIDI input: ") + QString::fromStdString(state.problem);
+  form.status->setText(idle);
+  form.dropped = new QLabel(dialog);
+  if (state.dropped > 0)
+    form.dropped->setText(QStringLiteral("MIDI messages lost (more came at once than could be taken in): %1")
+                              .arg(static_cast<qulonglong>(state.dropped)));
+  form.dropped->setVisible(state.dropped > 0);
+
   QSpinBox* spin = form.baseNote;
   QPushButton* button = form.learn;
-  QObject::connect(button, &QPushButton::toggled, dialog, [spin, button, &learn](bool on) {
+  QLabel* status = form.status;
+  QObject::connect(button, &QPushButton::toggled, dialog, [spin, button, status, idle, &learn](bool on) {
+    status->setText(on ? QStringLiteral("waiting for a note...") : idle);
     if (!on) {
       learn.CancelLearn();
       return;
@@ -80,6 +94,8 @@ QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, 
   layout->addRow(QStringLiteral("Source:"), form.source);
   layout->addRow(QStringLiteral("Channel:"), form.channel);
   layout->addRow(QStringLiteral("Note of key `:"), noteRow);
+  layout->addRow(form.status);
+  layout->addRow(form.dropped);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
@@ -87,16 +103,16 @@ QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiInputChoice& choice, 
   return form;
 }
 
-MidiInputChoice QtMidiInputDialog::Read(const Form& form) {
-  MidiInputChoice choice;
+MidiSettings QtMidiInputDialog::Read(const Form& form) {
+  MidiSettings choice;
   choice.source = form.source->currentData().toString().toStdString();
   choice.channel = form.channel->currentData().toInt();
   choice.baseNote = form.baseNote->value();
   return choice;
 }
 
-bool QtMidiInputDialog::Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) {
-  Form form = Build(choice, sources, learn, owner_.data());
+bool QtMidiInputDialog::Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) {
+  Form form = Build(choice, state, learn, owner_.data());
   const bool accepted = form.dialog->exec() == QDialog::Accepted;
   learn.CancelLearn();
   if (accepted) choice = Read(form);

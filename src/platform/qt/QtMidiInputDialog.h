@@ -10,17 +10,20 @@
 #include "platform/MidiInputDialog.h"
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QSpinBox;
 
 namespace tessarine {
 
 // "MIDI Input...": the source, the channel and the note of key 0, with a
-// "Learn" button that takes the next note played.
+// "Learn" button that takes the next note played. A line below says what
+// the input is doing: waiting for the note to learn, or why nothing can
+// arrive; another, how many messages were lost, once any were.
 class QtMidiInputDialog : public MidiInputDialog {
  public:
   explicit QtMidiInputDialog(QWidget* owner = nullptr) : owner_(owner) {}
-  bool Edit(MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn) override;
+  bool Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) override;
 
   // The dialog's widgets, built and filled; tests drive them without exec().
   struct Form {
@@ -29,10 +32,11 @@ class QtMidiInputDialog : public MidiInputDialog {
     QComboBox* channel = nullptr;
     QSpinBox* baseNote = nullptr;
     QPushButton* learn = nullptr;
+    QLabel* status = nullptr;
+    QLabel* dropped = nullptr;
   };
-  static Form Build(const MidiInputChoice& choice, const std::vector<std::string>& sources, MidiLearn& learn,
-                    QWidget* owner);
-  static MidiInputChoice Read(const Form& form);
+  static Form Build(const MidiSettings& choice, const MidiInputState& state, MidiLearn& learn, QWidget* owner);
+  static MidiSettings Read(const Form& form);
 
  private:
   QPointer<QWidget> owner_;

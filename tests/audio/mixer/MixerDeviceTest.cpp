@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audio/mixer/MixerDevice.h"
+#include "audio/mixer/MixerVoice.h"
 #include "audio/mixer/SampleData.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -435,6 +437,52 @@ TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
   }
 }
 
+// Played with kPlayRampIn, a start and a rewind while playing rise from
+// silence to their level over the short start ramp, in a straight line, while
+// the old pass of a rewind fades out over the usual 2 ms; the level stored
+// with the start is the ramp's goal, and nothing else about the voice changes.
+TEST_F(MixerTest, APassPlayedWithRampInRisesOverTheStartRamp) {
+  constexpr std::uint32_t kStartRamp = 24;  // 0.5 ms at 48 kHz
+  const std::vector<std::int16_t> dc(4000, 16384);
+  auto sample = Buffer(dc);
+  auto v = Voice(*sample);
+  ASSERT_EQ(v->SetVolume(-600), ds::kOk);
+  ASSERT_EQ(v->SetPan(1000), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  const float left = 0.5f * std::pow(10.0f, -0.3f) * std::pow(10.0f, -0.5f), right = 0.5f * std::pow(10.0f, -0.3f);
+  auto out = Render(kStartRamp + 20);
+  for (std::uint32_t i = 0; i < kStartRamp; ++i) {
+    const float share = static_cast<float>(i) / kStartRamp;
+    ASSERT_NEAR(out[2 * i], left * share, 1e-6f) << i;
+    ASSERT_NEAR(out[2 * i + 1], right * share, 1e-6f) << i;
+  }
+  for (std::uint32_t i = kStartRamp; i < kStartRamp + 20; ++i) {
+    ASSERT_NEAR(out[2 * i], left, 1e-6f) << i;
+    ASSERT_NEAR(out[2 * i + 1], right, 1e-6f) << i;
+  }
+  EXPECT_TRUE(Playing(*v));
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), kStartRamp + 20);
+
+  // A rewind while playing: the old pass fades out, the new one rises.
+  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  out = Render(kRampFrames + 4);
+  for (std::uint32_t i = 0; i < kRampFrames; ++i) {
+    const float old = right * (1.0f - static_cast<float>(i) / kRampFrames);
+    const float rising = right * std::min(1.0f, static_cast<float>(i) / kStartRamp);
+    ASSERT_NEAR(out[2 * i + 1], old + rising, 1e-5f) << i;
+  }
+  EXPECT_NEAR(out[2 * kRampFrames + 1], right, 1e-6f);
+  EXPECT_EQ(MixerDevice::PlayFrame(*v), kRampFrames + 4);
+
+  // Without the flag a start begins at its level, as before.
+  ASSERT_EQ(v->Stop(), ds::kOk);
+  Render(2 * kRampFrames);
+  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
+  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  EXPECT_NEAR(Render(1)[1], right, 1e-6f);
+}
+
 TEST_F(MixerTest, EndOfAnOldPassNeverClearsANewerStart) {
   auto sample = Buffer(Ramp(20));
   auto v = Voice(*sample);
@@ -805,6 +853,180 @@ TEST(SampleStorage, ByteOfPaddingPlaysAsSilence) {
   EXPECT_NEAR(out[2 * 8], 0.5f, 1e-6);
   EXPECT_NEAR(out[2 * 16], 0.0f, 1e-6);  // the padding frame
   for (std::size_t i = 2 * 18; i < out.size(); ++i) EXPECT_EQ(out[i], 0.0f) << i;
+}
+
+}  // namespace
+}  // namespace tessarine
+
+namespace tessarine {
+namespace {
+
+// One stored frame format, with the value the source holds at each sample.
+struct SourceFormat {
+  const char* name;
+  WaveFormat format;
+  std::uint32_t width;  // bytes per value
+};
+
+float SourceValue(const SourceFormat& f, const std::uint8_t* p) {
+  const std::uint16_t tag = f.format.formatTag == kWaveFormatExtensible ? f.format.extra[6] : f.format.formatTag;
+  if (tag == kWaveFormatIeeeFloat) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+  }
+  switch (f.width) {
+    case 1:
+      return static_cast<float>(p[0] - 128) / 128.0f;
+    case 2:
+      return static_cast<float>(static_cast<std::int16_t>(p[0] | p[1] << 8)) / 32768.0f;
+    case 3: {
+      const auto v =
+          static_cast<std::int32_t>(std::uint32_t{p[0]} << 8 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 24);
+      return static_cast<float>(v >> 8) / 8388608.0f;
+    }
+    default: {
+      std::int32_t v;
+      std::memcpy(&v, p, 4);
+      return static_cast<float>(v / 2147483648.0);
+    }
+  }
+}
+
+// Bytes of `frames` frames of noise over the whole range, floats in -1..1.
+std::vector<std::uint8_t> Noise(const SourceFormat& f, int frames) {
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(frames) * f.format.blockAlign);
+  std::uint32_t x = 2463534242u;
+  for (auto& b : bytes) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<std::uint8_t>(x >> 11);
+  }
+  if (f.format.formatTag == kWaveFormatIeeeFloat ||
+      (f.format.formatTag == kWaveFormatExtensible && f.format.extra[6] == 3)) {
+    for (std::size_t i = 0; i < bytes.size(); i += 4) {
+      std::uint32_t bits;
+      std::memcpy(&bits, &bytes[i], 4);
+      const float v = static_cast<float>(static_cast<std::int32_t>(bits)) / 2147483648.0f;
+      std::memcpy(&bytes[i], &v, 4);
+    }
+  }
+  return bytes;
+}
+
+class InnerLoopChoice {
+ public:
+  explicit InnerLoopChoice(mixer::InnerLoop loop) : before(mixer::SelectedInnerLoop()) {
+    chosen = mixer::SelectInnerLoop(loop);
+  }
+  ~InnerLoopChoice() { mixer::SelectInnerLoop(before); }
+  bool chosen = false;
+
+ private:
+  mixer::InnerLoop before;
+};
+
+// Played at its own rate at full volume and centre pan, a sample must come
+// out as it went in, frame for frame, in every format, mono or stereo, in
+// either inner loop, also after a ramp of the level has run (whose steps
+// must not linger in the steady gain). Faster, every frame must be the
+// plain 4-point cubic of the source: at twice the rate (16-bit data read in
+// place) and at steps with a fraction.
+TEST(SampleStorage, EveryFormatPlaysExactlyAtItsOwnRateAndAsTheCubicFaster) {
+  constexpr std::uint32_t kOut = 44100;
+  std::vector<SourceFormat> formats;
+  for (const std::uint16_t channels : {1, 2}) {
+    const bool stereo = channels == 2;
+    formats.push_back({stereo ? "stereo 8-bit" : "mono 8-bit", Format(kWaveFormatPcm, channels, 8, kOut), 1});
+    formats.push_back({stereo ? "stereo 16-bit" : "mono 16-bit", Format(kWaveFormatPcm, channels, 16, kOut), 2});
+    formats.push_back({stereo ? "stereo 24-bit" : "mono 24-bit", Format(kWaveFormatPcm, channels, 24, kOut), 3});
+    formats.push_back({stereo ? "stereo 32-bit" : "mono 32-bit", Format(kWaveFormatPcm, channels, 32, kOut), 4});
+    formats.push_back({stereo ? "stereo float" : "mono float", Format(kWaveFormatIeeeFloat, channels, 32, kOut), 4});
+    WaveFormat ext = Extensible(kWaveFormatPcm, channels, 24);
+    ext.samplesPerSec = kOut;
+    formats.push_back({stereo ? "stereo extensible 24-bit" : "mono extensible 24-bit", ext, 3});
+    WaveFormat extFloat = Extensible(kWaveFormatIeeeFloat, channels, 32);
+    extFloat.samplesPerSec = kOut;
+    formats.push_back({stereo ? "stereo extensible float" : "mono extensible float", extFloat, 4});
+  }
+  struct Speed {
+    std::uint32_t frequency;
+    bool exact;  // frame for frame the source
+  };
+  const Speed speeds[] = {{kOut, true}, {2 * kOut, false}, {74970, false}, {27783, false}};
+  const int frames = 6000;
+  for (const mixer::InnerLoop loop : {mixer::InnerLoop::kBaseline, mixer::InnerLoop::kAvx2}) {
+    InnerLoopChoice choice(loop);
+    if (!choice.chosen) {
+      std::printf("[ SKIPPED  ] this processor has no AVX2 loop to check\n");
+      continue;
+    }
+    for (const SourceFormat& f : formats) {
+      const auto bytes = Noise(f, frames);
+      const std::uint32_t channels = f.format.channels;
+      auto source = [&](long long frame, std::uint32_t c) -> double {
+        if (frame < 0 || frame >= frames) return 0.0;
+        return SourceValue(f, bytes.data() + (static_cast<std::size_t>(frame) * channels + c) * f.width);
+      };
+      for (const Speed& s : speeds) {
+        SCOPED_TRACE(testing::Message() << (loop == mixer::InnerLoop::kAvx2 ? "AVX2" : "baseline") << ", " << f.name
+                                        << ", " << s.frequency << " Hz");
+        MixerDevice device(kOut);
+        auto sample = Filled(device, f.format, bytes);
+        ASSERT_TRUE(sample);
+        std::unique_ptr<SoundBuffer> v;
+        ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), ds::kOk);
+        ASSERT_EQ(v->SetFrequency(s.frequency), ds::kOk);
+        // As the engine starts a key: silent, then its level in steps.
+        ASSERT_EQ(v->SetVolume(ds::kVolumeMin), ds::kOk);
+        ASSERT_EQ(v->Play(0), ds::kOk);
+        std::vector<float> out;
+        const std::uint32_t settled = 500;  // past both ramps
+        for (std::uint32_t done = 0; done < 2200;) {
+          if (done == 44) {
+            ASSERT_EQ(v->SetVolume(-1500), ds::kOk);
+          }
+          if (done == 220) {
+            ASSERT_EQ(v->SetVolume(0), ds::kOk);
+          }
+          // Blocks of 44 and 45 frames, as 44.1 kHz renders a millisecond,
+          // and a few odd ones, so both the four-frame steps and the
+          // frames after them are checked.
+          const std::uint32_t n = done < settled ? 44 : 41 + done % 7;
+          std::vector<float> block(2 * n);
+          device.Render(block.data(), n);
+          out.insert(out.end(), block.begin(), block.end());
+          done += n;
+        }
+        const double inc = std::round(static_cast<double>(s.frequency) / kOut * 4294967296.0) / 4294967296.0;
+        float loudest = 0;
+        // The first wrong frame of each case, then the next case.
+        [&] {
+          for (std::uint32_t k = settled; k < out.size() / 2; ++k) {
+            const double pos = k * inc;
+            const long long idx = static_cast<long long>(pos);
+            const double t = pos - static_cast<double>(idx);
+            for (std::uint32_t ch = 0; ch < 2; ++ch) {
+              const std::uint32_t c = channels == 2 ? ch : 0;
+              const float got = out[2 * k + ch];
+              loudest = std::max(loudest, std::abs(got));
+              if (s.exact) {
+                ASSERT_EQ(got, static_cast<float>(source(k, c))) << "frame " << k << ", channel " << ch;
+                continue;
+              }
+              const double xm1 = source(idx - 1, c), x0 = source(idx, c), x1 = source(idx + 1, c),
+                           x2 = source(idx + 2, c);
+              const double want =
+                  x0 + 0.5 * t * (x1 - xm1 + t * (2 * xm1 - 5 * x0 + 4 * x1 - x2 + t * (3 * (x0 - x1) + x2 - xm1)));
+              ASSERT_NEAR(got, std::clamp(want, -1.0, 1.0), 1e-5) << "frame " << k << ", channel " << ch;
+            }
+          }
+        }();
+        EXPECT_GT(loudest, 0.5f);  // it sounded
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -13,11 +13,13 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -300,6 +302,84 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;
   EXPECT_NE(err.find(output_watch::kBackMessage), std::string::npos) << err;
   ExpectMostlyTone(rec, "", " after the restart");
+}
+
+// The amplitude of a `hz` tone in the left channel (48 kHz), the median of
+// its 50 ms windows: a dropped block moves one window, not the answer.
+inline double ToneAmplitude(const std::vector<std::int16_t>& stereo, double hz) {
+  const std::size_t window = 2400;
+  const std::size_t n = stereo.size() / 2;
+  std::vector<double> amplitudes;
+  for (std::size_t start = 0; start + window <= n; start += window) {
+    double re = 0, im = 0;
+    for (std::size_t i = 0; i < window; ++i) {
+      const double x = stereo[2 * (start + i)] / 32768.0;
+      re += x * std::cos(2 * M_PI * hz * i / 48000.0);
+      im += x * std::sin(2 * M_PI * hz * i / 48000.0);
+    }
+    amplitudes.push_back(2 * std::sqrt(re * re + im * im) / window);
+  }
+  if (amplitudes.empty()) return -1;
+  std::nth_element(amplitudes.begin(), amplitudes.begin() + amplitudes.size() / 2, amplitudes.end());
+  return amplitudes[amplitudes.size() / 2];
+}
+
+// A voice of a sine at `hz` (a whole number) and `amplitude` of full scale,
+// one second at 48 kHz, so it loops without a seam.
+inline std::unique_ptr<SoundBuffer> SineVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int hz,
+                                              double amplitude) {
+  return MakeMonoVoice(device, sample, 48000, 48000, [=](int i) {
+    return static_cast<std::int16_t>(32767 * amplitude * std::sin(2 * M_PI * hz * i / 48000.0));
+  });
+}
+
+// Writes `seconds` of a stereo sine at `hz` and `amplitude` as a 16-bit WAV file.
+inline bool WriteSineWav(const std::string& path, int hz, double amplitude, int seconds) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr) return false;
+  const std::uint32_t frames = 48000u * static_cast<std::uint32_t>(seconds);
+  const std::uint32_t bytes = frames * 4;
+  auto u32 = [&](std::uint32_t v) { std::fwrite(&v, 4, 1, f); };
+  auto u16 = [&](std::uint16_t v) { std::fwrite(&v, 2, 1, f); };
+  std::fwrite("RIFF", 1, 4, f);
+  u32(36 + bytes);
+  std::fwrite("WAVEfmt ", 1, 8, f);
+  u32(16);
+  u16(1);
+  u16(2);
+  u32(48000);
+  u32(192000);
+  u16(4);
+  u16(16);
+  std::fwrite("data", 1, 4, f);
+  u32(bytes);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<std::int16_t>(32767 * amplitude * std::sin(2 * M_PI * hz * i / 48000.0));
+    u16(static_cast<std::uint16_t>(v));
+    u16(static_cast<std::uint16_t>(v));
+  }
+  return std::fclose(f) == 0;
+}
+
+// Records `ms` of a Pulse source (through whichever server PULSE_SERVER
+// names) into `path` as 16-bit stereo at 48 kHz and reads it back.
+inline std::vector<std::int16_t> RecordPulseSource(const std::string& source, const std::string& path, int ms,
+                                                   const std::string& log) {
+  const pid_t recorder = SpawnLogged({"parecord", "--latency-msec=20", "--device=" + source, "--file-format=wav",
+                                      "--format=s16le", "--rate=48000", "--channels=2", path},
+                                     log);
+  if (recorder <= 0) return {};
+  // A server may hold a new stream back for a while (an idle PulseAudio
+  // null sink, up to two seconds): the time counts from the first frames.
+  for (int i = 0; i < 150; ++i) {
+    std::error_code missing;
+    const auto bytes = std::filesystem::file_size(path, missing);
+    if (!missing && bytes > 44) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  Finish(recorder);
+  return ReadStereoWav(path);
 }
 
 }  // namespace tessarine::test

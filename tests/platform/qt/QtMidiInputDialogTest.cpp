@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
@@ -38,18 +39,18 @@ TEST(QtMidiInputDialog, ShowsTheChoiceAndReadsItBack) {
   fakes::EnsureQtApp();
   FakeLearn learn;
   struct Case {
-    MidiInputChoice choice;
+    MidiSettings choice;
     int sourceRow;  // 0 all hardware, 1 none, then the sources, then a stored one not present
   };
   const std::vector<std::string> sources = {"Keystation 49", "nanoPAD2"};
   for (const Case& c : {Case{{48, 10, "nanoPAD2"}, 3}, Case{{36, 0, ""}, 0}, Case{{0, 16, "none"}, 1},
                         Case{{127, 1, "Launchpad"}, 4}}) {
     SCOPED_TRACE(c.choice.source);
-    auto form = QtMidiInputDialog::Build(c.choice, sources, learn, nullptr);
+    auto form = QtMidiInputDialog::Build(c.choice, {sources, "", 0}, learn, nullptr);
     EXPECT_EQ(form.source->currentIndex(), c.sourceRow);
     EXPECT_EQ(form.channel->currentIndex(), c.choice.channel);
     EXPECT_EQ(form.baseNote->value(), c.choice.baseNote);
-    const MidiInputChoice back = QtMidiInputDialog::Read(form);
+    const MidiSettings back = QtMidiInputDialog::Read(form);
     EXPECT_EQ(back.source, c.choice.source);
     EXPECT_EQ(back.channel, c.choice.channel);
     EXPECT_EQ(back.baseNote, c.choice.baseNote);
@@ -73,6 +74,46 @@ TEST(QtMidiInputDialog, LearnTakesTheNextNoteIntoTheField) {
   form.learn->click();
   EXPECT_EQ(learn.starts, 2);
   EXPECT_FALSE(learn.learned);
+}
+
+// The line under the fields: what Learn waits for, else why nothing can
+// arrive; the loss count below it once there is one.
+TEST(QtMidiInputDialog, SaysWhileLearnWaitsAndWhyThereIsNoInput) {
+  fakes::EnsureQtApp();
+  struct Case {
+    MidiInputState state;
+    QString idle;
+  };
+  const Case cases[] = {
+      {{{"Keystation 49"}, "", 0}, QString()},
+      {{{}, "no ALSA sequencer (/dev/snd/seq)", 0}, QStringLiteral("no MIDI input: no ALSA sequencer (/dev/snd/seq)")},
+      {{{}, "the JACK server stopped", 0}, QStringLiteral("no MIDI input: the JACK server stopped")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.idle.toStdString());
+    FakeLearn learn;
+    auto form = QtMidiInputDialog::Build({36, 0, ""}, c.state, learn, nullptr);
+    EXPECT_EQ(form.status->text(), c.idle);
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), QStringLiteral("waiting for a note..."));
+    ASSERT_TRUE(learn.learned);
+    learn.learned(41);
+    EXPECT_EQ(form.status->text(), c.idle) << "learned";
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), QStringLiteral("waiting for a note..."));
+    form.learn->click();
+    EXPECT_EQ(form.status->text(), c.idle) << "given up";
+    EXPECT_TRUE(form.dropped->isHidden());
+  }
+}
+
+TEST(QtMidiInputDialog, ShowsHowManyMessagesWereLost) {
+  fakes::EnsureQtApp();
+  FakeLearn learn;
+  auto form = QtMidiInputDialog::Build({36, 0, ""}, {{}, "", 1369}, learn, nullptr);
+  EXPECT_FALSE(form.dropped->isHidden());
+  EXPECT_TRUE(form.dropped->text().contains(QStringLiteral("1369"))) << form.dropped->text().toStdString();
+  EXPECT_TRUE(form.dropped->text().startsWith(QStringLiteral("MIDI messages lost")));
 }
 
 // Enter and Space press the focused button (Learn too), Enter in a field is
@@ -101,7 +142,7 @@ TEST(QtMidiInputDialog, TheKeyboardPressesTheFocusedButton) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.focus << " " << QTest::toString(c.key));
     FakeLearn learn;
-    auto form = QtMidiInputDialog::Build({36, 0, ""}, {"Keystation 49"}, learn, nullptr);
+    auto form = QtMidiInputDialog::Build({36, 0, ""}, {{"Keystation 49"}, "", 0}, learn, nullptr);
     form.dialog->setResult(-1);
     auto* buttons = form.dialog->findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);

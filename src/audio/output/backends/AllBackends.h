@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ namespace tessarine {
 // built at the first call, which sets the Pulse client's latency request in
 // the environment: make it on the GUI thread before anything opens.
 const OutputBackends& AllBackends();
+
+// The capture sources a virtual microphone can pass through, one name a
+// line, for --list-microphone-sources: PipeWire's when it runs, else the
+// Pulse server's. False when neither answers.  // GUI thread
+bool ListMicrophoneSources(std::FILE* out);
 
 // The sound system as the options say, from AllBackends.  // GUI thread
 std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error);

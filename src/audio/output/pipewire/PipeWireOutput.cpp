@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "audio/output/FlushToZero.h"
+#include "audio/output/pipewire/PipeWireMicrophone.h"
 
 namespace tessarine {
 
@@ -42,6 +43,7 @@ class PipeWireOutput final : public SoundOutput {
   explicit PipeWireOutput(std::uint32_t frames) : quantum(frames) {}
   ~PipeWireOutput() override {
     Stop();
+    microphones.reset();
     if (loop != nullptr) pw_thread_loop_stop(loop);
     if (stream != nullptr) pw_stream_destroy(stream);
     if (core != nullptr) pw_core_disconnect(core);
@@ -60,6 +62,7 @@ class PipeWireOutput final : public SoundOutput {
     const bool ok = Connect(options, error);
     pw_thread_loop_unlock(loop);
     if (!ok) return false;
+    microphones = std::make_unique<PipeWireMicrophones>(loop, core, quantum);
     // A stream nobody links (no session manager, no sink) is taken but never
     // pulled: say so, so that the next server is tried instead of silence.
     for (int waited = 0; waited < kFirstCycleWaitMs; waited += 10) {
@@ -74,6 +77,8 @@ class PipeWireOutput final : public SoundOutput {
   std::uint32_t SampleRate() const override { return kRate; }
   bool Failed() const override { return failed.load(std::memory_order_acquire); }
   std::string ApiName() const override { return "pipewire"; }
+  // On this output's own connection.
+  MicrophoneHost* Microphones() override { return microphones.get(); }
   // Cycles in which the graph had no buffer for us to fill.
   std::uint64_t Xruns() const override { return missed.load(std::memory_order_relaxed); }
   std::uint32_t BlockFrames() const override { return lastFrames.load(std::memory_order_relaxed); }
@@ -209,6 +214,7 @@ class PipeWireOutput final : public SoundOutput {
   std::atomic<bool> failed{false};
   std::atomic<std::uint64_t> missed{0};
   std::atomic<std::uint32_t> lastFrames{0};
+  std::unique_ptr<PipeWireMicrophones> microphones;
 };
 
 }  // namespace

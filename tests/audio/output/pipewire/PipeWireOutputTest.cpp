@@ -15,90 +15,13 @@
 
 #include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
+#include "audio/output/pipewire/PipeWireServer.h"
 
 namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
 using namespace test;
-
-template <class F>
-bool WaitFor(F&& ready, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
-// PipeWire as a desktop runs it, but all of its own: a session bus, the
-// daemon and the session manager in a fresh runtime folder, and a null sink
-// standing for the speakers.
-class PipeWireServer {
- public:
-  static constexpr const char* kSink = "tess_null";
-
-  explicit PipeWireServer(bool withSessionManager = true) {
-    for (const char* program : {"pipewire", "wireplumber", "dbus-daemon", "pw-cli", "pw-record"})
-      if (!Shell(std::string("command -v ") + program + " >/dev/null 2>&1")) missing = program;
-    if (!missing.empty()) return;
-    char pattern[] = "/tmp/tess-pipewire-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return;
-    dir = pattern;
-    log = dir + "/server.log";
-    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "PIPEWIRE_RUNTIME_DIR"}) setenv(name, dir.c_str(), 1);
-    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir + "/bus").c_str(), 1);
-    unsetenv("PIPEWIRE_REMOTE");
-    pids.push_back(SpawnLogged({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                                "--address=unix:path=" + dir + "/bus"},
-                               log));
-    if (!WaitFor([&] { return std::filesystem::exists(dir + "/bus"); })) return;
-    withManager = withSessionManager;
-    ready = StartDaemon();
-  }
-  ~PipeWireServer() {
-    for (auto it = pids.rbegin(); it != pids.rend(); ++it) Finish(*it);
-    std::error_code ignored;
-    if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
-  }
-  void StopDaemon() {
-    Finish(daemon);
-    pids.erase(std::remove(pids.begin(), pids.end(), daemon), pids.end());  // reaped: its number may come again
-    daemon = -1;
-  }
-  // The daemon, the session manager (unless left out) and the null sink.
-  bool StartDaemon() {
-    daemon = SpawnLogged({"pipewire"}, log);
-    pids.push_back(daemon);
-    if (!WaitFor([] { return Shell("pw-cli info 0 >/dev/null 2>&1"); })) return false;
-    if (withManager) pids.push_back(SpawnLogged({"wireplumber"}, log));
-    const std::string sink = std::string("pw-cli create-node adapter '{ factory.name=support.null-audio-sink node.name=") +
-                             kSink + " media.class=Audio/Sink object.linger=true audio.position=[FL FR] }' >/dev/null 2>&1";
-    return Shell(sink) && WaitFor([] { return Shell(std::string("pw-cli ls Node 2>/dev/null | grep -q ") + kSink); });
-  }
-  std::string Log() const {
-    std::string text;
-    if (FILE* f = std::fopen(log.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
-      std::fclose(f);
-    }
-    return text;
-  }
-
-  std::string missing;
-  std::string dir;
-  std::string log;
-  std::vector<pid_t> pids;
-  pid_t daemon = -1;
-  bool withManager = true;
-  bool ready = false;
-};
-
-#define REQUIRE_SERVER(server)                                                             \
-  if (!(server).missing.empty()) GTEST_SKIP() << (server).missing << " is not installed"; \
-  ASSERT_TRUE((server).ready) << "PipeWire did not start\n" << (server).Log()
 
 TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   PipeWireServer server;
