@@ -394,6 +394,7 @@ TEST(JackOutput, PeriodChangesAreFollowedOnTheSameClient) {
   EXPECT_EQ(ClientsWithPorts(), (std::set<std::string>{"system", "Tessarine", "tess-test-rec"}));
   bool sounded = false;
   const std::size_t silence = recorder.LongestSilenceAfterSound(&sounded);
+  std::printf("jack: the longest silence across the changes was %zu frames\n", silence);
   play.system.reset();
   testing::internal::GetCapturedStderr();
   ASSERT_TRUE(sounded) << "nothing reached the connected client";
