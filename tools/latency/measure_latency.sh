@@ -83,7 +83,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 focus() {  # focus CLASS: waits for the window and gives it the keyboard
   local window=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do  # 30 s: a loaded machine maps windows late
     window=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     sleep 0.05
