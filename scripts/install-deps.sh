@@ -6,13 +6,13 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libxcb-xkb-dev
   librtaudio-dev libasound2-dev   # ALSA's own messages are silenced through its handler
-  librtmidi-dev libjack-jackd2-dev   # MIDI input: the ALSA sequencer through RtMidi, JACK MIDI; the JACK library's messages are silenced
+  librtmidi-dev libjack-jackd2-dev   # MIDI input through RtMidi; the JACK output and JACK MIDI on libjack, whose messages are silenced
   libsamplerate0-dev   # only the mixer benchmark's reference resampler
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   clang-format clang-tidy   # .clang-format and .clang-tidy (by hand, DEVELOPING.md)
   fonts-liberation2
-  jackd2 jack-tools pulseaudio pulseaudio-utils
+  jackd2 jack-tools pulseaudio pulseaudio-utils   # the real-server tests (jackd2 has jack_bufsize, jack_lsp)
   python3              # the layering check
   xvfb xauth xdotool x11-xkb-utils
   openbox   # a window manager for the About box test

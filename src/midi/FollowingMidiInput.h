@@ -16,8 +16,8 @@ namespace tessarine {
 // and the sound's output choose and, at each poll, opens another one when the
 // sound has since moved to (or first found) a JACK server, or its own JACK
 // server went away and may be back. While the sound is away it waits for it,
-// so that the sound's client takes its name on a JACK server first, as at the
-// start. What fails is tried again at the next poll, silently; a move that
+// so that on a JACK server it joins the sound's client, as at the start.
+// What fails is tried again at the next poll, silently; a move that
 // succeeds is told once. While the source is "none" nothing is opened; a
 // source chosen later opens the input then. An input let go (moved, lost) and
 // a change of source let go of what their sources held: the next drain hands

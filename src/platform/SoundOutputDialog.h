@@ -27,6 +27,9 @@ struct SoundOutputStatus {
   std::int64_t latencyFrames = -1;  // the back end's own latency figure; -1 when it has none
   std::int64_t xruns = -1;          // underruns counted so far; -1 when not counted
   bool failed = false;              // the output went away and the program plays on silently
+  // The name this copy has on the sound server (its JACK client's), which
+  // tells two copies apart; empty when it has none.
+  std::string clientName;
 };
 
 // Where the dialog's lists and figures come from, and who puts a choice into

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFont>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "midi/MidiPreferences.h"
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
+#include "platform/jack/JackClient.h"
 #include "platform/qt/QtBackgroundKeysDialog.h"
 #include "platform/qt/QtEventFdWake.h"
 #include "platform/qt/QtNotes.h"
@@ -64,7 +66,15 @@ SoundOutputStatus SoundOutputStatusOf(SoundSystem* sound) {
   if (now.latencyFrames != 0) status.latencyFrames = now.latencyFrames;
   status.xruns = static_cast<std::int64_t>(now.xruns);
   status.failed = !now.playing;
+  status.clientName = JackClient::CurrentName();
   return status;
+}
+
+// The window's title names the copy when the server gave it another name
+// than the plain one (a second copy on the same server).
+void ShowClientName(QtMainWindow& window) {
+  const std::string name = JackClient::CurrentName();
+  window.SetClientName(name == JackClient::kPlainName ? std::string() : name);
 }
 
 // The MIDI library's threads wake the GUI thread through the eventfd.
@@ -126,6 +136,12 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
 
   const std::vector<std::string> args = WindowArguments(QApplication::arguments());
 
+  // The JACK client closes on a thread of its own once the sound and the
+  // MIDI input are gone: the end waits a moment for it, so that the server
+  // is left tidy, but never for a server that stalls.
+  struct FinishJack {
+    ~FinishJack() { JackClient::FinishClosing(std::chrono::milliseconds(1000)); }
+  } finishJack;
   std::unique_ptr<SoundSystem> sound;  // outlives the window
   QtMainWindow window;
   QtServices qtServices(window);
@@ -152,7 +168,12 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
     // Told on the output's watch thread; the window hears it on its own.
     sound->SetListener([&window](bool lost, const std::string& text) {
       QMetaObject::invokeMethod(
-          &window, [&window, lost, text] { window.ShowSoundNote(lost, text); }, Qt::QueuedConnection);
+          &window,
+          [&window, lost, text] {
+            window.ShowSoundNote(lost, text);
+            ShowClientName(window);  // a server found again, or switched to, may have named the copy anew
+          },
+          Qt::QueuedConnection);
     });
     // Started once the listener hears it: its first word is that there is no sound yet.
     if (soundWaiting) sound->Start();
@@ -193,6 +214,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   const std::string midiSource = ChooseMidiSource(midiOptions, LoadMidiSettings(qtServices.Settings()));
   std::unique_ptr<MidiInput> midi = OpenMidi(midiOptions, midiSource, sound.get(), midiWaker);
   services.midi = midi.get();
+  ShowClientName(window);
   // Keys from beside the window: the chord over other windows, the remote
   // control on the session bus, OSC. They reach the core once it exists.
   QtExternalInput externalInput;
@@ -209,7 +231,10 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   services.backgroundKeysDialog = &backgroundKeysDialog;
   services.inputOptions = inputOptions;
   QTimer midiPoll;
-  QObject::connect(&midiPoll, &QTimer::timeout, [&midi] { midi->Poll(); });
+  QObject::connect(&midiPoll, &QTimer::timeout, [&midi, &window] {
+    midi->Poll();
+    ShowClientName(window);  // the MIDI input may have opened the client
+  });
   midiPoll.start(kMidiPollMs);
 
   int result = 0;

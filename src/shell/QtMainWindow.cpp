@@ -215,9 +215,17 @@ void QtMainWindow::SetCopyNote(const std::string& text) {
   ApplyTitle();
 }
 
+void QtMainWindow::SetClientName(const std::string& name) {
+  const QString shown = QString::fromStdString(name);
+  if (shown == clientName_) return;
+  clientName_ = shown;
+  ApplyTitle();
+}
+
 void QtMainWindow::ApplyTitle() {
   QString shown = title_;
   if (!copyNote_.isEmpty()) shown += QStringLiteral("  [") + copyNote_ + QLatin1Char(']');
+  if (!clientName_.isEmpty()) shown += QStringLiteral("  [") + clientName_ + QLatin1Char(']');
   if (!soundNote_.isEmpty()) shown += QStringLiteral("  \u2014  ") + soundNote_;
   setWindowTitle(shown);
 }

@@ -65,6 +65,9 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   // kSoundBackNoteMs once it is back.
   static constexpr int kSoundBackNoteMs = 4000;
   void ShowSoundNote(bool lost, const std::string& text);
+  // The name the sound server gave this copy, shown after the title when it
+  // tells it apart from another copy; empty for none.
+  void SetClientName(const std::string& name);
   // Which copy of the program this is, after the title ("copy 2"); empty for the first.
   void SetCopyNote(const std::string& text);
   // The title the window core last set, without the notes after it.
@@ -93,6 +96,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   QtModifiers modifiers_;
   QString title_;
   QString soundNote_;
+  QString clientName_;
   QString copyNote_;
   QtKeyTranslator translator_;
   QPoint lastMouse_;

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tessarine: %s\n", error.c_str());
     return 2;
   }
-  // A sound system or output this build does not have is refused before anything runs.
+  // A sound system or output this build does not have is refused before
+  // anything runs. This first use builds the table here, on the GUI thread
+  // before any other, as it must (it sets the environment).
   if (!AllBackends().Knows(audio, &error)) {
     std::fprintf(stderr, "tessarine: %s\n", error.c_str());
     return 2;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program on its own X server, playing through RtAudio into a JACK
+# The real program on its own X server, playing through its JACK output into a JACK
 # server with a dummy driver, played by a MIDI client on that server through
 # Tessarine:midi_in; jack_rec records the program's output ports, and the
 # recording must hold the notes' sounds where they start and stop, the bend

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The real program on its own X server, playing through RtAudio into a JACK
+# The real program on its own X server, playing through its JACK output into a JACK
 # server with a dummy driver; jack_rec records the program's output ports
 # while real keys are pressed, and the recording must hold those sounds only.
 # With "late" the program starts before the server, plays silent and must
@@ -23,7 +23,7 @@ jack_use play
 # Key repeat later than any hold here, as in the WAV-output test.
 start_xvfb -ardelay 5000
 
-[ -n "$late" ] || jack_wait_begin --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" \
+[ -n "$late" ] || jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
   "conn:Tessarine:outport 1>system:playback"
 "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -38,7 +38,7 @@ if [ -n "$late" ]; then
     *) echo "FAIL: the title does not say that there is no sound yet: $title"; cat "$work/app.log"; exit 1 ;;
   esac
   start_jackd
-  jack_wait_begin --timeout 20 --print '^Tessarine:' "conn:Tessarine:outport 0>system:playback" \
+  jack_wait_begin --timeout 20 --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
     "conn:Tessarine:outport 1>system:playback"
 fi
 jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }

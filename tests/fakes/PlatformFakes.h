@@ -205,7 +205,7 @@ class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
   }
   std::vector<SoundApiEntry> apis{{"jack", "JACK", {"system"}, false, {}},
                                   {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {}}};
-  SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false};
+  SoundOutputStatus status{"JACK", 48000, 128, 256, 3, false, ""};
   bool accept = true;
   SoundOutputChoice answer;
   int asked = 0;

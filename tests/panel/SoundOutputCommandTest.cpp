@@ -44,7 +44,7 @@ TEST(SoundOutputCommand, StoresOnlyAnAcceptedChoiceAndPutsItIntoEffect) {
   fakes::FakeSoundOutput dialog;
   fakes::RecordingNotes notes;
   dialog.apis = kApis;
-  dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true};
+  dialog.status = {"PulseAudio", 44100, 256, 1024, -1, true, ""};
 
   dialog.accept = false;
   dialog.answer = {"jack", "system", 0};

@@ -100,6 +100,21 @@ TEST_F(QtChildControls, SoundNoteFollowsTheTitleUntilTheOutputIsBack) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("other  using:  Kit"));
 }
 
+// A second copy's client name stands after the title, through title changes
+// and beside a sound note; the plain name (given as none) shows nothing.
+TEST_F(QtChildControls, ClientNameTellsTheCopyApartInTheTitle) {
+  window.SetTitle("song  using:  Kit");
+  window.SetClientName("Tessarine-01");
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("song  using:  Kit  [Tessarine-01]"));
+  window.SetTitle("other  using:  Kit");
+  window.ShowSoundNote(true, "no sound: JACK was lost; trying again");
+  EXPECT_EQ(window.windowTitle(),
+            QString::fromUtf8("other  using:  Kit  [Tessarine-01]  \u2014  no sound: JACK was lost; trying again"));
+  window.SetClientName("");
+  EXPECT_EQ(window.windowTitle(),
+            QString::fromUtf8("other  using:  Kit  \u2014  no sound: JACK was lost; trying again"));
+}
+
 TEST_F(QtChildControls, MouseMessagesReachTheCoreAndALeftPressTakesTheFocus) {
   RecordingOwner owner(client);
   auto field = window.CreateEditControl(1093, 0, 0, RectFromSize(10, 10, 30, 12), "center", &owner);

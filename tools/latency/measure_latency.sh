@@ -83,7 +83,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 focus() {  # focus CLASS: waits for the window and gives it the keyboard
   local window=""
-  for _ in $(seq 200); do
+  for _ in $(seq 600); do  # 30 s: a loaded machine maps windows late
     window=$(xdotool search --onlyvisible --class "$1" 2>/dev/null | head -n1)
     [ -n "$window" ] && break
     sleep 0.05
@@ -203,8 +203,10 @@ PY
   wait_for 100 sh -c 'pactl list short sources | grep -q tess_fake_mic'
 }
 
-# xruns: JACK's count during the presses, and while 47 keys sound together
-# (-: not counted there).
+# xruns: JACK's count during the presses, and while 47 keys are held
+# together (the program sounds them all; the floor's bare client, which
+# holds them in its own window, sounds one level: the server's own xruns
+# on this machine, beside which the program's are read; -1: not counted).
 printf '%-14s %8s %8s %8s %8s %6s %6s %6s\n' output median p95 min max n xruns xruns47
 status=0
 for output in $outputs; do
@@ -217,7 +219,7 @@ for output in $outputs; do
           chord_ms=0 run_probe "$output" "$probe" jack Tessarine --midi=Tessarine:midi_in --note="$note"; } || status=1 ;;
     bare*)
       { start_jackd "${output#bare}" && spawn "$XDG_RUNTIME_DIR/bare.log" "$probe" bare-jack && focus bare &&
-          chord_ms=0 run_probe "$output" "$probe" jack Bare; } || status=1 ;;
+          run_probe "$output" "$probe" jack Bare; } || status=1 ;;
     pulseaudio)
       { start_pulseaudio && start_tessarine && run_probe "$output" "$probe" pulse tess_null.monitor; } || status=1 ;;
     pipewire)

@@ -19,14 +19,6 @@ bool OutputBackend::Answers(std::string_view wanted) const {
 
 void OutputBackends::Add(OutputBackend backend) { entries.push_back(std::move(backend)); }
 
-void OutputBackends::Put(OutputBackend backend) {
-  const auto it =
-      std::find_if(entries.begin(), entries.end(), [&](const OutputBackend& b) { return b.name == backend.name; });
-  if (it == entries.end())
-    entries.push_back(std::move(backend));
-  else
-    *it = std::move(backend);
-}
 
 bool OutputBackends::Knows(const AudioOptions& options, std::string* error) const {
   const struct {

@@ -41,9 +41,6 @@ struct OutputBackend {
 class OutputBackends {
  public:
   void Add(OutputBackend backend);
-  // Puts `backend` in the place of the entry of its name, which keeps its
-  // place in the order; adds it when there is none.
-  void Put(OutputBackend backend);
   // By name or alias; null when there is none.
   const OutputBackend* Find(std::string_view name) const;
   const std::vector<OutputBackend>& All() const { return entries; }

@@ -215,6 +215,15 @@ void OutputWatchdog::Watch() {
           nextTry = now + output_watch::kRetryPeriod;
         }
       }
+    } else if (current.output && current.output->TellsLoss() && !current.output->Failed()) {
+      // Its server stalls but has not let it go: it plays again as soon as
+      // it calls again, on the same connections.
+      const std::uint64_t calls = current.gate->calls.load(std::memory_order_relaxed);
+      if (calls != seen && ResumeLocked(lock, &message)) {
+        seen = calls;
+        lastProgress = Clock::now();
+        firstProgress = {};
+      }
     } else if (reopen && now >= nextTry) {
       std::string error;
       if (TryReopen(lock, &error, &message)) {
@@ -250,6 +259,27 @@ void OutputWatchdog::FailOverLocked(const std::string& why, std::string* message
   // At the start the program has said already why there is no sound.
   if (!neverOpened) std::fputs(output_watch::kFailedMessage, stderr);
   *message = why;
+}
+
+bool OutputWatchdog::ResumeLocked(std::unique_lock<std::mutex>& lock, std::string* message) {
+  const std::uint64_t startedIn = generation;
+  lock.unlock();
+  std::unique_lock<std::mutex> change(changing);
+  lock.lock();
+  // A switch made meanwhile has put another output in its place.
+  if (generation != startedIn || !failed.load(std::memory_order_acquire) || !current.output) return false;
+  current.gate->fade.store(Gate::kIn, std::memory_order_release);
+  HandOver(current.gate.get(), current.output->SampleRate());
+  failed.store(false, std::memory_order_release);
+  Path clock = std::move(fallback);
+  lock.unlock();
+  clock.Clear();
+  Attach();  // detached at the failover
+  change.unlock();
+  lock.lock();
+  std::fputs(output_watch::kBackMessage, stderr);
+  *message = "sound is back: " + name;
+  return true;
 }
 
 namespace {

@@ -50,8 +50,10 @@ using OutputListener = std::function<void(bool lost, const std::string& message)
 // a null clock takes over pulling the mix, so voices keep advancing in real
 // time and passes still end. With a reopener, the output is opened again
 // every kRetryPeriod off the audio thread, and sound resumes by itself once
-// it opens. Whichever output takes the mix, the mix follows its rate. Another
-// output may be put in the place of the running one while it plays (Switch).
+// it opens. An output that tells its loss itself (TellsLoss) and has not is
+// only stalled: it is not opened again but takes the mix back when it calls.
+// Whichever output takes the mix, the mix follows its rate. Another output
+// may be put in the place of the running one while it plays (Switch).
 class OutputWatchdog final {
  public:
   // `name` names the output in what the listener is told.
@@ -133,8 +135,12 @@ class OutputWatchdog final {
   void Watch();
   // Under `mutex` and `changing`; the words for the listener are left in `message`.
   void FailOverLocked(const std::string& why, std::string* message);
-  // Called and returns with `lock` held; lets it go while the output opens.
+  // Called and return with `lock` held; let it go while the output opens or
+  // the companion is attached.
   bool TryReopen(std::unique_lock<std::mutex>& lock, std::string* error, std::string* message);
+  // The stalled output calls again: it takes the mix back. False when
+  // another output was switched in meanwhile.
+  bool ResumeLocked(std::unique_lock<std::mutex>& lock, std::string* message);
   // Under `changing`, with `mutex` not held.
   void Attach();
   void Detach();

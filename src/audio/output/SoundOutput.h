@@ -24,6 +24,10 @@ class SoundOutput {
   // True once a started output has stopped for good by itself (the sound
   // server went away, the device disappeared).  // any thread
   virtual bool Failed() const { return false; }
+  // True for an output that makes Failed() true itself as soon as its server
+  // is gone (a JACK client is told at once). A gap in its calls is then the
+  // server stalling: the output is kept, and plays again when it calls again.
+  virtual bool TellsLoss() const { return false; }
 
   // True for an output on the program's own clock (null, WAV file): nothing
   // outside can take it away, so nobody needs to watch it.

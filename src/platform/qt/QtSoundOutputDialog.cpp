@@ -24,12 +24,15 @@ QString SoundOutputStatusText(const SoundOutputStatus& now) {
   if (now.frames != 0) playing += QString(", %1 frames a block").arg(now.frames);
   lines << playing;
   if (now.failed) lines << "The sound output has stopped; the program plays on silently and tries again.";
+  if (!now.clientName.empty()) lines << "Client name on the server: " + Q(now.clientName);
+  // The sound system's own figure for the program's stream, from the mix to
+  // the device (on JACK the playback ports' latency), so it is said as such.
   if (now.latencyFrames >= 0 && now.rate != 0)
-    lines << QString("Latency the output reports: %1 ms (%2 frames)")
+    lines << QString("Output latency the sound system reports for this stream: %1 ms (%2 frames)")
                  .arg(1000.0 * double(now.latencyFrames) / now.rate, 0, 'f', 1)
                  .arg(now.latencyFrames);
   else
-    lines << "Latency the output reports: not known";
+    lines << "Output latency the sound system reports for this stream: not known";
   lines << (now.xruns >= 0 ? QString("Underruns so far: %1").arg(now.xruns) : QString("Underruns so far: not counted"));
   return lines.join('\n');
 }

@@ -83,7 +83,7 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
       table,
       [&] {
         ++asked;
-        return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false};
+        return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false, ""};
       },
       [&](const SoundOutputChoice& choice, std::string* why) {
         used.push_back(choice);

@@ -26,7 +26,9 @@ using namespace std::chrono_literals;
 // then after `goodBlocks` fails in the chosen way.
 class FakeServerOutput final : public SoundOutput {
  public:
-  enum class Failure { SaysSo, GoesQuiet, SaysSoButKeepsCalling };
+  // Stalls: its calls stop for `stall` and then go on (a server that was
+  // stopped for a while); with `stallThenFail` it says it failed after.
+  enum class Failure { SaysSo, GoesQuiet, SaysSoButKeepsCalling, Stalls };
   FakeServerOutput(Failure f, int blocksBeforeFailing) : failure(f), goodBlocks(blocksBeforeFailing) {}
   ~FakeServerOutput() override { Stop(); }
   std::uint32_t SampleRate() const override { return 48000; }
@@ -41,8 +43,12 @@ class FakeServerOutput final : public SoundOutput {
   }
   bool Failed() const override { return failed.load(); }
   bool OwnClock() const override { return ownClock; }
+  bool TellsLoss() const override { return tellsLoss; }
 
   bool ownClock = false;
+  bool tellsLoss = false;
+  std::chrono::milliseconds stall{0};
+  bool stallThenFail = false;
 
   std::atomic<int> loudBlocks{0};
   // What it got once the test, by `check`, said the failure is known. Shared,
@@ -59,7 +65,13 @@ class FakeServerOutput final : public SoundOutput {
   void Run(AudioSource& source) {
     std::vector<float> block(2 * 240);
     for (int n = 0; running; ++n) {
-      if (n == goodBlocks) {
+      if (n == goodBlocks && failure == Failure::Stalls) {
+        std::this_thread::sleep_for(stall);
+        if (stallThenFail) {
+          failed = true;
+          return;
+        }
+      } else if (n == goodBlocks) {
         if (failure == Failure::GoesQuiet) return;
         failed = true;
         if (failure == Failure::SaysSo) return;
@@ -202,6 +214,59 @@ TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
   EXPECT_NE(heard[0].second.find("Fake"), std::string::npos) << heard[0].second;
   EXPECT_FALSE(heard[1].first);
   EXPECT_NE(heard[1].second.find("Fake"), std::string::npos) << heard[1].second;
+}
+
+// An output whose server tells its clients when it is gone (JACK) stalls
+// for two seconds, longer than a retry period: it is not opened again, and
+// when its calls come again it takes the mix back itself, on the same
+// stream. One that says it failed after the stall is opened again as any.
+TEST(OutputFailover, StalledOutputThatTellsItsLossIsWaitedFor) {
+  const struct {
+    const char* name;
+    bool tellsLoss;
+    bool failsAfter;
+    bool reopened;
+  } cases[] = {{"it tells its loss and comes back", true, false, false},
+               {"it tells its loss and then fails", true, true, true},
+               {"it cannot tell its loss", false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<int> tries{0};
+    auto reopen = [&](std::string*) -> std::unique_ptr<SoundOutput> {
+      ++tries;
+      return std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSo, 1 << 30);
+    };
+    auto fake = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::Stalls, 10);
+    fake->tellsLoss = c.tellsLoss;
+    fake->stall = 2000ms;
+    fake->stallThenFail = c.failsAfter;
+    FakeServerOutput* output = fake.get();
+    std::mutex mutex;
+    std::vector<bool> heard;
+    testing::internal::CaptureStderr();
+    {
+      SoundSystem system(std::move(fake), 200ms, reopen, "Fake");
+      system.SetListener([&](bool lost, const std::string&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        heard.push_back(lost);
+      });
+      ASSERT_TRUE(system.Start());
+      std::unique_ptr<SoundBuffer> sample;
+      auto looping = DcVoice(system.Device(), &sample, 4800);
+      looping->Play(ds::kPlayLooping);
+      ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 3s));
+      ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s));
+      EXPECT_EQ(tries.load() > 0, c.reopened) << tries << " tries";
+      if (!c.reopened) {
+        // The stalled output itself plays the mix again.
+        const int before = output->loudBlocks.load();
+        EXPECT_TRUE(WaitUntil([&] { return output->loudBlocks.load() > before + 5; }, 3s));
+      }
+    }
+    testing::internal::GetCapturedStderr();
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  }
 }
 
 // No sound server at the start: the silent clock plays and the window is

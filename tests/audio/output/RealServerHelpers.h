@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests against real sound servers share: starting and ending the
-// servers' programs, and reading back and measuring what was recorded.
+// servers' programs (a JACK server among them), reading back and measuring
+// what was recorded, and playing through a server that is killed and
+// started again.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,11 +21,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "audio/mixer/TestVoice.h"
+#include "audio/output/backends/AllBackends.h"
 #include "audio/wav/WavReader.h"
 
 extern char** environ;
@@ -78,6 +85,87 @@ inline std::vector<std::int16_t> ReadStereoWav(const std::string& path) {
   return samples;
 }
 
+inline pid_t Spawn(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+inline bool OnPath(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1"); }
+
+inline std::string CommandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, got);
+    pclose(pipe);
+  }
+  return out;
+}
+
+// Sets an environment variable for the life of the object, then puts back
+// what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* n, const std::string& value) : name(n) {
+    if (const char* old = std::getenv(n)) previous = old;
+    hadPrevious = std::getenv(n) != nullptr;
+    setenv(n, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (hadPrevious)
+      setenv(name, previous.c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name;
+  std::string previous;
+  bool hadPrevious = false;
+};
+
+// A JACK server of the test's own with the dummy driver (at 48 kHz unless
+// launched at another rate), under a private name that the program's clients
+// find through the environment.
+class JackServer {
+ public:
+  explicit JackServer(bool launch = true, unsigned framesPerPeriod = 256) : period(framesPerPeriod) {
+    name = "tess-test-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    if (launch) ready = Launch();
+  }
+  ~JackServer() {
+    if (pid > 0) kill(pid, SIGCONT);
+    Finish(pid);
+  }
+  // Starts the server (again) under the same name; true once it answers.
+  bool Launch(unsigned rate = 48000) {
+    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", std::to_string(rate), "-p",
+                 std::to_string(period)});
+    for (int i = 0; i < 100 && pid > 0; ++i) {
+      if (Shell("jack_lsp >/dev/null 2>&1")) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Kill() {
+    Finish(pid);
+    pid = -1;
+  }
+  std::string name;
+  unsigned period;
+  pid_t pid = -1;
+  bool ready = false;
+};
+
 struct ToneCount {
   int windows = 0;
   int toneWindows = 0;
@@ -121,6 +209,101 @@ inline std::unique_ptr<SoundBuffer> ToneVoice(SoundDevice& device, std::unique_p
   return MakeMonoVoice(device, sample, 48000, 48000 / 1000 * 48, [](int i) {
     return static_cast<std::int16_t>(16384 * std::sin(2 * M_PI * 1000 * i / 48000.0));
   }, 1);
+}
+
+// What the sound system told its listener, in order.
+class HeardEvents {
+ public:
+  void Add(bool lost, const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex);
+    events.emplace_back(lost, text);
+  }
+  std::vector<std::pair<bool, std::string>> All() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return events;
+  }
+
+ private:
+  std::mutex mutex;
+  std::vector<std::pair<bool, std::string>> events;
+};
+
+inline double ProcessCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+template <typename Condition>
+bool WaitUpTo(std::chrono::milliseconds limit, Condition done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Plays a tone through `api`, kills the server, and starts it again: while
+// it is away no thread spins, the window is told, and the tone comes back by
+// itself. `record` gets about a second of what the server plays.
+template <typename Server, typename Record>
+void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) {
+  AudioOptions options;
+  options.api = api;
+  std::string error;
+  HeardEvents heard;  // before the system, which may tell it to the end
+  testing::internal::CaptureStderr();
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
+  system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(ds::kPlayLooping);
+  // Long enough for the output to settle, so a gap in its calls counts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  EXPECT_FALSE(system->FailedOver());
+
+  server.Kill();
+  const auto killed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(5000), [&] { return system->FailedOver(); }));
+  const auto noticed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - killed);
+  std::printf("%s: the lost server was noticed after %lld ms\n", api, static_cast<long long>(noticed.count()));
+  std::fflush(stdout);
+  ASSERT_FALSE(heard.All().empty());
+  EXPECT_TRUE(heard.All().front().first) << "the first word is of the loss";
+  EXPECT_FALSE(system->Status().playing);
+
+  // While the server is away the silent clock plays and the retries come
+  // every second or two: a small fraction of one core, where a thread
+  // spinning in failing writes would take all of it.
+  const double cpuBefore = ProcessCpuSeconds();
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  const double cpu = ProcessCpuSeconds() - cpuBefore;
+  std::printf("%s: %.3f s of CPU in 2 s without the server\n", api, cpu);
+  EXPECT_LT(cpu, 0.5) << "a thread spins while the server is away";
+
+  ASSERT_TRUE(server.Launch()) << "the server did not start again";
+  const bool back =
+      WaitUpTo(std::chrono::milliseconds(20000), [&] { return !system->FailedOver() && heard.All().size() >= 2; });
+  if (!back) {
+    system.reset();
+    FAIL() << "the sound did not come back:\n" << testing::internal::GetCapturedStderr();
+  }
+  const auto events = heard.All();
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_FALSE(events[1].first);
+  EXPECT_NE(events[1].second.find("back"), std::string::npos) << events[1].second;
+  EXPECT_TRUE(system->Status().playing);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  const std::vector<std::int16_t> rec = record();
+  system.reset();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(output_watch::kFailedMessage), std::string::npos) << err;
+  EXPECT_NE(err.find(output_watch::kBackMessage), std::string::npos) << err;
+  ExpectMostlyTone(rec, "", " after the restart");
 }
 
 // The amplitude of a `hz` tone in the left channel (48 kHz), the median of

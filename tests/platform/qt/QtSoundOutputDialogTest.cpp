@@ -17,7 +17,7 @@ const std::vector<SoundApiEntry> kApis = {
     {"jack", "JACK", {"system"}, false, {}},
     {"pulse", "PulseAudio", {"Default Device", "Null Output"}, true, {"0: Default Device (default)", "1: Null Output"}},
 };
-const SoundOutputStatus kNow{"PulseAudio", 44100, 256, 882, 2, false};
+const SoundOutputStatus kNow{"PulseAudio", 44100, 256, 882, 2, false, ""};
 
 class QtSoundOutputDialogTest : public ::testing::Test {
  protected:
@@ -73,14 +73,14 @@ TEST_F(QtSoundOutputDialogTest, StatusSaysWhatTheOutputReports) {
     QStringList expected;
   };
   const Case cases[] = {
-      {{"JACK", 48000, 128, 256, 0, false},
-       {"Now: JACK, 48000 Hz, 128 frames a block", "Latency the output reports: 5.3 ms (256 frames)",
-        "Underruns so far: 0"}},
-      {{"PulseAudio", 44100, 0, -1, -1, true},
+      {{"JACK", 48000, 128, 128, 0, false, "Tessarine-01"},
+       {"Now: JACK, 48000 Hz, 128 frames a block", "Client name on the server: Tessarine-01",
+        "Output latency the sound system reports for this stream: 2.7 ms (128 frames)", "Underruns so far: 0"}},
+      {{"PulseAudio", 44100, 0, -1, -1, true, ""},
        {"Now: PulseAudio, 44100 Hz", "The sound output has stopped; the program plays on silently and tries again.",
-        "Latency the output reports: not known", "Underruns so far: not counted"}},
-      {{"no sound", 0, 0, 100, 7, false},
-       {"Now: no sound", "Latency the output reports: not known", "Underruns so far: 7"}},
+        "Output latency the sound system reports for this stream: not known", "Underruns so far: not counted"}},
+      {{"no sound", 0, 0, 100, 7, false, ""},
+       {"Now: no sound", "Output latency the sound system reports for this stream: not known", "Underruns so far: 7"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(SoundOutputStatusText(c.now).split('\n'), c.expected);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "audio/output/jack/JackOutput.h"
 #include "audio/output/rtaudio/RtAudioOutput.h"
 #ifdef TESS_HAVE_PIPEWIRE
 #include "audio/output/pipewire/PipeWireMicrophone.h"
@@ -46,12 +47,15 @@ OutputBackends WithPulseMicrophones(const OutputBackends& table) {
 const OutputBackends& AllBackends() {
   static const OutputBackends table = [] {
     OutputBackends t = BuiltinBackends();
+    AddJackBackend(&t);
+#ifdef TESS_HAVE_PULSE
+    AddPulseBackend(&t);  // RtAudio adds no Pulse output beside it
+#endif
     AddRtAudioBackends(&t);
 #ifdef TESS_HAVE_PIPEWIRE
     AddPipeWireBackend(&t);
 #endif
 #ifdef TESS_HAVE_PULSE
-    AddPulseBackend(&t);  // in the place of RtAudio's
     t = WithPulseMicrophones(t);
 #endif
     return t;

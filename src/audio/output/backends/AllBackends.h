@@ -11,7 +11,9 @@
 namespace tessarine {
 
 // Every back end this build has: the program's own outputs and each sound
-// system it was built with. A new back end is added here, once.
+// system it was built with. A new back end is added here, once. The table is
+// built at the first call, which sets the Pulse client's latency request in
+// the environment: make it on the GUI thread before anything opens.
 const OutputBackends& AllBackends();
 
 // The capture sources a virtual microphone can pass through, one name a

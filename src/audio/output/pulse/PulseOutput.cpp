@@ -376,7 +376,7 @@ void AddPulseBackend(OutputBackends* backends) {
   backend.server = true;
   backend.open = [](const AudioOptions& options, std::string* error) { return OpenPulseOutput(options, error); };
   backend.listDevices = &ListPulseSinks;
-  backends->Put(std::move(backend));
+  backends->Add(std::move(backend));
 }
 
 }  // namespace tessarine

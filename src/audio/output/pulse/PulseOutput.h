@@ -20,8 +20,8 @@ std::unique_ptr<SoundOutput> OpenPulseOutput(const AudioOptions& options, std::s
 // False when no server answers.  // GUI thread
 bool ListPulseSinks(std::vector<OutputDeviceInfo>* devices, std::string* error);
 
-// The "pulse" back end: takes the place of an entry of that name (RtAudio's)
-// where there is one, else is added.
+// Adds the "pulse" back end; added before RtAudio's, it keeps RtAudio from
+// adding its own.
 void AddPulseBackend(OutputBackends* backends);
 
 }  // namespace tessarine

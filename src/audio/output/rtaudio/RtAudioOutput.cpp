@@ -6,14 +6,18 @@
 #if defined(TESS_HAVE_ALSA)
 #include <alsa/asoundlib.h>
 #endif
-#include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,42 +32,48 @@ constexpr const char* kStreamName = "Tessarine";
 // key sounds within 25 ms (p95) on PulseAudio 16; an underrun there makes
 // the server widen its own wake-up margin.
 constexpr const char* kPulseLatencyMs = "10";
+// How long a closing output waits for its stream to close; a stream whose
+// server stalls is left to close on a thread of its own.
+constexpr std::chrono::milliseconds kCloseWait{1000};
 
-class RtAudioOutput;
+// What the stream's callback reaches. It outlives the stream: it is freed
+// only with the RtAudio object, once its stream has closed, so a callback
+// that comes late (its server stalled, then went on) never finds it gone.
+struct StreamState {
+  // Where the callback renders to; null: silence.
+  std::atomic<AudioSource*> source{nullptr};
+  std::atomic<bool> rendering{false};  // inside the source's Render
+  std::atomic<bool> failed{false};
+  std::atomic<std::uint64_t> xruns{0};
+};
 
 // RtAudio's error callback has no user data. The errors that matter while
 // playing (a write that fails because the server went away) are raised on
 // the stream's own thread, inside the same loop that calls our callback, so
-// the callback leaves its output here for the error callback to find.
-thread_local RtAudioOutput* renderingOutput = nullptr;
+// the callback leaves its state here for the error callback to find.
+thread_local StreamState* renderingState = nullptr;
 
 void OnStreamError(RtAudioError::Type type, const std::string& message);
 
 #if defined(TESS_HAVE_ALSA)
 void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
-void QuietJack(const char*) {}
 
-// The sound libraries print their own complaints on stderr (ALSA on every
-// probe without a card, JACK on every probe without a server); the program
-// says what went wrong itself, in words that help.
+// ALSA prints its own complaints on stderr on every probe without a card;
+// the program says what went wrong itself, in words that help.
 void SilenceSoundLibraries() {
-  static const bool done = [] {
 #if defined(TESS_HAVE_ALSA)
+  static const bool done = [] {
     snd_lib_error_set_handler(&QuietAlsa);
-#endif
-    jack_set_error_function(&QuietJack);
-    jack_set_info_function(&QuietJack);
     return true;
   }();
   (void)done;
+#endif
 }
 
 // The reason a back end cannot be opened, in words a user can act on.
 std::string NoDevice(RtAudio::Api api) {
   switch (api) {
-    case RtAudio::UNIX_JACK:
-      return "the JACK server is not running (start it; with PipeWire, start Tessarine under pw-jack)";
     case RtAudio::LINUX_PULSE:
       return "no PulseAudio or PipeWire sound server is running";
     case RtAudio::LINUX_ALSA:
@@ -100,31 +110,50 @@ bool FindDevice(RtAudio::Api api, RtAudio& audio, const std::string& wanted, uns
   return false;
 }
 
-class RtAudioOutput final : public SoundOutput {
- public:
-  RtAudioOutput(RtAudio::Api which, std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
-      : api(which), audio(std::move(a)), deviceId(id), rate(r), frames(f) {}
-  ~RtAudioOutput() override {
-    if (ServerGone()) {
-      // The JACK server is gone. RtAudio closes the stream on a thread of its
-      // own; stopping it here would wait for good on a process thread that
-      // no longer runs, closing it too would close it twice. Give RtAudio
-      // its time; if it is still at it, let the object go rather than free
-      // it under that thread (a few kilobytes once per lost server).
-      for (int i = 0; i < 20 && audio->isStreamOpen(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      if (audio->isStreamOpen()) {
-        (void)audio.release();
-        return;
-      }
-    }
-    Stop();
+// Closes the stream and frees the RtAudio object with the state its
+// callback reaches, in that order, on a thread of its own; waits for that
+// up to kCloseWait. Closing joins the stream's thread, which a stalled server
+// holds in a write until it goes on or goes away: the program does not wait
+// for that, and nothing the thread may still touch is freed before.
+void CloseAside(std::unique_ptr<RtAudio> audio, std::unique_ptr<StreamState> state) {
+  struct Closing {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  auto closing = std::make_shared<Closing>();
+  auto work = [closing, audio = std::shared_ptr<RtAudio>(std::move(audio)),
+               state = std::shared_ptr<StreamState>(std::move(state))]() mutable {
     try {
       if (audio->isStreamOpen()) audio->closeStream();
     } catch (const RtAudioError&) {
     }
+    audio.reset();
+    state.reset();
+    std::lock_guard<std::mutex> lock(closing->mutex);
+    closing->closed = true;
+    closing->done.notify_all();
+  };
+  try {
+    std::thread(work).detach();
+  } catch (const std::system_error&) {
+    work();
+    return;
+  }
+  std::unique_lock<std::mutex> lock(closing->mutex);
+  closing->done.wait_for(lock, kCloseWait, [&] { return closing->closed; });
+}
+
+class RtAudioOutput final : public SoundOutput {
+ public:
+  RtAudioOutput(std::unique_ptr<RtAudio> a, unsigned id, unsigned r, unsigned f)
+      : audio(std::move(a)), state(std::make_unique<StreamState>()), deviceId(id), rate(r), frames(f) {}
+  ~RtAudioOutput() override {
+    Stop();
+    CloseAside(std::move(audio), std::move(state));
   }
 
-  // The stream is opened once, with this output as its user data: Start only
+  // The stream is opened once, with the state as its user data: Start only
   // hands it the source, so no reopening is needed.
   bool Open(std::string* error) {
     RtAudio::StreamParameters params;
@@ -134,7 +163,8 @@ class RtAudioOutput final : public SoundOutput {
     options.flags = RTAUDIO_MINIMIZE_LATENCY;
     options.streamName = kStreamName;
     try {
-      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, this, &options, &OnStreamError);
+      audio->openStream(&params, nullptr, RTAUDIO_FLOAT32, rate, &frames, &Callback, state.get(), &options,
+                        &OnStreamError);
       rate = audio->getStreamSampleRate();
       latency = static_cast<std::uint32_t>(audio->getStreamLatency());
     } catch (const RtAudioError& e) {
@@ -145,106 +175,74 @@ class RtAudioOutput final : public SoundOutput {
   }
 
   std::uint32_t SampleRate() const override { return rate; }
-  bool Failed() const override { return failed.load(std::memory_order_acquire); }
+  bool Failed() const override { return state->failed.load(std::memory_order_acquire); }
   std::uint32_t BlockFrames() const override { return frames; }
   std::string ApiName() const override { return RtAudio::getApiName(audio->getCurrentApi()); }
   std::uint32_t LatencyFrames() const override { return latency; }
-  std::uint64_t Xruns() const override { return xruns.load(std::memory_order_relaxed); }
-  void MarkFailed() noexcept { failed.store(true, std::memory_order_release); }
+  std::uint64_t Xruns() const override { return state->xruns.load(std::memory_order_relaxed); }
 
   bool Start(AudioSource& s) override {
-    source.store(&s, std::memory_order_release);
+    state->source.store(&s, std::memory_order_seq_cst);
     try {
       if (!audio->isStreamRunning()) audio->startStream();
-      started = true;
     } catch (const RtAudioError& e) {
       std::fprintf(stderr, "Tessarine: the sound output did not start (%s).\n", e.getMessage().c_str());
-      source.store(&silence, std::memory_order_release);
+      Stop();
       return false;
     }
     return true;
   }
 
+  // The stream runs on, silent, until it is closed: stopping it waits for
+  // the server (a drain), which may stall.
   void Stop() override {
-    // Stopping a JACK stream waits for its process thread, which a lost
-    // server no longer runs.
-    if (!ServerGone()) {
-      try {
-        if (audio->isStreamOpen() && audio->isStreamRunning()) audio->stopStream();
-      } catch (const RtAudioError&) {
-      }
-    }
-    started = false;
-    source.store(&silence, std::memory_order_release);
+    state->source.store(nullptr, std::memory_order_seq_cst);
+    while (state->rendering.load(std::memory_order_seq_cst)) std::this_thread::yield();
   }
 
  private:
   static int Callback(void* out, void*, unsigned int n, double, RtAudioStreamStatus status, void* user) {
-    auto* self = static_cast<RtAudioOutput*>(user);  // audio thread
-    renderingOutput = self;
-    self->calls.fetch_add(1, std::memory_order_relaxed);
-    if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0) self->xruns.fetch_add(1, std::memory_order_relaxed);
+    auto* s = static_cast<StreamState*>(user);  // audio thread
+    renderingState = s;
+    if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0) s->xruns.fetch_add(1, std::memory_order_relaxed);
     SetFlushToZero();
     auto* stereo = static_cast<float*>(out);
-    if (self->failed.load(std::memory_order_acquire)) {
+    if (s->failed.load(std::memory_order_acquire)) {
       // The writes fail at once when the server is gone, so the stream's
       // thread would spin through them; aborting parks it instead.
       std::fill(stereo, stereo + 2 * static_cast<std::size_t>(n), 0.0f);
       return 2;
     }
-    self->source.load(std::memory_order_acquire)->Render(stereo, n);
+    s->rendering.store(true, std::memory_order_seq_cst);
+    AudioSource* from = s->source.load(std::memory_order_seq_cst);
+    if (from != nullptr)
+      from->Render(stereo, n);
+    else
+      std::fill(stereo, stereo + 2 * static_cast<std::size_t>(n), 0.0f);
+    s->rendering.store(false, std::memory_order_release);
     return 0;
   }
 
-  // True when no callback came for a good while (the server is gone).
-  bool Stalled() {
-    const std::uint64_t before = calls.load(std::memory_order_relaxed);
-    for (int i = 0; i < 40; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (calls.load(std::memory_order_relaxed) != before) return false;
-    }
-    return true;
-  }
-  // A started JACK stream whose calls have stopped: its server went away.
-  bool ServerGone() { return api == RtAudio::UNIX_JACK && started && audio->isStreamOpen() && Stalled(); }
-
-  // Plays nothing: stands in for the source while the output is stopped.
-  class Silence final : public AudioSource {
-   public:
-    void Render(float* stereo, std::uint32_t n) noexcept override { std::fill(stereo, stereo + 2 * n, 0.0f); }
-    void RenderInt16(std::int16_t* stereo, std::uint32_t n) noexcept override {
-      std::fill(stereo, stereo + 2 * n, std::int16_t{0});
-    }
-  };
-  const RtAudio::Api api;
   std::unique_ptr<RtAudio> audio;
+  std::unique_ptr<StreamState> state;
   unsigned deviceId;
   unsigned rate;
   unsigned frames;
   std::uint32_t latency = 0;
-  Silence silence;
-  std::atomic<AudioSource*> source{&silence};
-  std::atomic<bool> failed{false};
-  bool started = false;  // by Start, until Stop
-  std::atomic<std::uint64_t> xruns{0};
-  std::atomic<std::uint64_t> calls{0};
 };
 
 void OnStreamError(RtAudioError::Type type, const std::string& message) {
   // Errors of the program's own calls (opening, stopping) are caught where
   // they are made; an underrun is only an xrun, counted from the status.
-  RtAudioOutput* out = renderingOutput;
-  if (out == nullptr || type == RtAudioError::DEBUG_WARNING) return;
+  StreamState* s = renderingState;
+  if (s == nullptr || type == RtAudioError::DEBUG_WARNING) return;
   if (message.find("underrun") != std::string::npos) return;
-  out->MarkFailed();
+  s->failed.store(true, std::memory_order_release);
 }
 
 std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& options, std::string* error) {
   SilenceSoundLibraries();
   try {
-    // Chosen by name or by default, the Pulse path asks for a small latency
-    // (a user's own setting stands).
-    if (api == RtAudio::LINUX_PULSE) setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);
     auto audio = std::make_unique<RtAudio>(api);
     audio->showWarnings(false);
     unsigned id = 0;
@@ -255,7 +253,7 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
       return nullptr;
     }
     auto out = std::make_unique<RtAudioOutput>(
-        api, std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate),
+        std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate),
         options.frames);
     if (out->Open(error)) return out;
     if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
@@ -304,18 +302,21 @@ void AddRtAudioBackends(OutputBackends* backends) {
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   for (RtAudio::Api api : apis) {
+    // JACK has an output of its own, on the program's one JACK client; a
+    // native Pulse output may have come first too.
+    if (api == RtAudio::UNIX_JACK || backends->Find(RtAudio::getApiName(api)) != nullptr) continue;
     OutputBackend backend;
     backend.name = RtAudio::getApiName(api);
-    if (api == RtAudio::LINUX_PULSE) backend.aliases = {"pulseaudio", "pipewire"};
-    switch (api) {
-      case RtAudio::UNIX_JACK:
-        backend.displayName = "JACK";
-        break;
-      case RtAudio::LINUX_PULSE:
-        backend.displayName = "PulseAudio/PipeWire";
-        break;
-      default:
-        backend.displayName = RtAudio::getApiDisplayName(api);
+    if (api == RtAudio::LINUX_PULSE) {
+      backend.aliases = {"pulseaudio", "pipewire"};
+      backend.displayName = "PulseAudio/PipeWire";
+      // Chosen by name or by default, the Pulse path asks for a small
+      // latency (a user's own setting stands). Set here, once, on the thread
+      // that builds the table before anything opens: setenv is not safe
+      // while another thread reads the environment, as the reopening does.
+      setenv("PULSE_LATENCY_MSEC", kPulseLatencyMs, 0);  // NOLINT(concurrency-mt-unsafe): see above
+    } else {
+      backend.displayName = RtAudio::getApiDisplayName(api);
     }
     backend.server = true;
     backend.open = [api](const AudioOptions& options, std::string* error) { return OpenOutput(api, options, error); };

@@ -7,8 +7,11 @@
 
 namespace tessarine {
 
-// Adds a back end for each sound system RtAudio was built with (JACK,
-// PulseAudio, ALSA...), named as --audio-api names them.  // GUI thread
+// Adds a back end for each sound system RtAudio was built with (PulseAudio,
+// ALSA...; JACK has an output of its own), named as --audio-api names them,
+// that the table has none for yet (a native Pulse output comes first).
+// Building a Pulse one sets the Pulse client's latency request in the
+// environment: call it on the GUI thread before anything opens.  // GUI thread
 void AddRtAudioBackends(OutputBackends* backends);
 
 // The rate to open a device at, from the rates it offers (empty: any) and
