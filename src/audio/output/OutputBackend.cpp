@@ -19,7 +19,6 @@ bool OutputBackend::Answers(std::string_view wanted) const {
 
 void OutputBackends::Add(OutputBackend backend) { entries.push_back(std::move(backend)); }
 
-
 bool OutputBackends::Knows(const AudioOptions& options, std::string* error) const {
   const struct {
     const std::string& name;

@@ -248,8 +248,8 @@ TEST(RtAudioOutput, TheNativePulseOutputKeepsRtAudiosAway) {
   OutputBackends table;
   AddPulseBackend(&table);
   AddRtAudioBackends(&table);
-  const auto named = std::count_if(table.All().begin(), table.All().end(),
-                                   [](const OutputBackend& b) { return b.name == "pulse"; });
+  const auto named =
+      std::count_if(table.All().begin(), table.All().end(), [](const OutputBackend& b) { return b.name == "pulse"; });
   EXPECT_EQ(named, 1);
   EXPECT_EQ(std::getenv("PULSE_LATENCY_MSEC"), nullptr);
   EXPECT_NE(table.Find("alsa"), nullptr) << "RtAudio's other outputs are still added";
