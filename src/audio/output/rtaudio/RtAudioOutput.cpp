@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "audio/output/FlushToZero.h"
+#include "audio/output/rtaudio/RtAudioErrors.h"
 
 namespace tessarine {
 
@@ -235,8 +236,7 @@ void OnStreamError(RtAudioError::Type type, const std::string& message) {
   // Errors of the program's own calls (opening, stopping) are caught where
   // they are made; an underrun is only an xrun, counted from the status.
   StreamState* s = renderingState;
-  if (s == nullptr || type == RtAudioError::DEBUG_WARNING) return;
-  if (message.find("underrun") != std::string::npos) return;
+  if (s == nullptr || !IsStreamLoss(type, message)) return;
   s->failed.store(true, std::memory_order_release);
 }
 
