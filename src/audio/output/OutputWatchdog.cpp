@@ -78,17 +78,10 @@ void OutputWatchdog::SetListener(OutputListener l) {
   listener = std::move(l);
 }
 
-OutputWatchdog::Snapshot OutputWatchdog::Status() const {
+void OutputWatchdog::FillStatus(SoundStatus* status) const {
   std::lock_guard<std::mutex> lock(mutex);
-  Snapshot s;
-  s.playing = !failed.load(std::memory_order_acquire);
-  if (current.output) {
-    s.api = current.output->ApiName();
-    s.xruns = current.output->Xruns();
-    s.blockFrames = current.output->BlockFrames();
-    s.latencyFrames = current.output->LatencyFrames();
-  }
-  return s;
+  status->playing = !failed.load(std::memory_order_acquire);
+  if (current.output) status->TakeFrom(*current.output);
 }
 
 bool OutputWatchdog::Gate::Enter() noexcept {

@@ -13,6 +13,7 @@
 #include "audio/mixer/AudioSource.h"
 #include "audio/output/OutputCompanion.h"
 #include "audio/output/SoundOutput.h"
+#include "audio/output/SoundStatus.h"
 
 namespace tessarine {
 
@@ -85,14 +86,10 @@ class OutputWatchdog final {
   void SetCompanion(OutputCompanion* newCompanion) { companion = newCompanion; }
   bool FailedOver() const { return failed.load(std::memory_order_acquire); }
 
-  struct Snapshot {
-    bool playing = false;  // the output is working (not failed over)
-    std::string api;
-    std::uint64_t xruns = 0;
-    std::uint32_t blockFrames = 0;
-    std::uint32_t latencyFrames = 0;
-  };
-  Snapshot Status() const;  // any thread
+  // Whether the output is working (not failed over) and what the one that
+  // plays reports of itself; the back end's name and the rate are the
+  // sound system's to fill.  // any thread
+  void FillStatus(SoundStatus* status) const;
 
  private:
   // What an output pulls: the mix while it is the one allowed to render,

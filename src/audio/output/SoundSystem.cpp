@@ -66,18 +66,10 @@ SoundStatus SoundSystem::Status() const {
   s.rate = device.OutputRate();
   if (own) {
     s.playing = true;
-    s.api = own->ApiName();
-    s.xruns = own->Xruns();
-    s.blockFrames = own->BlockFrames();
-    s.latencyFrames = own->LatencyFrames();
-    return s;
+    s.TakeFrom(*own);
+  } else {
+    watchdog->FillStatus(&s);
   }
-  const OutputWatchdog::Snapshot w = watchdog->Status();
-  s.playing = w.playing;
-  s.api = w.api;
-  s.xruns = w.xruns;
-  s.blockFrames = w.blockFrames;
-  s.latencyFrames = w.latencyFrames;
   return s;
 }
 
