@@ -136,6 +136,13 @@ bool FitsInWav(const Performance& performance, const RenderArgs& args) {
 
 }  // namespace
 
+OptionResult StartAtOnceOption::Parse(std::string_view arg) {
+  if (!rendering) rendering = arg == "--render";
+  if (*rendering || arg != kStartAtOnceOption) return OptionResult::NotThis;
+  on = true;
+  return OptionResult::Taken;
+}
+
 std::int64_t PlaybackEndMs(const Performance& performance) {
   const int available = std::min<int>(performance.count, static_cast<int>(performance.events.size()));
   // One event replays per tick at most, and none before its time.

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "platform/OptionResult.h"
 
 namespace tessarine {
 
@@ -9,6 +12,20 @@ class Performance;
 
 // "Start Sounds at Once" for this run, for the window as for a render.
 inline constexpr std::string_view kStartAtOnceOption = "--start-at-once";
+
+// The window's --start-at-once, wherever it stands. Meant to be the last of
+// the option parsers: it sees every argument the others leave, and the first
+// of those names the mode; under --render it takes nothing, the render reads
+// the option among its own.
+class StartAtOnceOption {
+ public:
+  OptionResult Parse(std::string_view arg);
+  bool On() const { return on; }
+
+ private:
+  std::optional<bool> rendering;  // known from the first argument left to the mode
+  bool on = false;
+};
 
 // tessarine --render SETUP.tsn OUT.wav [--sounds DIR] [--rate HZ] [--tail-ms MS] [--start-at-once]
 // Plays the setup's recorded performance through the engine in virtual time

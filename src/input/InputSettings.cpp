@@ -55,50 +55,50 @@ void SaveInputSettings(SettingsStore& store, const InputSettings& settings) {
   Write(store, input_pref::kOscPort, std::to_string(settings.oscPort));
 }
 
-InputOptionResult ParseInputOption(std::string_view arg, InputOptions* options, std::string* error) {
+OptionResult ParseInputOption(std::string_view arg, InputOptions* options, std::string* error) {
   if (arg.starts_with(kBackgroundPrefix)) {
     const std::string_view value = arg.substr(kBackgroundPrefix.size());
     if (value == "off") {
       options->backgroundKeys = std::optional<ModifierChord>();
-      return InputOptionResult::Taken;
+      return OptionResult::Taken;
     }
     ModifierChord chord;
     std::string why;
     if (!ParseChord(value, &chord, &why)) {
       *error = "--background-keys takes a chord such as ctrl+alt+super, or off: " + why;
-      return InputOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->backgroundKeys = chord;
-    return InputOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kOscPortPrefix)) {
     const int port = ParsePort(arg.substr(kOscPortPrefix.size()));
     if (port == 0) {
       *error = "--osc-port takes a port number from 1 to 65535";
-      return InputOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->oscPort = port;
-    return InputOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kOscAddressPrefix)) {
     const std::string_view address = arg.substr(kOscAddressPrefix.size());
     if (address.empty()) {
       *error = "--osc-address takes an address to listen on, such as 127.0.0.1";
-      return InputOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->oscAddress = std::string(address);
-    return InputOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kInstancePrefix)) {
     const int instance = ParseNumber(arg.substr(kInstancePrefix.size()), 1, kMaxInstance);
     if (instance == 0) {
       *error = "--instance takes a copy's number from 1 to " + std::to_string(kMaxInstance);
-      return InputOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->instance = instance;
-    return InputOptionResult::Taken;
+    return OptionResult::Taken;
   }
-  return InputOptionResult::NotInput;
+  return OptionResult::NotThis;
 }
 
 InputSettings SettingsForRun(InputSettings stored, const InputOptions& options) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "input/ModifierChord.h"
+#include "platform/OptionResult.h"
 #include "platform/SettingsStore.h"
 
 namespace tessarine {
@@ -41,11 +42,9 @@ struct InputOptions {
   int instance = 0;                                           // --instance=N; 0: not given
 };
 
-enum class InputOptionResult { NotInput, Taken, Invalid };
-
 // Takes --background-keys=, --osc-port=, --osc-address= and --instance=.
-// Other arguments are NotInput; a bad value is Invalid with a message.
-InputOptionResult ParseInputOption(std::string_view arg, InputOptions* options, std::string* error);
+// Other arguments are NotThis; a bad value is Invalid with a message.
+OptionResult ParseInputOption(std::string_view arg, InputOptions* options, std::string* error);
 
 // The settings for this run: the stored ones with the command line's on top.
 InputSettings SettingsForRun(InputSettings stored, const InputOptions& options);

@@ -46,8 +46,7 @@ bool ParseVolume(std::string_view text, int* value) {
 
 }  // namespace
 
-RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args, RemoteRequest* request,
-                                           std::string* error) {
+OptionResult ParseRemoteArguments(const std::vector<std::string>& args, RemoteRequest* request, std::string* error) {
   RemoteRequest parsed;
   std::vector<std::string> others;
   InputOptions instance;
@@ -59,9 +58,9 @@ RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args,
     if (verb == nullptr) {
       std::string why;
       if (arg.starts_with("--instance=")) {
-        if (ParseInputOption(arg, &instance, &why) == InputOptionResult::Invalid) {
+        if (ParseInputOption(arg, &instance, &why) == OptionResult::Invalid) {
           *error = why;
-          return RemoteArgumentsResult::Invalid;
+          return OptionResult::Invalid;
         }
         continue;
       }
@@ -75,33 +74,33 @@ RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args,
           *error = std::string(verb->name) + (verb->kind == InputCommandKind::MasterVolume
                                                    ? " takes a volume from 0 to 100"
                                                    : " takes a key: its character or its number 00..46");
-          return RemoteArgumentsResult::Invalid;
+          return OptionResult::Invalid;
         }
         value = args[++i];
       }
       if (verb->kind == InputCommandKind::MasterVolume) {
         if (!ParseVolume(value, &command.value)) {
           *error = "--master takes a volume from 0 to 100, not '" + std::string(value) + "'";
-          return RemoteArgumentsResult::Invalid;
+          return OptionResult::Invalid;
         }
       } else {
         command.key = ParseKeyName(value);
         if (command.key < 0) {
           *error = "'" + std::string(value) + "' names no playing key: give its character (q, 1, `) or its number 00..46";
-          return RemoteArgumentsResult::Invalid;
+          return OptionResult::Invalid;
         }
       }
     }
     parsed.commands.push_back(command);
   }
-  if (parsed.commands.empty()) return RemoteArgumentsResult::NotRemote;
+  if (parsed.commands.empty()) return OptionResult::NotThis;
   if (!others.empty()) {
     *error = "'" + others.front() + "' cannot go with the requests to the running copy";
-    return RemoteArgumentsResult::Invalid;
+    return OptionResult::Invalid;
   }
   if (instance.instance != 0) parsed.instance = instance.instance;
   *request = std::move(parsed);
-  return RemoteArgumentsResult::Remote;
+  return OptionResult::Taken;
 }
 
 }  // namespace tessarine

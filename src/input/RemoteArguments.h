@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "input/InputCommand.h"
+#include "platform/OptionResult.h"
 
 namespace tessarine {
 
@@ -15,13 +16,11 @@ struct RemoteRequest {
   int instance = 1;
 };
 
-enum class RemoteArgumentsResult { NotRemote, Remote, Invalid };
-
-// NotRemote when no argument asks the running copy for anything (the window
-// starts as usual). Invalid, with a message, for a key or value that names
-// nothing, or for an argument that cannot go with the requests.
-RemoteArgumentsResult ParseRemoteArguments(const std::vector<std::string>& args, RemoteRequest* request,
-                                           std::string* error);
+// Taken when the arguments are requests to the running copy, NotThis when
+// none asks it for anything (the window starts as usual). Invalid, with a
+// message, for a key or value that names nothing, or for an argument that
+// cannot go with the requests.
+OptionResult ParseRemoteArguments(const std::vector<std::string>& args, RemoteRequest* request, std::string* error);
 
 }  // namespace tessarine
 

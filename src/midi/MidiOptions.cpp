@@ -10,30 +10,30 @@ constexpr std::string_view kInputPrefix = "--midi-input=";
 
 }  // namespace
 
-MidiOptionResult ParseMidiOption(std::string_view arg, MidiOptions* options, std::string* error) {
+OptionResult ParseMidiOption(std::string_view arg, MidiOptions* options, std::string* error) {
   if (arg == midi_option::kListInputs) {
     options->listInputs = true;
-    return MidiOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kApiPrefix)) {
     const std::string_view api = arg.substr(kApiPrefix.size());
     if (api != midi_option::kAlsa && api != midi_option::kJack) {
       *error = "--midi-api takes alsa or jack, not '" + std::string(api) + "'";
-      return MidiOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->api = std::string(api);
-    return MidiOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kInputPrefix)) {
     const std::string_view input = arg.substr(kInputPrefix.size());
     if (input.empty()) {
       *error = "--midi-input takes a source's name or number, or none";
-      return MidiOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->input = std::string(input);
-    return MidiOptionResult::Taken;
+    return OptionResult::Taken;
   }
-  return MidiOptionResult::NotMidi;
+  return OptionResult::NotThis;
 }
 
 std::string ChooseMidiApi(const MidiOptions& options, std::string_view audioApi) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "midi/MidiMapping.h"
+#include "platform/OptionResult.h"
 
 namespace tessarine {
 
@@ -21,12 +22,10 @@ inline constexpr const char* kJack = "jack";
 inline constexpr const char* kListInputs = "--list-midi-inputs";
 }  // namespace midi_option
 
-enum class MidiOptionResult { NotMidi, Taken, Invalid };
-
 // Takes --midi-api=alsa|jack, --midi-input=NAME|NUMBER|none or
-// --list-midi-inputs. Other arguments are NotMidi; a bad value is Invalid
+// --list-midi-inputs. Other arguments are NotThis; a bad value is Invalid
 // with a message in `error`.
-MidiOptionResult ParseMidiOption(std::string_view arg, MidiOptions* options, std::string* error);
+OptionResult ParseMidiOption(std::string_view arg, MidiOptions* options, std::string* error);
 
 // The API to open: the one asked for, else JACK when the sound went to JACK
 // (audioApi as the output names it), else ALSA.

@@ -15,6 +15,7 @@
 #include "midi/MidiOptions.h"
 #include "midi/jack/JackMidiInput.h"
 #include "midi/rtmidi/RtMidiInput.h"
+#include "platform/OptionResult.h"
 #include "platform/ReplacementFile.h"
 #include "shell/QtApplication.h"
 
@@ -30,20 +31,31 @@ int main(int argc, char** argv) {
     RemoteRequest request;
     std::string remoteError;
     switch (ParseRemoteArguments(args, &request, &remoteError)) {
-      case RemoteArgumentsResult::Remote:
+      case OptionResult::Taken:
         return ForwardToRunningCopy(argc, argv, request, stderr);
-      case RemoteArgumentsResult::Invalid:
+      case OptionResult::Invalid:
         std::fprintf(stderr, "tessarine: %s\n", remoteError.c_str());
         return 2;
-      case RemoteArgumentsResult::NotRemote:
+      case OptionResult::NotThis:
         break;
     }
   }
-  // Audio options may stand anywhere; what remains chooses the mode.
+  // The options may stand anywhere; what remains chooses the mode.
   AudioOptions audio;
+  InputOptions input;
+  MidiOptions midi;
+  MicrophoneOptions microphone;
+  StartAtOnceOption startAtOnce;
+  const OptionParser parsers[] = {
+      [&audio](std::string_view arg, std::string* why) { return ParseAudioOption(arg, &audio, why); },
+      [&input](std::string_view arg, std::string* why) { return ParseInputOption(arg, &input, why); },
+      [&midi](std::string_view arg, std::string* why) { return ParseMidiOption(arg, &midi, why); },
+      [&microphone](std::string_view arg, std::string* why) { return ParseMicrophoneOption(arg, &microphone, why); },
+      [&startAtOnce](std::string_view arg, std::string*) { return startAtOnce.Parse(arg); },
+  };
   std::vector<char*> rest;
   std::string error;
-  if (!ParseAudioArguments(argc, argv, &audio, &rest, &error)) {
+  if (!ParseOptions(argc, argv, parsers, &rest, &error)) {
     std::fprintf(stderr, "tessarine: %s\n", error.c_str());
     return 2;
   }
@@ -55,48 +67,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (audio.listDevices) return ListAudioDevices(AllBackends(), stdout) ? 0 : 1;
-  // So may the MIDI options, and those of the keys from beside the window.
-  MidiOptions midi;
-  InputOptions input;
-  std::vector<char*> modeArgs;
-  for (char* arg : rest) {
-    switch (ParseInputOption(arg, &input, &error)) {
-      case InputOptionResult::Taken:
-        continue;
-      case InputOptionResult::Invalid:
-        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
-        return 2;
-      case InputOptionResult::NotInput:
-        break;
-    }
-    switch (ParseMidiOption(arg, &midi, &error)) {
-      case MidiOptionResult::Taken:
-        continue;
-      case MidiOptionResult::Invalid:
-        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
-        return 2;
-      case MidiOptionResult::NotMidi:
-        modeArgs.push_back(arg);
-        break;
-    }
-  }
-  rest = std::move(modeArgs);
-  // And the microphone's.
-  MicrophoneOptions microphone;
-  modeArgs.clear();
-  for (char* arg : rest) {
-    switch (ParseMicrophoneOption(arg, &microphone, &error)) {
-      case MicrophoneOptionResult::Taken:
-        continue;
-      case MicrophoneOptionResult::Invalid:
-        std::fprintf(stderr, "tessarine: %s\n", error.c_str());
-        return 2;
-      case MicrophoneOptionResult::NotMicrophone:
-        modeArgs.push_back(arg);
-        break;
-    }
-  }
-  rest = std::move(modeArgs);
   if (microphone.listSources) return ListMicrophoneSources(stdout) ? 0 : 1;
   if (midi.listInputs) {
     bool any = false;
@@ -104,14 +74,6 @@ int main(int argc, char** argv) {
     if (midi.api != midi_option::kAlsa) any = ListJackMidiSources(stdout) || any;
     return any ? 0 : 1;
   }
-  // The window takes it anywhere on the command line; --render reads it among its own.
-  bool startAtOnce = false;
-  if (!(rest.size() > 1 && std::string_view(rest[1]) == "--render"))
-    std::erase_if(rest, [&startAtOnce](const char* arg) {
-      const bool taken = std::string_view(arg) == kStartAtOnceOption;
-      startAtOnce = startAtOnce || taken;
-      return taken;
-    });
   int restCount = static_cast<int>(rest.size());
   if (restCount > 1 && std::string_view(rest[1]) == "--render") return RunRender(restCount, rest.data());
   int exitCode = 0;
@@ -127,5 +89,5 @@ int main(int argc, char** argv) {
     }
   }
   rest.push_back(nullptr);  // Qt, like main, expects argv[argc] to be null
-  return RunGui(restCount, rest.data(), audio, midi, input, microphone, startAtOnce);
+  return RunGui(restCount, rest.data(), audio, midi, input, microphone, startAtOnce.On());
 }

@@ -149,8 +149,8 @@ TEST(BackgroundKeys, OffUntilTurnedOnAndTheCommandLineSetsOneRun) {
   EXPECT_FALSE(rig.input.applied[0].osc);
 
   std::string error;
-  ASSERT_EQ(ParseInputOption("--background-keys=ctrl+shift", &rig.options, &error), InputOptionResult::Taken);
-  ASSERT_EQ(ParseInputOption("--osc-port=9123", &rig.options, &error), InputOptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--background-keys=ctrl+shift", &rig.options, &error), OptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--osc-port=9123", &rig.options, &error), OptionResult::Taken);
   ASSERT_TRUE(rig.StartWithInput());
   const InputSettings& run = rig.input.applied.back();
   EXPECT_TRUE(run.backgroundKeys);

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "fakes/EngineRig.h"
 #include "cli/RenderCommand.h"
@@ -543,6 +545,37 @@ TEST_F(Render, ASoundGivenAsTheSetupIsRefusedAsNoSetup) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err.str(), "tessarine: " + sound.string() + ": not a setup file (a RIFF file, such as a WAV sound)\n");
   EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// The window takes --start-at-once wherever it stands; under --render, the
+// mode the first argument left to it names, the render reads it itself.
+TEST(StartAtOnceOption, TakenForTheWindowLeftToARender) {
+  const struct {
+    std::vector<std::string_view> args;  // as the other option parsers leave them
+    bool on;
+    std::vector<std::string_view> left;
+  } cases[] = {
+      {{"kit.tsn", "--start-at-once"}, true, {"kit.tsn"}},
+      {{"--start-at-once", "kit.tsn"}, true, {"kit.tsn"}},
+      {{"--start-at-once", "--start-at-once"}, true, {}},
+      {{"kit.tsn"}, false, {"kit.tsn"}},
+      {{"--dump", "kit.tsn", "--start-at-once"}, true, {"--dump", "kit.tsn"}},
+      {{"--render", "kit.tsn", "out.wav", "--start-at-once"},
+       false,
+       {"--render", "kit.tsn", "out.wav", "--start-at-once"}},
+      {{"--render", "--start-at-once", "kit.tsn", "out.wav"},
+       false,
+       {"--render", "--start-at-once", "kit.tsn", "out.wav"}},
+      {{"--start-at-oncex"}, false, {"--start-at-oncex"}},
+  };
+  for (const auto& c : cases) {
+    StartAtOnceOption option;
+    std::vector<std::string_view> left;
+    for (std::string_view arg : c.args)
+      if (option.Parse(arg) == OptionResult::NotThis) left.push_back(arg);
+    EXPECT_EQ(option.On(), c.on) << c.args.front();
+    EXPECT_EQ(left, c.left) << c.args.front();
+  }
 }
 
 }  // namespace

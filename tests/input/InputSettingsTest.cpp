@@ -68,13 +68,13 @@ TEST(InputSettings, TheCommandLineSetsThisRunOverTheStoredSettings) {
   stored.chord = {true, false, false, false};
   InputOptions options;
   std::string error;
-  ASSERT_EQ(ParseInputOption("--background-keys=off", &options, &error), InputOptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--background-keys=off", &options, &error), OptionResult::Taken);
   InputSettings run = SettingsForRun(stored, options);
   EXPECT_FALSE(run.backgroundKeys);
   EXPECT_EQ(run.chord, stored.chord) << "off keeps the chord for the next time";
 
-  ASSERT_EQ(ParseInputOption("--background-keys=shift+super", &options, &error), InputOptionResult::Taken);
-  ASSERT_EQ(ParseInputOption("--osc-port=9100", &options, &error), InputOptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--background-keys=shift+super", &options, &error), OptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--osc-port=9100", &options, &error), OptionResult::Taken);
   run = SettingsForRun(InputSettings{}, options);
   EXPECT_TRUE(run.backgroundKeys);
   EXPECT_EQ(run.chord, (ModifierChord{false, false, true, true}));
@@ -82,7 +82,7 @@ TEST(InputSettings, TheCommandLineSetsThisRunOverTheStoredSettings) {
   EXPECT_EQ(run.oscPort, 9100);
   EXPECT_EQ(run.oscAddress, "127.0.0.1");
 
-  ASSERT_EQ(ParseInputOption("--osc-address=::1", &options, &error), InputOptionResult::Taken);
+  ASSERT_EQ(ParseInputOption("--osc-address=::1", &options, &error), OptionResult::Taken);
   EXPECT_EQ(SettingsForRun(InputSettings{}, options).oscAddress, "::1");
   EXPECT_EQ(SettingsForRun(stored, InputOptions{}).chord, stored.chord) << "no option changes nothing";
 }
@@ -102,13 +102,13 @@ TEST(InputSettings, BadOptionsAreRefusedWithTheirReason) {
   for (const Case& c : cases) {
     InputOptions options;
     std::string error;
-    EXPECT_EQ(ParseInputOption(c.arg, &options, &error), InputOptionResult::Invalid) << c.arg;
+    EXPECT_EQ(ParseInputOption(c.arg, &options, &error), OptionResult::Invalid) << c.arg;
     EXPECT_NE(error.find(c.said), std::string::npos) << c.arg << ": " << error;
   }
   InputOptions options;
   std::string error;
-  EXPECT_EQ(ParseInputOption("--midi-api=jack", &options, &error), InputOptionResult::NotInput);
-  EXPECT_EQ(ParseInputOption("--instance=3", &options, &error), InputOptionResult::Taken);
+  EXPECT_EQ(ParseInputOption("--midi-api=jack", &options, &error), OptionResult::NotThis);
+  EXPECT_EQ(ParseInputOption("--instance=3", &options, &error), OptionResult::Taken);
   EXPECT_EQ(options.instance, 3);
 }
 

@@ -11,10 +11,10 @@ using Args = std::vector<std::string>;
 TEST(RemoteArguments, RequestsInTheirOrder) {
   RemoteRequest request;
   std::string error;
-  ASSERT_EQ(ParseRemoteArguments({"--press", "q", "--release=q", "--tap", "00", "--kill-all", "--master", "70",
-                                  "--instance=2"},
-                                 &request, &error),
-            RemoteArgumentsResult::Remote)
+  ASSERT_EQ(ParseRemoteArguments(
+                {"--press", "q", "--release=q", "--tap", "00", "--kill-all", "--master", "70", "--instance=2"},
+                &request, &error),
+            OptionResult::Taken)
       << error;
   ASSERT_EQ(request.commands.size(), 5u);
   EXPECT_EQ(request.commands[0].kind, InputCommandKind::Press);
@@ -33,11 +33,11 @@ TEST(RemoteArguments, TheWindowStartsWhenNothingIsAskedOfTheRunningCopy) {
   for (const Args& args : {Args{}, Args{"setup.tsn"}, Args{"--instance=2"}, Args{"--audio-api=jack", "x.tsn"}}) {
     RemoteRequest request;
     std::string error;
-    EXPECT_EQ(ParseRemoteArguments(args, &request, &error), RemoteArgumentsResult::NotRemote);
+    EXPECT_EQ(ParseRemoteArguments(args, &request, &error), OptionResult::NotThis);
   }
   RemoteRequest request;
   std::string error;
-  ASSERT_EQ(ParseRemoteArguments({"--kill-all"}, &request, &error), RemoteArgumentsResult::Remote);
+  ASSERT_EQ(ParseRemoteArguments({"--kill-all"}, &request, &error), OptionResult::Taken);
   EXPECT_EQ(request.instance, 1) << "the first copy unless told";
 }
 
@@ -61,7 +61,7 @@ TEST(RemoteArguments, BadRequestsSayWhy) {
   for (const Case& c : cases) {
     RemoteRequest request;
     std::string error;
-    EXPECT_EQ(ParseRemoteArguments(c.args, &request, &error), RemoteArgumentsResult::Invalid) << c.args[0];
+    EXPECT_EQ(ParseRemoteArguments(c.args, &request, &error), OptionResult::Invalid) << c.args[0];
     EXPECT_NE(error.find(c.said), std::string::npos) << c.args[0] << ": " << error;
   }
 }

@@ -13,7 +13,7 @@ namespace {
 
 struct OptionCase {
   std::string arg;
-  MidiOptionResult result;
+  OptionResult result;
   std::string api;
   std::string input;  // "-" = not given
   bool list;
@@ -26,7 +26,7 @@ TEST_P(MidiOptionCases, ParsesTheArgument) {
   MidiOptions options;
   std::string error;
   EXPECT_EQ(ParseMidiOption(c.arg, &options, &error), c.result);
-  EXPECT_EQ(error.empty(), c.result != MidiOptionResult::Invalid);
+  EXPECT_EQ(error.empty(), c.result != OptionResult::Invalid);
   EXPECT_EQ(options.api, c.api);
   EXPECT_EQ(options.input.value_or("-"), c.input);
   EXPECT_EQ(options.listInputs, c.list);
@@ -34,17 +34,17 @@ TEST_P(MidiOptionCases, ParsesTheArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, MidiOptionCases,
-    ::testing::Values(OptionCase{"--midi-api=alsa", MidiOptionResult::Taken, "alsa", "-", false},
-                      OptionCase{"--midi-api=jack", MidiOptionResult::Taken, "jack", "-", false},
-                      OptionCase{"--midi-api=pulse", MidiOptionResult::Invalid, "", "-", false},
-                      OptionCase{"--midi-api=", MidiOptionResult::Invalid, "", "-", false},
-                      OptionCase{"--midi-input=none", MidiOptionResult::Taken, "", "none", false},
-                      OptionCase{"--midi-input=2", MidiOptionResult::Taken, "", "2", false},
-                      OptionCase{"--midi-input=Launchpad Mini", MidiOptionResult::Taken, "", "Launchpad Mini", false},
-                      OptionCase{"--midi-input=", MidiOptionResult::Invalid, "", "-", false},
-                      OptionCase{"--list-midi-inputs", MidiOptionResult::Taken, "", "-", true},
-                      OptionCase{"--audio-api=jack", MidiOptionResult::NotMidi, "", "-", false},
-                      OptionCase{"song.tsn", MidiOptionResult::NotMidi, "", "-", false}));
+    ::testing::Values(OptionCase{"--midi-api=alsa", OptionResult::Taken, "alsa", "-", false},
+                      OptionCase{"--midi-api=jack", OptionResult::Taken, "jack", "-", false},
+                      OptionCase{"--midi-api=pulse", OptionResult::Invalid, "", "-", false},
+                      OptionCase{"--midi-api=", OptionResult::Invalid, "", "-", false},
+                      OptionCase{"--midi-input=none", OptionResult::Taken, "", "none", false},
+                      OptionCase{"--midi-input=2", OptionResult::Taken, "", "2", false},
+                      OptionCase{"--midi-input=Launchpad Mini", OptionResult::Taken, "", "Launchpad Mini", false},
+                      OptionCase{"--midi-input=", OptionResult::Invalid, "", "-", false},
+                      OptionCase{"--list-midi-inputs", OptionResult::Taken, "", "-", true},
+                      OptionCase{"--audio-api=jack", OptionResult::NotThis, "", "-", false},
+                      OptionCase{"song.tsn", OptionResult::NotThis, "", "-", false}));
 
 TEST(MidiOptions, TheApiFollowsTheSoundUnlessAsked) {
   MidiOptions none;

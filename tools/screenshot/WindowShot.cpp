@@ -390,7 +390,7 @@ int main(int argc, char** argv) {
       continue;
     }
     std::string error;
-    if (ParseAudioOption(QFile::encodeName(args[i]).toStdString(), &audio, &error) == AudioOptionResult::Taken)
+    if (ParseAudioOption(QFile::encodeName(args[i]).toStdString(), &audio, &error) == OptionResult::Taken)
       args.removeAt(i--);
   }
   for (qsizetype i = 1; i + 1 < args.size(); i += 2) {

@@ -15,10 +15,10 @@ bool Value(std::string_view arg, std::string_view name, std::string_view* value)
 
 }  // namespace
 
-AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, std::string* error) {
+OptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, std::string* error) {
   if (arg == audio_option::kListDevices) {
     options->listDevices = true;
-    return AudioOptionResult::Taken;
+    return OptionResult::Taken;
   }
   std::string_view v;
   if (Value(arg, "--audio-output", &v)) {
@@ -31,17 +31,17 @@ AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, 
       options->wavPath = std::string(v.substr(4));
     } else {
       *error = "--audio-output must be rtaudio, null or wav:PATH";
-      return AudioOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
-    return AudioOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (Value(arg, "--audio-api", &v)) {
     options->api = std::string(v);
-    return AudioOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (Value(arg, "--audio-device", &v)) {
     options->device = std::string(v);
-    return AudioOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (Value(arg, "--audio-frames", &v)) {
     std::uint32_t n = 0;
@@ -49,29 +49,13 @@ AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, 
     if (ec != std::errc() || end != v.data() + v.size() || n < audio_option::kMinFrames ||
         n > audio_option::kMaxFrames) {
       *error = "--audio-frames must be a number from 16 to 8192";
-      return AudioOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->frames = n;
     options->framesAsked = true;
-    return AudioOptionResult::Taken;
+    return OptionResult::Taken;
   }
-  return AudioOptionResult::NotAudio;
-}
-
-bool ParseAudioArguments(int argc, char** argv, AudioOptions* options, std::vector<char*>* rest, std::string* error) {
-  rest->assign(argv, argv + (argc > 0 ? 1 : 0));
-  for (int i = 1; i < argc; ++i) {
-    switch (ParseAudioOption(argv[i], options, error)) {
-      case AudioOptionResult::Taken:
-        break;
-      case AudioOptionResult::Invalid:
-        return false;
-      case AudioOptionResult::NotAudio:
-        rest->push_back(argv[i]);
-        break;
-    }
-  }
-  return true;
+  return OptionResult::NotThis;
 }
 
 }  // namespace tessarine

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "platform/OptionResult.h"
 #include "platform/SoundOutputChoice.h"
 
 namespace tessarine {
@@ -41,17 +41,10 @@ inline constexpr const char* kWav = "wav";
 inline constexpr const char* kOffline = "offline";
 }  // namespace audio_option
 
-enum class AudioOptionResult { NotAudio, Taken, Invalid };
-
 // Takes one argument of the form --audio-output=rtaudio|null|wav:PATH,
 // --audio-api=NAME, --audio-device=NAME|NUMBER, --audio-frames=N or
-// --list-audio-devices. Other arguments are NotAudio; a bad value is Invalid
+// --list-audio-devices. Other arguments are NotThis; a bad value is Invalid
 // with a message in `error`.
-AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, std::string* error);
-
-// Takes the audio options wherever they stand in argv[1..argc-1] and leaves
-// the other arguments, argv[0] first, in `rest`. False on a bad audio option,
-// with the message in `error`.
-bool ParseAudioArguments(int argc, char** argv, AudioOptions* options, std::vector<char*>* rest, std::string* error);
+OptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, std::string* error);
 
 }  // namespace tessarine

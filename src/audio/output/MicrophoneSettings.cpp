@@ -14,30 +14,30 @@ constexpr std::string_view kNo = "off";
 
 }  // namespace
 
-MicrophoneOptionResult ParseMicrophoneOption(std::string_view arg, MicrophoneOptions* options, std::string* error) {
+OptionResult ParseMicrophoneOption(std::string_view arg, MicrophoneOptions* options, std::string* error) {
   if (arg == microphone_option::kListSources) {
     options->listSources = true;
-    return MicrophoneOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kOnPrefix)) {
     const std::string_view value = arg.substr(kOnPrefix.size());
     if (value != kYes && value != kNo) {
       *error = "--microphone takes on or off, not '" + std::string(value) + "'";
-      return MicrophoneOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->on = value == kYes;
-    return MicrophoneOptionResult::Taken;
+    return OptionResult::Taken;
   }
   if (arg.starts_with(kSourcePrefix)) {
     const std::string_view value = arg.substr(kSourcePrefix.size());
     if (value.empty()) {
       *error = "--microphone-source takes a capture source's name (see --list-microphone-sources), or none";
-      return MicrophoneOptionResult::Invalid;
+      return OptionResult::Invalid;
     }
     options->source = value == microphone_option::kNone ? std::string() : std::string(value);
-    return MicrophoneOptionResult::Taken;
+    return OptionResult::Taken;
   }
-  return MicrophoneOptionResult::NotMicrophone;
+  return OptionResult::NotThis;
 }
 
 MicrophoneChoice ChooseMicrophone(const MicrophoneOptions& options, MicrophoneChoice stored) {

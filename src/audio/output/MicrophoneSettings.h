@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/MicrophoneDialog.h"
+#include "platform/OptionResult.h"
 
 namespace tessarine {
 
@@ -20,12 +21,10 @@ inline constexpr const char* kListSources = "--list-microphone-sources";
 inline constexpr const char* kNone = "none";
 }  // namespace microphone_option
 
-enum class MicrophoneOptionResult { NotMicrophone, Taken, Invalid };
-
 // Takes --microphone=on|off, --microphone-source=NAME|none or
-// --list-microphone-sources. Other arguments are NotMicrophone; a bad value
+// --list-microphone-sources. Other arguments are NotThis; a bad value
 // is Invalid with a message in `error`.
-MicrophoneOptionResult ParseMicrophoneOption(std::string_view arg, MicrophoneOptions* options, std::string* error);
+OptionResult ParseMicrophoneOption(std::string_view arg, MicrophoneOptions* options, std::string* error);
 
 // The stored choice with the command line's overrides.
 MicrophoneChoice ChooseMicrophone(const MicrophoneOptions& options, MicrophoneChoice stored);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "audio/output/AudioOptions.h"
@@ -24,7 +25,9 @@ TEST(AudioOptions, AudioArgumentsAreTakenWhereverTheyStandAndTheRestKeptInOrder)
   AudioOptions o;
   std::vector<char*> rest;
   std::string error;
-  ASSERT_TRUE(ParseAudioArguments(static_cast<int>(argv.size()), argv.data(), &o, &rest, &error)) << error;
+  const OptionParser audio[] = {
+      [&o](std::string_view arg, std::string* why) { return ParseAudioOption(arg, &o, why); }};
+  ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), audio, &rest, &error)) << error;
   std::vector<std::string> left(rest.begin(), rest.end());
   EXPECT_EQ(left, (std::vector<std::string>{"tessarine", "kit.tsn", "-platform", "offscreen"}));
   EXPECT_EQ(o.api, "jack");
@@ -36,7 +39,9 @@ TEST(AudioOptions, AudioArgumentsAreTakenWhereverTheyStandAndTheRestKeptInOrder)
   std::string bad = "--audio-frames=3";
   char* badArgv[] = {args[0].data(), args[2].data(), bad.data()};
   AudioOptions o2;
-  EXPECT_FALSE(ParseAudioArguments(3, badArgv, &o2, &rest, &error));
+  const OptionParser audio2[] = {
+      [&o2](std::string_view arg, std::string* why) { return ParseAudioOption(arg, &o2, why); }};
+  EXPECT_FALSE(ParseOptions(3, badArgv, audio2, &rest, &error));
   EXPECT_NE(error.find("--audio-frames"), std::string::npos) << error;
 }
 
@@ -61,7 +66,7 @@ TEST(AudioOptions, NamesTheTableDoesNotHoldAreRefused) {
   for (const auto& c : cases) {
     AudioOptions o;
     std::string error;
-    for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), AudioOptionResult::Taken) << a;
+    for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), OptionResult::Taken) << a;
     EXPECT_EQ(table.Knows(o, &error), c.error == nullptr) << (c.args.empty() ? "" : c.args.back());
     if (c.error) {
       EXPECT_EQ(error, c.error);
@@ -83,7 +88,7 @@ TEST(AudioOptions, OutputOptionNamesTheProgramsOwnBackEndsOverTheApi) {
   for (const auto& c : cases) {
     AudioOptions o;
     std::string error;
-    for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), AudioOptionResult::Taken) << a;
+    for (const char* a : c.args) ASSERT_EQ(ParseAudioOption(a, &o, &error), OptionResult::Taken) << a;
     EXPECT_EQ(o.BackendName(), c.backend) << c.args[0];
   }
 }

@@ -20,21 +20,21 @@ namespace {
 TEST(AudioOptions, ParsesEachOptionAndRefusesBadValues) {
   struct Case {
     const char* arg;
-    AudioOptionResult result;
+    OptionResult result;
   };
   const Case cases[] = {
-      {"--audio-output=null", AudioOptionResult::Taken},  {"--audio-output=wav:/tmp/x.wav", AudioOptionResult::Taken},
-      {"--audio-output=rtaudio", AudioOptionResult::Taken}, {"--audio-output=wav:", AudioOptionResult::Invalid},
-      {"--audio-output=alsa", AudioOptionResult::Invalid},  {"--audio-frames=128", AudioOptionResult::Taken},
-      {"--audio-frames=12", AudioOptionResult::Invalid},    {"--audio-frames=12x", AudioOptionResult::Invalid},
-      {"--audio-api=jack", AudioOptionResult::Taken},       {"--audio-device=2", AudioOptionResult::Taken},
-      {"setup.tsn", AudioOptionResult::NotAudio},           {"--audio-outputs=null", AudioOptionResult::NotAudio},
+      {"--audio-output=null", OptionResult::Taken},    {"--audio-output=wav:/tmp/x.wav", OptionResult::Taken},
+      {"--audio-output=rtaudio", OptionResult::Taken}, {"--audio-output=wav:", OptionResult::Invalid},
+      {"--audio-output=alsa", OptionResult::Invalid},  {"--audio-frames=128", OptionResult::Taken},
+      {"--audio-frames=12", OptionResult::Invalid},    {"--audio-frames=12x", OptionResult::Invalid},
+      {"--audio-api=jack", OptionResult::Taken},       {"--audio-device=2", OptionResult::Taken},
+      {"setup.tsn", OptionResult::NotThis},            {"--audio-outputs=null", OptionResult::NotThis},
   };
   for (const Case& c : cases) {
     AudioOptions o;
     std::string error;
     EXPECT_EQ(ParseAudioOption(c.arg, &o, &error), c.result) << c.arg;
-    EXPECT_EQ(error.empty(), c.result != AudioOptionResult::Invalid) << c.arg;
+    EXPECT_EQ(error.empty(), c.result != OptionResult::Invalid) << c.arg;
   }
   AudioOptions o;
   std::string error;
