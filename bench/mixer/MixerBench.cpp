@@ -44,9 +44,9 @@ std::unique_ptr<SoundBuffer> Sample(MixerDevice& device, const std::vector<std::
   device.CreateSoundBuffer(desc, &b);
   void* mem;
   std::uint32_t bytes;
-  b->Lock(&mem, &bytes);
+  b->BeginFill(&mem, &bytes);
   std::memcpy(mem, stereo.data(), stereo.size() * 2);
-  b->Unlock(mem, bytes);
+  b->EndFill(mem, bytes);
   return b;
 }
 
@@ -69,7 +69,7 @@ void BM_Mix(benchmark::State& state) {
     v[i]->SetPan((i % 7) * 1000 - 3000);
     v[i]->SetVolume(-600);
     v[i]->SetCurrentPosition(static_cast<std::uint32_t>(i * 4 * 997));
-    v[i]->Play(ds::kPlayLooping);
+    v[i]->Play(mixer::kPlayLooping);
   }
   std::vector<float> out(2 * kBlock);
   for (auto _ : state) {
@@ -94,7 +94,7 @@ void BM_MixOwnSamples(benchmark::State& state) {
     v[i]->SetFrequency(static_cast<std::uint32_t>(state.range(1)));
     v[i]->SetVolume(-600);
     v[i]->SetCurrentPosition(static_cast<std::uint32_t>(i * 4 * 997));
-    v[i]->Play(ds::kPlayLooping);
+    v[i]->Play(mixer::kPlayLooping);
   }
   std::vector<float> out(2 * kBlock);
   for (auto _ : state) {

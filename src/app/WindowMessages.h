@@ -1,5 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// The window core's key words are those of the desktop the program was first
+// written for, on purpose: virtual-key codes (`virtualKey`), the "system" key
+// messages sent while Alt is held (`SysKeyDown`, `SysKeyUp`) and the hook that
+// sees a key before the window does (`MainWindow::PreTranslateKey`). The
+// routing they name is reproduced as it behaved there, and the names keep
+// that visible.
 
 namespace tessarine {
 

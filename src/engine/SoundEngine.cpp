@@ -19,8 +19,8 @@ namespace tessarine {
 
 namespace {
 
-constexpr int kMinRate = static_cast<int>(ds::kMinFrequency);
-constexpr int kMaxRate = static_cast<int>(ds::kMaxFrequency);
+constexpr int kMinRate = static_cast<int>(mixer::kMinFrequency);
+constexpr int kMaxRate = static_cast<int>(mixer::kMaxFrequency);
 constexpr double kFineUpPerCent = 0.00059465;
 constexpr double kFineDownPerCent = 0.00056125;
 // The bend value is shifted as a 32-bit number; larger shifts mean nothing.
@@ -147,22 +147,21 @@ bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffe
   desc.bufferBytes = data.size + 1;
   desc.format = wave.format.get();
   std::unique_ptr<SoundBuffer> created;
-  const DsResult r = device->CreateSoundBuffer(desc, &created);
-  if (r != ds::kOk || created == nullptr) {
+  const MixerResult r = device->CreateSoundBuffer(desc, &created);
+  if (r != mixer::kOk || created == nullptr) {
     // A bank past its memory ceiling fails sound after sound: those are
     // counted for the one note after the loop instead of a note each.
-    if (r != ds::kErrOutOfMemory) Note("Could not load sound:\n" + path + "\nError: " + std::to_string(r));
+    if (r != mixer::kOutOfMemory) Note("Could not load sound:\n" + path + "\nError: " + std::to_string(r));
     return false;
   }
   buffer = std::move(created);
   void* memory = nullptr;
-  std::uint32_t locked = 0;
-  if (buffer->Lock(&memory, &locked) != ds::kOk) return false;
+  std::uint32_t room = 0;
+  if (buffer->BeginFill(&memory, &room) != mixer::kOk) return false;
   std::uint32_t read = 0;
-  const bool ok =
-      ReadData(*wave.file, locked, static_cast<std::uint8_t*>(memory), &data, &read) == wav::kOk;
-  // Unlocked either way: a short read leaves what it got playable.
-  buffer->Unlock(memory, locked);
+  const bool ok = ReadData(*wave.file, room, static_cast<std::uint8_t*>(memory), &data, &read) == wav::kOk;
+  // Ended either way: a short read leaves what it got playable.
+  buffer->EndFill(memory, room);
   return ok;
 }
 
@@ -191,7 +190,7 @@ void SoundEngine::LoadSampleBank() {
     if (!HasSample(slot.sampleIndex)) continue;
     ReleaseVoice(k);
     std::unique_ptr<SoundBuffer> voice;
-    if (device->DuplicateSoundBuffer(*sampleBuffers[slot.sampleIndex], &voice) != ds::kOk || voice == nullptr) {
+    if (device->DuplicateSoundBuffer(*sampleBuffers[slot.sampleIndex], &voice) != mixer::kOk || voice == nullptr) {
       duplicateFailed = true;
       continue;
     }
@@ -225,7 +224,7 @@ void SoundEngine::AssignSample(int index) {
     ReleaseVoice(k);
     // An entry that failed to load has no buffer to duplicate: the key stays silent.
     std::unique_ptr<SoundBuffer> voice;
-    if (HasSample(index) && device->DuplicateSoundBuffer(*sampleBuffers[index], &voice) == ds::kOk &&
+    if (HasSample(index) && device->DuplicateSoundBuffer(*sampleBuffers[index], &voice) == mixer::kOk &&
         voice != nullptr) {
       voices[k] = std::move(voice);
       slot.voiceReady = 1;
@@ -239,7 +238,7 @@ bool SoundEngine::IsSounding(int key) {
   SoundBuffer* voice = Voice(key);
   if (voice == nullptr || Slot(key).voiceReady == 0) return false;
   std::uint32_t status = 0;
-  return voice->GetStatus(&status) == ds::kOk && (status & ds::kStatusPlaying) != 0;
+  return voice->GetStatus(&status) == mixer::kOk && (status & mixer::kStatusPlaying) != 0;
 }
 
 void SoundEngine::UpdateKeyIndicator(int key) {
@@ -314,9 +313,12 @@ void SoundEngine::StartVoice(int key) {
   // is part of the start, as the silent one is: it is not recorded, so a
   // performance's starts sound as the preference says when it is played.
   const bool atOnce = startAtOnce && slot.muted == 0;
-  const std::uint32_t rampIn = atOnce ? ds::kPlayRampIn : 0;
-  voice->SetVolume(atOnce ? LevelToVolume(slot.volume) : ds::kVolumeMin);
-  if (voice->Play(ds::kPlayLooping | rampIn) == ds::kErrBufferLost && voice->Restore() == ds::kOk) voice->Play(rampIn);
+  const std::uint32_t rampIn = atOnce ? mixer::kPlayRampIn : 0;
+  voice->SetVolume(atOnce ? LevelToVolume(slot.volume) : mixer::kVolumeMin);
+  // A device that lost the voice's memory gets it back once, and the pass
+  // plays without looping; the mixer never loses it (see Restore).
+  if (voice->Play(mixer::kPlayLooping | rampIn) == mixer::kBufferLost && voice->Restore() == mixer::kOk)
+    voice->Play(rampIn);
   if (slot.muted != 0) {
     SetKeyLevel(key, 0);
   } else if (atOnce) {
@@ -425,19 +427,19 @@ double SoundEngine::BaseRate(int key) const {
 int SoundEngine::LevelToVolume(int level) const {
   const double master = setup != nullptr ? setup->masterVolume : 0;
   const double v = master * 0.01 * level;
-  if (!(v > 0)) return ds::kVolumeMin;
+  if (!(v > 0)) return mixer::kVolumeMin;
   const double x = -100 * (100 - 10 * std::sqrt(10 * std::sqrt(v)));
   if (x > 0) return 0;
-  if (x < ds::kVolumeMin) return ds::kVolumeMin;
+  if (x < mixer::kVolumeMin) return mixer::kVolumeMin;
   return static_cast<int>(x);
 }
 
 int SoundEngine::PanToDevicePan(int pan) {
   const std::int64_t d = std::llabs(static_cast<std::int64_t>(pan) - 100);
-  if (100 - d < 0) return ds::kPanLeft;
+  if (100 - d < 0) return mixer::kPanLeft;
   double x = 100 * (100 - 10 * std::sqrt(static_cast<double>(100 - d)));
   if (pan < 100) x = -x;
-  return static_cast<int>(std::clamp<double>(x, ds::kPanLeft, ds::kPanRight));
+  return static_cast<int>(std::clamp<double>(x, mixer::kPanLeft, mixer::kPanRight));
 }
 
 void SoundEngine::SetKeyLevel(int key, int level) {
@@ -629,7 +631,7 @@ void SoundEngine::Tick() {
       UpdateKeyIndicator(k);
       sounding[k] = 0;
       SetKeyLevel(k, 0);
-      Voice(k)->Play(ds::kPlayLooping);
+      Voice(k)->Play(mixer::kPlayLooping);
       Voice(k)->Stop();
     }
   }

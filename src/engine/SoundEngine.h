@@ -29,9 +29,9 @@ inline constexpr int kFadeStep = 20;
 
 // Static sample buffers: polled rate, pan and volume, kept when another
 // application has the focus.
-inline constexpr std::uint32_t kSampleBufferFlags = ds::kCapsStatic | ds::kCapsCtrlFrequency |
-                                                    ds::kCapsCtrlPan | ds::kCapsCtrlVolume |
-                                                    ds::kCapsGlobalFocus;
+inline constexpr std::uint32_t kSampleBufferFlags = mixer::kCapsStatic | mixer::kCapsCtrlFrequency |
+                                                    mixer::kCapsCtrlPan | mixer::kCapsCtrlVolume |
+                                                    mixer::kCapsGlobalFocus;
 
 namespace engine_message {
 inline constexpr const char* kNoDevice =

@@ -295,7 +295,7 @@ TEST(Commands, StartSoundsAtOnceIsStoredAndSurvivesARestart) {
   };
   rig.bar().OpenFunctionMenu();
   EXPECT_FALSE(rig.Item(kStartAtOnce).checked);
-  EXPECT_EQ(volumeAtPress(), ds::kVolumeMin);
+  EXPECT_EQ(volumeAtPress(), mixer::kVolumeMin);
   EXPECT_EQ(rig.settings.values.count(slot), 0u);
 
   rig.setup().modified = false;

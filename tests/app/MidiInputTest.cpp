@@ -111,7 +111,7 @@ TEST(MidiInput, AShortPadNoteIsHeardWhenStartsAreAtOnce) {
     rig.Send({0x90, 36 + 13, 100});
     const auto* voice = static_cast<fakes::FakeBuffer*>(rig.engine().Voice(13));
     EXPECT_EQ(voice->state->volume,
-              atOnce ? rig.engine().LevelToVolume(rig.setup().keys[13].volume) : ds::kVolumeMin);
+              atOnce ? rig.engine().LevelToVolume(rig.setup().keys[13].volume) : mixer::kVolumeMin);
     rig.Send({0x80, 36 + 13, 0});
     EXPECT_EQ(rig.setup().keys[13].fadeOutLevel, atOnce ? 100 : 20);
   }

@@ -33,7 +33,7 @@ TEST_F(PlayModes, StartRewindsAndPlaysLoopingSilentlyThenFadesIn) {
   EXPECT_EQ(V().position, 0u);
   EXPECT_TRUE(V().playing);
   EXPECT_TRUE(V().looping);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
   EXPECT_EQ(Slot().fadeInRemaining, 100);
   EXPECT_TRUE(rig.engine.IsFlaggedSounding(kKey));
   EXPECT_EQ(Indicator(), kSounding);
@@ -196,7 +196,7 @@ TEST_F(PlayModes, CtrlAltOnIdleToggleKeyLeavesOnlyTheMuteFlag) {
   EXPECT_EQ(Indicator(), kMuted);
   for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
   EXPECT_TRUE(V().playing);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
 }
 
 TEST_F(PlayModes, CtrlAltReleaseStillAppliesTheModesRelease) {
@@ -312,7 +312,7 @@ TEST_F(PlayModes, MuteDuringFadeInStartsFadeOutFromTheReachedLevel) {
   // A muted key fades to silence and keeps playing.
   for (int i = 0; i < 4; ++i) rig.ToNextFadeStep();
   EXPECT_TRUE(V().playing);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
   EXPECT_EQ(Slot().fadeOutLevel, 0);
 }
 
@@ -323,7 +323,7 @@ TEST_F(PlayModes, MuteWithoutQuickFadeDropsToSilenceWithoutStopping) {
   rig.engine.Mute(kKey);
   rig.ToNextFadeStep();
   EXPECT_TRUE(V().playing);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
 }
 
 TEST_F(PlayModes, FadeStepsRecordLevels) {
@@ -337,7 +337,7 @@ TEST_F(PlayModes, FadeStepsRecordLevels) {
 
 TEST_F(PlayModes, LostBufferIsRestoredOncePerStart) {
   Slot().playMode = play_mode::kGate;
-  V().playResult = ds::kErrBufferLost;
+  V().playResult = mixer::kBufferLost;
   rig.engine.KeyDown(kKey);
   EXPECT_EQ(V().restores, 1);
   EXPECT_EQ(V().plays, 2);
@@ -492,7 +492,7 @@ TEST(GateKey, MuteBeforeTheFirstFadeStepStaysSilentAndPlaying) {
   rig.engine.Mute(kKey);
   for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
   EXPECT_TRUE(v.playing);
-  EXPECT_EQ(v.volume, ds::kVolumeMin);
+  EXPECT_EQ(v.volume, mixer::kVolumeMin);
   rig.engine.Unmute(kKey);
   rig.engine.KeyUp(kKey);
   rig.engine.KeyDown(kKey);

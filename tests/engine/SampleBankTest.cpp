@@ -36,7 +36,7 @@ TEST(SampleBank, EveryKeyGetsItsOwnVoiceOfItsSample) {
   EXPECT_EQ(data[1], 1000 >> 8);
   EXPECT_EQ(data[127], 1000 >> 8);
   EXPECT_EQ(data[128], 0xEE);
-  EXPECT_TRUE(rig.device.all[0]->unlocked);
+  EXPECT_TRUE(rig.device.all[0]->fillEnded);
   // Two keys of one sample play independently.
   rig.engine.KeyDown(1);
   EXPECT_TRUE(rig.Voice(1).playing);
@@ -232,7 +232,7 @@ TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
 
 TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
   EngineRig rig(kNoSounds);
-  rig.device.createResult = ds::kErrBadFormat;
+  rig.device.createResult = mixer::kBadFormat;
   WriteFile(rig.folder.path / "odd.wav", WavBytes({1, 2}));
   ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
   const std::string path = rig.folder.path.string() + "/odd.wav";

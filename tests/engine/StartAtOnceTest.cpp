@@ -58,7 +58,7 @@ TEST_F(StartAtOnce, EveryModesStartHasItsLevelAtThePressAndNoFadeSteps) {
     FakeVoiceState& v = fresh.Voice(kKey);
     EXPECT_TRUE(v.playing);
     EXPECT_TRUE(v.looping);
-    EXPECT_NE(v.playFlags & ds::kPlayRampIn, 0u);
+    EXPECT_NE(v.playFlags & mixer::kPlayRampIn, 0u);
     EXPECT_EQ(v.volumes, std::vector<std::int32_t>{fresh.engine.LevelToVolume(c.volume)});
     EXPECT_EQ(slot.fadeInRemaining, 0);
     // The level is part of the start: only the press and the pan are recorded.
@@ -97,7 +97,7 @@ TEST_F(StartAtOnce, ReleasesStopsAndMutesFadeAsEver) {
   rig.engine.Mute(kKey);
   for (int i = 0; i < 5; ++i) rig.ToNextFadeStep();
   EXPECT_TRUE(V().playing);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
   V().volumes.clear();
   rig.engine.Unmute(kKey);
   EXPECT_EQ(Slot().fadeInRemaining, 100);
@@ -128,7 +128,7 @@ TEST_F(StartAtOnce, ATapShorterThanAFadeStepIsHeard) {
       EXPECT_EQ(v.volumes.front(), 0);  // full level from the press
       EXPECT_EQ(v.volumes.size(), 7u);  // then the five steps down, and the silence the tick sets
     } else {
-      EXPECT_EQ(loudest, ds::kVolumeMin);
+      EXPECT_EQ(loudest, mixer::kVolumeMin);
     }
   }
 }
@@ -180,8 +180,8 @@ TEST_F(StartAtOnce, AMutedKeyStartsSilentAndARestartDuringAFadeOutIsAtOnce) {
   rig.engine.Mute(kKey);
   rig.engine.KeyDown(kKey);
   EXPECT_TRUE(V().playing);
-  EXPECT_EQ(V().volume, ds::kVolumeMin);
-  EXPECT_EQ(V().playFlags & ds::kPlayRampIn, 0u);
+  EXPECT_EQ(V().volume, mixer::kVolumeMin);
+  EXPECT_EQ(V().playFlags & mixer::kPlayRampIn, 0u);
   rig.engine.StopKey(kKey);
 
   rig.engine.KeyDown(kKey);

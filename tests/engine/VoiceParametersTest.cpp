@@ -103,15 +103,15 @@ TEST(PitchBend, AnyShiftOrValueStaysDefinedAndInRange) {
       rig.setup.keys[kKey].bendShift = static_cast<std::int16_t>(shift);
       rig.engine.PitchBend(kKey, value);
       const std::uint32_t hz = rig.Voice(kKey).frequency;
-      EXPECT_GE(hz, ds::kMinFrequency) << shift << " " << value;
-      EXPECT_LE(hz, ds::kMaxFrequency) << shift << " " << value;
+      EXPECT_GE(hz, mixer::kMinFrequency) << shift << " " << value;
+      EXPECT_LE(hz, mixer::kMaxFrequency) << shift << " " << value;
     }
   }
   rig.setup.keys[kKey].bendShift = 31;
   rig.engine.PitchBend(kKey, 1);
-  EXPECT_EQ(rig.Voice(kKey).frequency, ds::kMaxFrequency);
+  EXPECT_EQ(rig.Voice(kKey).frequency, mixer::kMaxFrequency);
   rig.engine.PitchBend(kKey, -1);
-  EXPECT_EQ(rig.Voice(kKey).frequency, ds::kMinFrequency);
+  EXPECT_EQ(rig.Voice(kKey).frequency, mixer::kMinFrequency);
 }
 
 TEST(HoldPitch, HeldRateSurvivesReleaseUntilTheNextStart) {

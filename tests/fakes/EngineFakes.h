@@ -32,10 +32,10 @@ struct FakeVoiceState {
   int stops = 0;
   std::vector<std::int32_t> volumes;  // every SetVolume, in order
   std::shared_ptr<std::vector<std::uint8_t>> data;
-  std::uint32_t lockedBytes = 0;
-  bool unlocked = false;
-  DsResult playResult = ds::kOk;  // answered to the next Play, then cleared
-  DsResult restoreResult = ds::kOk;
+  std::uint32_t filledBytes = 0;
+  bool fillEnded = false;
+  MixerResult playResult = mixer::kOk;  // answered to the next Play, then cleared
+  MixerResult restoreResult = mixer::kOk;
   int restores = 0;
 };
 
@@ -46,60 +46,60 @@ class FakeBuffer : public SoundBuffer {
     state->alive = false;
     state->playing = false;
   }
-  DsResult Lock(void** data, std::uint32_t* bytes) override {
+  MixerResult BeginFill(void** data, std::uint32_t* bytes) override {
     *data = state->data->data();
     *bytes = static_cast<std::uint32_t>(state->data->size());
-    state->lockedBytes = *bytes;
-    return ds::kOk;
+    state->filledBytes = *bytes;
+    return mixer::kOk;
   }
-  DsResult Unlock(void*, std::uint32_t) override {
-    state->unlocked = true;
-    return ds::kOk;
+  MixerResult EndFill(void*, std::uint32_t) override {
+    state->fillEnded = true;
+    return mixer::kOk;
   }
-  DsResult Play(std::uint32_t flags) override {
+  MixerResult Play(std::uint32_t flags) override {
     ++state->plays;
     state->playFlags = flags;
-    if (state->playResult != ds::kOk) {
-      const DsResult r = state->playResult;
-      state->playResult = ds::kOk;
+    if (state->playResult != mixer::kOk) {
+      const MixerResult r = state->playResult;
+      state->playResult = mixer::kOk;
       return r;
     }
     state->playing = true;
-    state->looping = (flags & ds::kPlayLooping) != 0;
-    return ds::kOk;
+    state->looping = (flags & mixer::kPlayLooping) != 0;
+    return mixer::kOk;
   }
-  DsResult Stop() override {
+  MixerResult Stop() override {
     ++state->stops;
     state->playing = false;
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult SetCurrentPosition(std::uint32_t p) override {
+  MixerResult SetCurrentPosition(std::uint32_t p) override {
     state->position = p;
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult SetFrequency(std::uint32_t hz) override {
-    if (hz < ds::kMinFrequency || hz > ds::kMaxFrequency) return ds::kErrInvalidParam;
+  MixerResult SetFrequency(std::uint32_t hz) override {
+    if (hz < mixer::kMinFrequency || hz > mixer::kMaxFrequency) return mixer::kInvalidParam;
     state->frequency = hz;
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult GetFrequency(std::uint32_t* hz) override {
+  MixerResult GetFrequency(std::uint32_t* hz) override {
     *hz = state->frequency;
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult SetVolume(std::int32_t v) override {
+  MixerResult SetVolume(std::int32_t v) override {
     state->volume = v;
     state->volumes.push_back(v);
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult SetPan(std::int32_t p) override {
+  MixerResult SetPan(std::int32_t p) override {
     state->pan = p;
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult GetStatus(std::uint32_t* status) override {
-    *status = (state->playing ? ds::kStatusPlaying : 0) | (state->looping ? ds::kStatusLooping : 0);
-    return ds::kOk;
+  MixerResult GetStatus(std::uint32_t* status) override {
+    *status = (state->playing ? mixer::kStatusPlaying : 0) | (state->looping ? mixer::kStatusLooping : 0);
+    return mixer::kOk;
   }
-  DsResult Restore() override {
+  MixerResult Restore() override {
     ++state->restores;
     return state->restoreResult;
   }
@@ -109,24 +109,24 @@ class FakeBuffer : public SoundBuffer {
 
 class FakeSoundDevice : public SoundDevice {
  public:
-  DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override {
+  MixerResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override {
     descs.push_back(desc);
     if (descs.size() == throwOnCreate) throw std::bad_alloc();
-    if (createResult != ds::kOk) return createResult;
+    if (createResult != mixer::kOk) return createResult;
     auto s = NewState(false);
     s->data = std::make_shared<std::vector<std::uint8_t>>(desc.bufferBytes, 0xEE);
     *out = std::make_unique<FakeBuffer>(s);
-    return ds::kOk;
+    return mixer::kOk;
   }
-  DsResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) override {
+  MixerResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) override {
     if (duplicateFailures > 0) {
       --duplicateFailures;
-      return ds::kErrOutOfMemory;
+      return mixer::kOutOfMemory;
     }
     auto s = NewState(true);
     s->data = static_cast<FakeBuffer&>(original).state->data;
     *out = std::make_unique<FakeBuffer>(s);
-    return ds::kOk;
+    return mixer::kOk;
   }
 
   std::shared_ptr<FakeVoiceState> NewState(bool duplicate) {
@@ -142,7 +142,7 @@ class FakeSoundDevice : public SoundDevice {
     return n;
   }
 
-  DsResult createResult = ds::kOk;
+  MixerResult createResult = mixer::kOk;
   // The nth create (from 1) runs out of memory as an allocation does.
   std::size_t throwOnCreate = 0;
   int duplicateFailures = 0;

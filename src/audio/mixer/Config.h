@@ -7,7 +7,7 @@ namespace tessarine::mixer {
 
 // Volume and pan changes glide over this long, so a step in level never clicks.
 inline constexpr double kRampSeconds = 0.002;
-// A pass started with ds::kPlayRampIn rises from silence over this long:
+// A pass started with mixer::kPlayRampIn rises from silence over this long:
 // enough to take the click off a sample that does not begin at zero, short
 // beside the time a key takes to sound.
 inline constexpr double kStartRampSeconds = 0.0005;

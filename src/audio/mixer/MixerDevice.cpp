@@ -278,22 +278,22 @@ class MixerBuffer final : public SoundBuffer {
 
   // A buffer already published is filled in a fresh copy: the voices may be
   // reading it. A format kept as floats starts again from silence.
-  DsResult Lock(void** where, std::uint32_t* bytes) override {
-    if (duplicate || where == nullptr || bytes == nullptr) return ds::kErrInvalidCall;
+  MixerResult BeginFill(void** where, std::uint32_t* bytes) override {
+    if (duplicate || where == nullptr || bytes == nullptr) return mixer::kInvalidCall;
     if (!fill && raw.empty()) {
       try {
         NewFill();
       } catch (const std::bad_alloc&) {
-        return ds::kErrOutOfMemory;
+        return mixer::kOutOfMemory;
       }
     }
-    *where = LockedBytes();
+    *where = FillBytes();
     *bytes = bufferBytes;
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult Unlock(void* where, std::uint32_t) override {
-    if (duplicate || where == nullptr || where != LockedBytes()) return ds::kErrInvalidParam;
+  MixerResult EndFill(void* where, std::uint32_t) override {
+    if (duplicate || where == nullptr || where != FillBytes()) return mixer::kInvalidParam;
     std::shared_ptr<const SampleData> decoded;
     if (fill) {
       // The byte past the whole frames may have landed in the padding.
@@ -305,7 +305,7 @@ class MixerBuffer final : public SoundBuffer {
       try {
         decoded = DecodeSamples(layout, raw.data(), raw.size());
       } catch (const std::bad_alloc&) {
-        return ds::kErrOutOfMemory;
+        return mixer::kOutOfMemory;
       }
       std::vector<std::uint8_t>().swap(raw);  // one copy stays: the decoded one
     }
@@ -314,77 +314,77 @@ class MixerBuffer final : public SoundBuffer {
     core->Kick();
     std::swap(data, decoded);
     if (decoded) core->Retire(-1, std::move(decoded));
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult Play(std::uint32_t flags) override {
+  MixerResult Play(std::uint32_t flags) override {
     if (slot < 0) {
       slot = core->Register(voice.get());
-      if (slot < 0) return ds::kErrOutOfMemory;
+      if (slot < 0) return mixer::kOutOfMemory;
     }
-    const bool loop = (flags & ds::kPlayLooping) != 0;
+    const bool loop = (flags & mixer::kPlayLooping) != 0;
     if (!IsPlaying()) ++serial;  // a new start; otherwise only the loop flag changes
     playing = true;
     looping = loop;
-    rampIn = (flags & ds::kPlayRampIn) != 0;
+    rampIn = (flags & mixer::kPlayRampIn) != 0;
     Publish();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult Stop() override {
+  MixerResult Stop() override {
     playing = false;
     Publish();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult SetCurrentPosition(std::uint32_t bytePosition) override {
+  MixerResult SetCurrentPosition(std::uint32_t bytePosition) override {
     const std::uint32_t frame = bytePosition / layout.bytesPerFrame;
     ++seekSerial;
     voice->seek.store(static_cast<std::uint64_t>(seekSerial) << 32 | frame, std::memory_order_release);
     core->Kick();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult SetFrequency(std::uint32_t hz) override {
-    if (hz < ds::kMinFrequency || hz > ds::kMaxFrequency) return ds::kErrInvalidParam;
-    if (hz == frequency) return ds::kOk;
+  MixerResult SetFrequency(std::uint32_t hz) override {
+    if (hz < mixer::kMinFrequency || hz > mixer::kMaxFrequency) return mixer::kInvalidParam;
+    if (hz == frequency) return mixer::kOk;
     frequency = hz;
     voice->frequency.store(hz, std::memory_order_release);
     core->Kick();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult GetFrequency(std::uint32_t* hz) override {
-    if (hz == nullptr) return ds::kErrInvalidParam;
+  MixerResult GetFrequency(std::uint32_t* hz) override {
+    if (hz == nullptr) return mixer::kInvalidParam;
     *hz = frequency;
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult SetVolume(std::int32_t v) override {
-    if (v < ds::kVolumeMin || v > 0) return ds::kErrInvalidParam;
-    if (v == volume) return ds::kOk;
+  MixerResult SetVolume(std::int32_t v) override {
+    if (v < mixer::kVolumeMin || v > 0) return mixer::kInvalidParam;
+    if (v == volume) return mixer::kOk;
     volume = v;
     voice->volume.store(v, std::memory_order_release);
     core->Kick();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult SetPan(std::int32_t p) override {
-    if (p < ds::kPanLeft || p > ds::kPanRight) return ds::kErrInvalidParam;
-    if (p == pan) return ds::kOk;
+  MixerResult SetPan(std::int32_t p) override {
+    if (p < mixer::kPanLeft || p > mixer::kPanRight) return mixer::kInvalidParam;
+    if (p == pan) return mixer::kOk;
     pan = p;
     voice->pan.store(p, std::memory_order_release);
     core->Kick();
-    return ds::kOk;
+    return mixer::kOk;
   }
 
-  DsResult GetStatus(std::uint32_t* status) override {
-    if (status == nullptr) return ds::kErrInvalidParam;
-    *status = IsPlaying() ? ds::kStatusPlaying | (looping ? ds::kStatusLooping : 0u) : 0u;
-    return ds::kOk;
+  MixerResult GetStatus(std::uint32_t* status) override {
+    if (status == nullptr) return mixer::kInvalidParam;
+    *status = IsPlaying() ? mixer::kStatusPlaying | (looping ? mixer::kStatusLooping : 0u) : 0u;
+    return mixer::kOk;
   }
 
-  DsResult Restore() override { return ds::kOk; }  // memory is never lost here
+  MixerResult Restore() override { return mixer::kOk; }  // memory is never lost here
 
   std::uint32_t PlayFrame() const { return voice->positionFrame.load(std::memory_order_relaxed); }
 
@@ -399,13 +399,13 @@ class MixerBuffer final : public SoundBuffer {
       raw.assign(bufferBytes, layout.kind == SampleLayout::Kind::Unsigned8 ? std::uint8_t{0x80} : std::uint8_t{0});
     }
   }
-  void* LockedBytes() {
+  void* FillBytes() {
     if (fill) return fill->pcm16.data() + SampleData::kPadFrames * fill->channels;
     return raw.empty() ? nullptr : raw.data();
   }
 
   // A file's own rate may lie outside what SetFrequency accepts.
-  static std::uint32_t ClampedRate(std::uint32_t hz) { return std::clamp(hz, 1u, 4u * ds::kMaxFrequency); }
+  static std::uint32_t ClampedRate(std::uint32_t hz) { return std::clamp(hz, 1u, 4u * mixer::kMaxFrequency); }
 
   bool IsPlaying() {
     if (playing && voice->endedSerial.load(std::memory_order_acquire) == serial) playing = false;
@@ -455,36 +455,36 @@ void MixerDevice::FollowRate(std::uint32_t rate) { core->SetRate(PlayableRate(ra
 
 MixerDevice::~MixerDevice() = default;
 
-DsResult MixerDevice::CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) {
-  if (out == nullptr) return ds::kErrInvalidParam;
+MixerResult MixerDevice::CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) {
+  if (out == nullptr) return mixer::kInvalidParam;
   out->reset();
   if (desc.format == nullptr || desc.bufferBytes == 0 || desc.bufferBytes > mixer::kMaxBufferBytes)
-    return ds::kErrInvalidParam;
+    return mixer::kInvalidParam;
   SampleLayout layout;
-  if (!PlayableLayout(*desc.format, &layout)) return ds::kErrBadFormat;
+  if (!PlayableLayout(*desc.format, &layout)) return mixer::kBadFormat;
   core->Sweep();
   const std::uint64_t stored = StoredBytes(layout, desc.bufferBytes);
-  if (!core->Charge(stored)) return ds::kErrOutOfMemory;
+  if (!core->Charge(stored)) return mixer::kOutOfMemory;
   try {
     *out = std::make_unique<MixerBuffer>(core, *desc.format, layout, desc.bufferBytes, stored);
   } catch (const std::bad_alloc&) {
     core->Release(stored);
-    return ds::kErrOutOfMemory;
+    return mixer::kOutOfMemory;
   }
-  return ds::kOk;
+  return mixer::kOk;
 }
 
-DsResult MixerDevice::DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) {
-  if (out == nullptr) return ds::kErrInvalidParam;
+MixerResult MixerDevice::DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) {
+  if (out == nullptr) return mixer::kInvalidParam;
   out->reset();
   auto* source = dynamic_cast<MixerBuffer*>(&original);
-  if (source == nullptr) return ds::kErrInvalidParam;
+  if (source == nullptr) return mixer::kInvalidParam;
   try {
     *out = std::make_unique<MixerBuffer>(*source);
   } catch (const std::bad_alloc&) {
-    return ds::kErrOutOfMemory;
+    return mixer::kOutOfMemory;
   }
-  return ds::kOk;
+  return mixer::kOk;
 }
 
 void MixerDevice::Render(float* stereo, std::uint32_t frames) noexcept { core->Render(stereo, frames); }

@@ -32,8 +32,8 @@ class MixerDevice : public SoundDevice, public AudioSource {
   MixerDevice& operator=(const MixerDevice&) = delete;
 
   // GUI thread.
-  DsResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override;
-  DsResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) override;
+  MixerResult CreateSoundBuffer(const BufferDesc& desc, std::unique_ptr<SoundBuffer>* out) override;
+  MixerResult DuplicateSoundBuffer(SoundBuffer& original, std::unique_ptr<SoundBuffer>* out) override;
 
   // Audio thread (or the caller of an offline render).
   void Render(float* stereo, std::uint32_t frames) noexcept override;

@@ -25,7 +25,7 @@ std::uint32_t FramesOf(double seconds, std::uint32_t rate) noexcept {
 }
 
 float Attenuation(std::int32_t hundredthsDb) noexcept {
-  if (hundredthsDb <= ds::kVolumeMin) return 0.0f;
+  if (hundredthsDb <= mixer::kVolumeMin) return 0.0f;
   if (hundredthsDb >= 0) return 1.0f;
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }

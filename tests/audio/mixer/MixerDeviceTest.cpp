@@ -48,18 +48,18 @@ class MixerTest : public ::testing::Test {
     desc.format = &f;
     desc.bufferBytes = static_cast<std::uint32_t>(samples.size() * 2 + 1);
     std::unique_ptr<SoundBuffer> b;
-    EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    EXPECT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
     void* mem = nullptr;
     std::uint32_t bytes = 0;
-    EXPECT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    EXPECT_EQ(b->BeginFill(&mem, &bytes), mixer::kOk);
     EXPECT_EQ(bytes, desc.bufferBytes);
     std::memcpy(mem, samples.data(), samples.size() * 2);
-    EXPECT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    EXPECT_EQ(b->EndFill(mem, bytes), mixer::kOk);
     return b;
   }
   std::unique_ptr<SoundBuffer> Voice(SoundBuffer& original) {
     std::unique_ptr<SoundBuffer> v;
-    EXPECT_EQ(device.DuplicateSoundBuffer(original, &v), ds::kOk);
+    EXPECT_EQ(device.DuplicateSoundBuffer(original, &v), mixer::kOk);
     return v;
   }
   std::vector<float> Render(std::uint32_t frames) {
@@ -69,8 +69,8 @@ class MixerTest : public ::testing::Test {
   }
   static bool Playing(SoundBuffer& b) {
     std::uint32_t s = 0;
-    EXPECT_EQ(b.GetStatus(&s), ds::kOk);
-    return (s & ds::kStatusPlaying) != 0;
+    EXPECT_EQ(b.GetStatus(&s), mixer::kOk);
+    return (s & mixer::kStatusPlaying) != 0;
   }
 };
 
@@ -84,7 +84,7 @@ TEST_F(MixerTest, FormatsPlayedAndRefused) {
   struct Case {
     const char* name;
     WaveFormat format;
-    DsResult expected;
+    MixerResult expected;
   };
   WaveFormat misaligned = Format(kWaveFormatPcm, 2, 16);
   misaligned.blockAlign = 3;
@@ -93,22 +93,22 @@ TEST_F(MixerTest, FormatsPlayedAndRefused) {
   WaveFormat shortExtra = Extensible(1, 2, 16);
   shortExtra.extra.resize(10);
   const Case cases[] = {
-      {"pcm 8", Format(1, 1, 8), ds::kOk},
-      {"pcm 16 stereo", Format(1, 2, 16), ds::kOk},
-      {"pcm 24", Format(1, 2, 24), ds::kOk},
-      {"pcm 32", Format(1, 1, 32), ds::kOk},
-      {"float 32", Format(3, 2, 32), ds::kOk},
-      {"extensible pcm 24", Extensible(1, 2, 24), ds::kOk},
-      {"extensible float", Extensible(3, 1, 32), ds::kOk},
-      {"pcm 12", Format(1, 1, 12), ds::kErrBadFormat},
-      {"three channels", Format(1, 3, 16), ds::kErrBadFormat},
-      {"no channels", Format(1, 0, 16), ds::kErrBadFormat},
-      {"adpcm", Format(2, 1, 4), ds::kErrBadFormat},
-      {"float 64", Format(3, 1, 64), ds::kErrBadFormat},
-      {"rate 0", Format(1, 1, 16, 0), ds::kErrBadFormat},
-      {"misaligned", misaligned, ds::kErrBadFormat},
-      {"extensible unknown", badGuid, ds::kErrBadFormat},
-      {"extensible short", shortExtra, ds::kErrBadFormat},
+      {"pcm 8", Format(1, 1, 8), mixer::kOk},
+      {"pcm 16 stereo", Format(1, 2, 16), mixer::kOk},
+      {"pcm 24", Format(1, 2, 24), mixer::kOk},
+      {"pcm 32", Format(1, 1, 32), mixer::kOk},
+      {"float 32", Format(3, 2, 32), mixer::kOk},
+      {"extensible pcm 24", Extensible(1, 2, 24), mixer::kOk},
+      {"extensible float", Extensible(3, 1, 32), mixer::kOk},
+      {"pcm 12", Format(1, 1, 12), mixer::kBadFormat},
+      {"three channels", Format(1, 3, 16), mixer::kBadFormat},
+      {"no channels", Format(1, 0, 16), mixer::kBadFormat},
+      {"adpcm", Format(2, 1, 4), mixer::kBadFormat},
+      {"float 64", Format(3, 1, 64), mixer::kBadFormat},
+      {"rate 0", Format(1, 1, 16, 0), mixer::kBadFormat},
+      {"misaligned", misaligned, mixer::kBadFormat},
+      {"extensible unknown", badGuid, mixer::kBadFormat},
+      {"extensible short", shortExtra, mixer::kBadFormat},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,12 +117,12 @@ TEST_F(MixerTest, FormatsPlayedAndRefused) {
     desc.bufferBytes = 65;
     std::unique_ptr<SoundBuffer> b;
     EXPECT_EQ(device.CreateSoundBuffer(desc, &b), c.expected);
-    EXPECT_EQ(b != nullptr, c.expected == ds::kOk);
+    EXPECT_EQ(b != nullptr, c.expected == mixer::kOk);
   }
-  EXPECT_EQ(ds::kErrBadFormat, -2005401500);
+  EXPECT_EQ(mixer::kBadFormat, -2005401500);
   BufferDesc none;
   std::unique_ptr<SoundBuffer> b;
-  EXPECT_EQ(device.CreateSoundBuffer(none, &b), ds::kErrInvalidParam);
+  EXPECT_EQ(device.CreateSoundBuffer(none, &b), mixer::kInvalidParam);
 }
 
 // Each format decodes to the same full-scale-relative values.
@@ -149,15 +149,15 @@ TEST_F(MixerTest, SampleWidthsDecodeToTheSameLevel) {
     const int frames = 8;
     desc.bufferBytes = static_cast<std::uint32_t>(c.halfScale.size() * frames + 1);
     std::unique_ptr<SoundBuffer> b;
-    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
     void* mem;
     std::uint32_t bytes;
-    ASSERT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    ASSERT_EQ(b->BeginFill(&mem, &bytes), mixer::kOk);
     for (int i = 0; i < frames; ++i)
       std::memcpy(static_cast<std::uint8_t*>(mem) + i * c.halfScale.size(), c.halfScale.data(), c.halfScale.size());
-    ASSERT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    ASSERT_EQ(b->EndFill(mem, bytes), mixer::kOk);
     auto v = Voice(*b);
-    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
     const auto out = Render(4);
     EXPECT_NEAR(out[4], 0.5f, 1e-6);
     EXPECT_NEAR(out[5], 0.5f, 1e-6);
@@ -186,18 +186,18 @@ TEST_F(MixerTest, TheByteBeyondTheDataIsSilentInEveryFormat) {
     desc.format = &c.format;
     desc.bufferBytes = dataBytes + 1;
     std::unique_ptr<SoundBuffer> b;
-    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
     void* mem;
     std::uint32_t bytes;
-    ASSERT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+    ASSERT_EQ(b->BeginFill(&mem, &bytes), mixer::kOk);
     ASSERT_EQ(bytes, dataBytes + 1);
     for (std::uint32_t i = 0; i < frames; ++i)
       std::memcpy(static_cast<std::uint8_t*>(mem) + i * c.silentFrame.size(), c.silentFrame.data(),
                   c.silentFrame.size());
-    ASSERT_EQ(b->Unlock(mem, bytes), ds::kOk);
+    ASSERT_EQ(b->EndFill(mem, bytes), mixer::kOk);
     auto v = Voice(*b);
-    ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
-    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    ASSERT_EQ(v->SetFrequency(kRate), mixer::kOk);
+    ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
     const auto out = Render(5 * (frames + 1));  // several passes and their seams
     const float loudest = std::abs(*std::max_element(out.begin(), out.end(), [](float x, float y) {
       return std::abs(x) < std::abs(y);
@@ -210,9 +210,9 @@ TEST_F(MixerTest, NonLoopingPassPlaysTheDataOnceAndEnds) {
   const auto data = Ramp(50);
   auto sample = Buffer(data);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+  ASSERT_EQ(v->SetFrequency(kRate), mixer::kOk);
   EXPECT_FALSE(Playing(*v));
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   EXPECT_TRUE(Playing(*v));  // at once, before any render
   const auto out = Render(64);
   for (int i = 0; i < 50; ++i) {
@@ -222,7 +222,7 @@ TEST_F(MixerTest, NonLoopingPassPlaysTheDataOnceAndEnds) {
   for (int i = 50; i < 64; ++i) ASSERT_EQ(out[2 * i], 0.0f);
   EXPECT_FALSE(Playing(*v));
   // The ended pass rewinds: the next start plays from the top.
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   EXPECT_FLOAT_EQ(Render(1)[0], data[0] / 32768.0f);
 }
 
@@ -237,8 +237,8 @@ TEST_F(MixerTest, APassThatEndsByItselfIsToldAtOnce) {
   auto sample = Buffer(Ramp(50));
   auto once = Voice(*sample);
   auto looping = Voice(*sample);
-  ASSERT_EQ(looping->Play(ds::kPlayLooping), ds::kOk);
-  ASSERT_EQ(once->Play(0), ds::kOk);
+  ASSERT_EQ(looping->Play(mixer::kPlayLooping), mixer::kOk);
+  ASSERT_EQ(once->Play(0), mixer::kOk);
   Render(40);
   EXPECT_EQ(listener.heard, 0);
   EXPECT_EQ(device.PassEnds(), 0u);
@@ -246,16 +246,16 @@ TEST_F(MixerTest, APassThatEndsByItselfIsToldAtOnce) {
   EXPECT_EQ(listener.heard, 1);
   EXPECT_EQ(device.PassEnds(), 1u);
   Render(500);
-  ASSERT_EQ(looping->Stop(), ds::kOk);
+  ASSERT_EQ(looping->Stop(), mixer::kOk);
   Render(500);
   EXPECT_EQ(listener.heard, 1);
   // Finishing the looping voice's pass ends it by itself too.
-  ASSERT_EQ(looping->Play(ds::kPlayLooping), ds::kOk);
-  ASSERT_EQ(looping->Play(0), ds::kOk);
+  ASSERT_EQ(looping->Play(mixer::kPlayLooping), mixer::kOk);
+  ASSERT_EQ(looping->Play(0), mixer::kOk);
   Render(100);
   EXPECT_EQ(listener.heard, 2);
   device.SetPassEndListener(nullptr);
-  ASSERT_EQ(once->Play(0), ds::kOk);
+  ASSERT_EQ(once->Play(0), mixer::kOk);
   Render(100);
   EXPECT_EQ(listener.heard, 2);
   EXPECT_EQ(device.PassEnds(), 3u);
@@ -265,13 +265,13 @@ TEST_F(MixerTest, LoopingRepeatsAndPlayWithoutLoopFinishesThePass) {
   const auto data = Ramp(10);
   auto sample = Buffer(data);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
   std::uint32_t status = 0;
   v->GetStatus(&status);
-  EXPECT_EQ(status, ds::kStatusPlaying | ds::kStatusLooping);
+  EXPECT_EQ(status, mixer::kStatusPlaying | mixer::kStatusLooping);
   auto out = Render(25);
   for (int i = 0; i < 25; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[i % 10] / 32768.0f) << i;
-  ASSERT_EQ(v->Play(0), ds::kOk);  // at frame 5 of the third pass
+  ASSERT_EQ(v->Play(0), mixer::kOk);  // at frame 5 of the third pass
   out = Render(10);
   for (int i = 0; i < 5; ++i) ASSERT_FLOAT_EQ(out[2 * i], data[5 + i] / 32768.0f) << i;
   for (int i = 5; i < 10; ++i) ASSERT_EQ(out[2 * i], 0.0f);
@@ -298,8 +298,8 @@ TEST_F(MixerTest, ResampledFramesMatchAPlainCubicAtEdgesAndSeams) {
         data[i] = static_cast<std::int16_t>((static_cast<int>(i * 7919 % 2000) - 1000) * 13);
       auto sample = Buffer(data, c.channels);
       auto v = Voice(*sample);
-      ASSERT_EQ(v->SetFrequency(c.rate), ds::kOk);
-      ASSERT_EQ(v->Play(loop ? ds::kPlayLooping : 0), ds::kOk);
+      ASSERT_EQ(v->SetFrequency(c.rate), mixer::kOk);
+      ASSERT_EQ(v->Play(loop ? mixer::kPlayLooping : 0), mixer::kOk);
       const std::uint32_t outFrames = 1500;
       // Odd block lengths, so runs also break at block edges.
       std::vector<float> out;
@@ -341,15 +341,15 @@ TEST_F(MixerTest, StopFadesQuicklyAndKeepsThePosition) {
   for (int i = 0; i < 2000; ++i) data[i] = static_cast<std::int16_t>(8000 + i);
   auto sample = Buffer(data);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   Render(300);
-  ASSERT_EQ(v->Stop(), ds::kOk);
+  ASSERT_EQ(v->Stop(), mixer::kOk);
   EXPECT_FALSE(Playing(*v));  // at once
   auto out = Render(200);
   EXPECT_GT(out[0], 0.1f);                 // not cut: it fades
   EXPECT_LT(out[2 * 50], out[0]);
   for (std::uint32_t i = kRampFrames; i < 200; ++i) ASSERT_EQ(out[2 * i], 0.0f) << i;
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   out = Render(1);
   EXPECT_FLOAT_EQ(out[0], data[300] / 32768.0f);
 }
@@ -358,15 +358,15 @@ TEST_F(MixerTest, RewindWhilePlayingRestartsAndKeepsPlaying) {
   auto data = Ramp(100);
   auto sample = Buffer(data);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   Render(95);
-  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->SetCurrentPosition(0), mixer::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   Render(20);  // beyond the old pass's end
   EXPECT_TRUE(Playing(*v));
   EXPECT_EQ(MixerDevice::PlayFrame(*v), 20u);
   // Position in bytes: frame 30 of 16-bit mono.
-  ASSERT_EQ(v->SetCurrentPosition(60), ds::kOk);
+  ASSERT_EQ(v->SetCurrentPosition(60), mixer::kOk);
   Render(50);
   EXPECT_EQ(MixerDevice::PlayFrame(*v), 80u);
 }
@@ -383,11 +383,11 @@ TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
     wave[i] = static_cast<std::int16_t>(std::lrint(24000.0 * std::sin(2.0 * M_PI * i / 173.0)));
   auto value = [&](std::uint32_t frame) { return wave[frame] / 32768.0f; };
   auto retrigger = [](SoundBuffer& v) {
-    ASSERT_EQ(v.SetCurrentPosition(0), ds::kOk);
-    ASSERT_EQ(v.SetFrequency(kRate / 2), ds::kOk);
-    ASSERT_EQ(v.SetPan(-3000), ds::kOk);
-    ASSERT_EQ(v.SetVolume(ds::kVolumeMin), ds::kOk);
-    ASSERT_EQ(v.Play(ds::kPlayLooping), ds::kOk);
+    ASSERT_EQ(v.SetCurrentPosition(0), mixer::kOk);
+    ASSERT_EQ(v.SetFrequency(kRate / 2), mixer::kOk);
+    ASSERT_EQ(v.SetPan(-3000), mixer::kOk);
+    ASSERT_EQ(v.SetVolume(mixer::kVolumeMin), mixer::kOk);
+    ASSERT_EQ(v.Play(mixer::kPlayLooping), mixer::kOk);
   };
   const struct {
     const char* name;
@@ -397,7 +397,7 @@ TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
     SCOPED_TRACE(c.name);
     auto sample = Buffer(wave);
     auto v = Voice(*sample);
-    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
     Render(kStart);
     retrigger(*v);
     std::vector<float> out;
@@ -427,7 +427,7 @@ TEST_F(MixerTest, RetriggerFadesTheOldPassAndStartsTheNewOneSilent) {
 
     // Raised: it glides up from silence, at half rate, panned left.
     const std::uint32_t startFrame = MixerDevice::PlayFrame(*v);
-    ASSERT_EQ(v->SetVolume(0), ds::kOk);
+    ASSERT_EQ(v->SetVolume(0), mixer::kOk);
     const auto up = Render(kRampFrames + 20);
     EXPECT_LT(std::fabs(up[0]), 0.03f);
     EXPECT_EQ(MixerDevice::PlayFrame(*v), startFrame + (kRampFrames + 20) / 2);
@@ -447,9 +447,9 @@ TEST_F(MixerTest, APassPlayedWithRampInRisesOverTheStartRamp) {
   const std::vector<std::int16_t> dc(4000, 16384);
   auto sample = Buffer(dc);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->SetVolume(-600), ds::kOk);
-  ASSERT_EQ(v->SetPan(1000), ds::kOk);
-  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  ASSERT_EQ(v->SetVolume(-600), mixer::kOk);
+  ASSERT_EQ(v->SetPan(1000), mixer::kOk);
+  ASSERT_EQ(v->Play(mixer::kPlayLooping | mixer::kPlayRampIn), mixer::kOk);
   const float left = 0.5f * std::pow(10.0f, -0.3f) * std::pow(10.0f, -0.5f), right = 0.5f * std::pow(10.0f, -0.3f);
   auto out = Render(kStartRamp + 20);
   for (std::uint32_t i = 0; i < kStartRamp; ++i) {
@@ -465,8 +465,8 @@ TEST_F(MixerTest, APassPlayedWithRampInRisesOverTheStartRamp) {
   EXPECT_EQ(MixerDevice::PlayFrame(*v), kStartRamp + 20);
 
   // A rewind while playing: the old pass fades out, the new one rises.
-  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
-  ASSERT_EQ(v->Play(ds::kPlayLooping | ds::kPlayRampIn), ds::kOk);
+  ASSERT_EQ(v->SetCurrentPosition(0), mixer::kOk);
+  ASSERT_EQ(v->Play(mixer::kPlayLooping | mixer::kPlayRampIn), mixer::kOk);
   out = Render(kRampFrames + 4);
   for (std::uint32_t i = 0; i < kRampFrames; ++i) {
     const float old = right * (1.0f - static_cast<float>(i) / kRampFrames);
@@ -477,17 +477,17 @@ TEST_F(MixerTest, APassPlayedWithRampInRisesOverTheStartRamp) {
   EXPECT_EQ(MixerDevice::PlayFrame(*v), kRampFrames + 4);
 
   // Without the flag a start begins at its level, as before.
-  ASSERT_EQ(v->Stop(), ds::kOk);
+  ASSERT_EQ(v->Stop(), mixer::kOk);
   Render(2 * kRampFrames);
-  ASSERT_EQ(v->SetCurrentPosition(0), ds::kOk);
-  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  ASSERT_EQ(v->SetCurrentPosition(0), mixer::kOk);
+  ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
   EXPECT_NEAR(Render(1)[1], right, 1e-6f);
 }
 
 TEST_F(MixerTest, EndOfAnOldPassNeverClearsANewerStart) {
   auto sample = Buffer(Ramp(20));
   auto v = Voice(*sample);
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   Render(30);  // the pass ends; nobody has asked yet
   v->Stop();
   v->SetCurrentPosition(0);
@@ -504,16 +504,16 @@ TEST_F(MixerTest, RatesOutsideTheRangeAreRefusedAndTheRateIsUsed) {
   auto sample = Buffer(data);
   auto v = Voice(*sample);
   std::uint32_t hz = 0;
-  ASSERT_EQ(v->GetFrequency(&hz), ds::kOk);
+  ASSERT_EQ(v->GetFrequency(&hz), mixer::kOk);
   EXPECT_EQ(hz, kRate);  // the file's own rate
   for (std::uint32_t bad : {0u, 99u, 100001u, 4000000000u}) {
-    EXPECT_EQ(v->SetFrequency(bad), ds::kErrInvalidParam) << bad;
+    EXPECT_EQ(v->SetFrequency(bad), mixer::kInvalidParam) << bad;
     v->GetFrequency(&hz);
     EXPECT_EQ(hz, kRate);
   }
-  EXPECT_EQ(v->SetFrequency(100), ds::kOk);
-  EXPECT_EQ(v->SetFrequency(100000), ds::kOk);
-  ASSERT_EQ(v->SetFrequency(2 * kRate), ds::kOk);
+  EXPECT_EQ(v->SetFrequency(100), mixer::kOk);
+  EXPECT_EQ(v->SetFrequency(100000), mixer::kOk);
+  ASSERT_EQ(v->SetFrequency(2 * kRate), mixer::kOk);
   v->GetFrequency(&hz);
   EXPECT_EQ(hz, 2 * kRate);
   v->Play(0);
@@ -548,17 +548,17 @@ TEST_F(MixerTest, VolumeAndPanLaw) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.volume << " " << c.pan);
     auto v = Voice(*sample);
-    ASSERT_EQ(v->SetVolume(c.volume), ds::kOk);
-    ASSERT_EQ(v->SetPan(c.pan), ds::kOk);
-    v->Play(ds::kPlayLooping);
+    ASSERT_EQ(v->SetVolume(c.volume), mixer::kOk);
+    ASSERT_EQ(v->SetPan(c.pan), mixer::kOk);
+    v->Play(mixer::kPlayLooping);
     const auto out = Render(8);
     EXPECT_NEAR(out[6], c.left, 1e-6);
     EXPECT_NEAR(out[7], c.right, 1e-6);
   }
   auto v = Voice(*sample);
-  EXPECT_EQ(v->SetVolume(1), ds::kErrInvalidParam);
-  EXPECT_EQ(v->SetVolume(-10001), ds::kErrInvalidParam);
-  EXPECT_EQ(v->SetPan(10001), ds::kErrInvalidParam);
+  EXPECT_EQ(v->SetVolume(1), mixer::kInvalidParam);
+  EXPECT_EQ(v->SetVolume(-10001), mixer::kInvalidParam);
+  EXPECT_EQ(v->SetPan(10001), mixer::kInvalidParam);
 }
 
 TEST_F(MixerTest, StereoKeepsItsChannelsAndVoicesSumThenClip) {
@@ -569,12 +569,12 @@ TEST_F(MixerTest, StereoKeepsItsChannelsAndVoicesSumThenClip) {
   }
   auto sample = Buffer(stereo, 2);
   auto a = Voice(*sample);
-  a->Play(ds::kPlayLooping);
+  a->Play(mixer::kPlayLooping);
   auto out = Render(4);
   EXPECT_FLOAT_EQ(out[2], 0.75f);
   EXPECT_FLOAT_EQ(out[3], -0.25f);
   auto b = Voice(*sample);
-  b->Play(ds::kPlayLooping);
+  b->Play(mixer::kPlayLooping);
   out = Render(4);
   EXPECT_FLOAT_EQ(out[2], 1.0f);  // 1.5 clipped
   EXPECT_FLOAT_EQ(out[3], -0.5f);
@@ -588,7 +588,7 @@ TEST_F(MixerTest, VolumeChangesRampWithinTwoMilliseconds) {
   const std::vector<std::int16_t> dc(4000, 16384);
   auto sample = Buffer(dc);
   auto v = Voice(*sample);
-  v->Play(ds::kPlayLooping);
+  v->Play(mixer::kPlayLooping);
   Render(10);
   v->SetVolume(-10000);
   const auto out = Render(kRampFrames + 10);
@@ -604,14 +604,14 @@ TEST_F(MixerTest, ReleasingWhilePlayingSilencesAndDuplicatesOutliveTheOriginal) 
   auto sample = Buffer(dc);
   auto keep = Voice(*sample);
   auto drop = Voice(*sample);
-  keep->Play(ds::kPlayLooping);
-  drop->Play(ds::kPlayLooping);
+  keep->Play(mixer::kPlayLooping);
+  drop->Play(mixer::kPlayLooping);
   EXPECT_FLOAT_EQ(Render(2)[0], 1.0f);
   drop.reset();
   sample.reset();
   const auto out = Render(2);
   EXPECT_FLOAT_EQ(out[0], 0.5f);
-  EXPECT_EQ(keep->Lock(nullptr, nullptr), ds::kErrInvalidCall);  // duplicates share, not fill
+  EXPECT_EQ(keep->BeginFill(nullptr, nullptr), mixer::kInvalidCall);  // duplicates share, not fill
 }
 
 // With nothing sounding a render is silence without visiting the voices;
@@ -621,10 +621,10 @@ TEST_F(MixerTest, IdleRendersAreSilentAndEveryChangeIsHeard) {
   std::vector<std::int16_t> data(400, 8192);
   auto sample = Buffer(data);
   auto v = Voice(*sample);
-  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
+  ASSERT_EQ(v->SetFrequency(kRate), mixer::kOk);
   Render(16);
   EXPECT_TRUE(device.Idle());  // buffers made, nothing played
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   Render(500);
   EXPECT_FALSE(Playing(*v));
   Render(1);
@@ -633,7 +633,7 @@ TEST_F(MixerTest, IdleRendersAreSilentAndEveryChangeIsHeard) {
   // Each change wakes the device; the next render applies it.
   const struct {
     const char* name;
-    DsResult (*change)(SoundBuffer&);
+    MixerResult (*change)(SoundBuffer&);
     bool repeatIsAChange;  // a seek is a request even to the same place
   } changes[] = {
       {"volume", [](SoundBuffer& b) { return b.SetVolume(-600); }, false},
@@ -643,22 +643,22 @@ TEST_F(MixerTest, IdleRendersAreSilentAndEveryChangeIsHeard) {
   };
   for (const auto& c : changes) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.change(*v), ds::kOk);
+    ASSERT_EQ(c.change(*v), mixer::kOk);
     EXPECT_FALSE(device.Idle());
     for (float x : Render(8)) ASSERT_EQ(x, 0.0f);
     EXPECT_TRUE(device.Idle());
     // The same value again changes nothing and leaves the device asleep.
-    ASSERT_EQ(c.change(*v), ds::kOk);
+    ASSERT_EQ(c.change(*v), mixer::kOk);
     EXPECT_EQ(device.Idle(), !c.repeatIsAChange);
     Render(1);
   }
   EXPECT_EQ(MixerDevice::PlayFrame(*v), 100u);  // the seek reached the voice while idle
 
   // A start after changes made while idle plays at the new level and place.
-  ASSERT_EQ(v->SetVolume(0), ds::kOk);
-  ASSERT_EQ(v->SetPan(0), ds::kOk);
-  ASSERT_EQ(v->SetFrequency(kRate), ds::kOk);
-  ASSERT_EQ(v->Play(0), ds::kOk);
+  ASSERT_EQ(v->SetVolume(0), mixer::kOk);
+  ASSERT_EQ(v->SetPan(0), mixer::kOk);
+  ASSERT_EQ(v->SetFrequency(kRate), mixer::kOk);
+  ASSERT_EQ(v->Play(0), mixer::kOk);
   EXPECT_FALSE(device.Idle());
   auto out = Render(400);
   EXPECT_FLOAT_EQ(out[0], 0.25f);
@@ -669,9 +669,9 @@ TEST_F(MixerTest, IdleRendersAreSilentAndEveryChangeIsHeard) {
   EXPECT_TRUE(device.Idle());
 
   // A stop fades out before the device goes idle; the 16-bit path agrees.
-  ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+  ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
   Render(64);
-  ASSERT_EQ(v->Stop(), ds::kOk);
+  ASSERT_EQ(v->Stop(), mixer::kOk);
   std::vector<std::int16_t> pcm(2 * 8, 0);
   device.RenderInt16(pcm.data(), 8);
   EXPECT_GT(pcm[0], 4000);  // fading, not cut
@@ -697,10 +697,10 @@ TEST(MixerDevice, BuffersMayOutliveTheDevice) {
     BufferDesc desc;
     desc.format = &f;
     desc.bufferBytes = 11;
-    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
     b->Play(0);
   }
-  EXPECT_EQ(b->Stop(), ds::kOk);
+  EXPECT_EQ(b->Stop(), mixer::kOk);
   b.reset();
 }
 
@@ -721,12 +721,12 @@ std::unique_ptr<SoundBuffer> SineSample(MixerDevice& device) {
   desc.format = &f;
   desc.bufferBytes = static_cast<std::uint32_t>(2 * sine.size());
   std::unique_ptr<SoundBuffer> b;
-  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
   void* mem = nullptr;
   std::uint32_t bytes = 0;
-  EXPECT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+  EXPECT_EQ(b->BeginFill(&mem, &bytes), mixer::kOk);
   std::memcpy(mem, sine.data(), bytes);
-  EXPECT_EQ(b->Unlock(mem, bytes), ds::kOk);
+  EXPECT_EQ(b->EndFill(mem, bytes), mixer::kOk);
   return b;
 }
 
@@ -742,14 +742,14 @@ TEST(MixerDevice, VoicesKeepTheirPitchWhenTheMixFollowsAnotherRate) {
   MixerDevice device(kRate);
   auto sample = SineSample(device);
   std::unique_ptr<SoundBuffer> natural, octaveDown;
-  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &natural), ds::kOk);
-  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &octaveDown), ds::kOk);
-  ASSERT_EQ(octaveDown->SetFrequency(24000), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &natural), mixer::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &octaveDown), mixer::kOk);
+  ASSERT_EQ(octaveDown->SetFrequency(24000), mixer::kOk);
   // Each voice on a channel of its own.
-  ASSERT_EQ(natural->SetPan(ds::kPanLeft), ds::kOk);
-  ASSERT_EQ(octaveDown->SetPan(ds::kPanRight), ds::kOk);
-  natural->Play(ds::kPlayLooping);
-  octaveDown->Play(ds::kPlayLooping);
+  ASSERT_EQ(natural->SetPan(mixer::kPanLeft), mixer::kOk);
+  ASSERT_EQ(octaveDown->SetPan(mixer::kPanRight), mixer::kOk);
+  natural->Play(mixer::kPlayLooping);
+  octaveDown->Play(mixer::kPlayLooping);
   RenderAt(device, 256);  // past the start
 
   for (const std::uint32_t rate : {48000u, 44100u, 96000u, 22050u, 48000u}) {
@@ -787,16 +787,16 @@ TEST(MixerDevice, RampsKeepTheirLengthInTimeAtEveryRate) {
     desc.format = &f;
     desc.bufferBytes = static_cast<std::uint32_t>(2 * dc.size());
     std::unique_ptr<SoundBuffer> sample, v;
-    ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), ds::kOk);
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), mixer::kOk);
     void* mem = nullptr;
     std::uint32_t bytes = 0;
-    ASSERT_EQ(sample->Lock(&mem, &bytes), ds::kOk);
+    ASSERT_EQ(sample->BeginFill(&mem, &bytes), mixer::kOk);
     std::memcpy(mem, dc.data(), bytes);
-    ASSERT_EQ(sample->Unlock(mem, bytes), ds::kOk);
-    ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), ds::kOk);
-    v->Play(ds::kPlayLooping);
+    ASSERT_EQ(sample->EndFill(mem, bytes), mixer::kOk);
+    ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), mixer::kOk);
+    v->Play(mixer::kPlayLooping);
     RenderAt(device, 16);
-    v->SetVolume(ds::kVolumeMin);
+    v->SetVolume(mixer::kVolumeMin);
     const double glide = 0.002;
     if (c.framesBeforeChange != 0) RenderAt(device, c.framesBeforeChange);
     device.FollowRate(c.laterRate);
@@ -808,7 +808,7 @@ TEST(MixerDevice, RampsKeepTheirLengthInTimeAtEveryRate) {
     EXPECT_EQ(out[2 * (end + 1)], 0.0f) << "ended late";
     std::uint32_t status = 0;
     v->GetStatus(&status);
-    EXPECT_NE(status & ds::kStatusPlaying, 0u);
+    EXPECT_NE(status & mixer::kStatusPlaying, 0u);
   }
 }
 
@@ -824,13 +824,13 @@ std::unique_ptr<SoundBuffer> Filled(MixerDevice& device, const WaveFormat& forma
   desc.format = &format;
   desc.bufferBytes = static_cast<std::uint32_t>(bytes.size() + 1);
   std::unique_ptr<SoundBuffer> b;
-  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), mixer::kOk);
   if (!b) return b;
   void* mem = nullptr;
   std::uint32_t size = 0;
-  EXPECT_EQ(b->Lock(&mem, &size), ds::kOk);
+  EXPECT_EQ(b->BeginFill(&mem, &size), mixer::kOk);
   std::memcpy(mem, bytes.data(), bytes.size());
-  EXPECT_EQ(b->Unlock(mem, size), ds::kOk);
+  EXPECT_EQ(b->EndFill(mem, size), mixer::kOk);
   return b;
 }
 
@@ -839,19 +839,19 @@ std::unique_ptr<SoundBuffer> Filled(MixerDevice& device, const WaveFormat& forma
 std::vector<float> Perform(MixerDevice& device, SoundBuffer& sample, std::uint32_t frameBytes, std::uint32_t rate,
                            bool loop) {
   std::unique_ptr<SoundBuffer> v;
-  EXPECT_EQ(device.DuplicateSoundBuffer(sample, &v), ds::kOk);
+  EXPECT_EQ(device.DuplicateSoundBuffer(sample, &v), mixer::kOk);
   v->SetFrequency(rate);
   v->SetVolume(-300);
   v->SetPan(-1500);
   v->SetCurrentPosition(10 * frameBytes);
-  v->Play(loop ? ds::kPlayLooping : 0);
+  v->Play(loop ? mixer::kPlayLooping : 0);
   std::vector<float> all;
   for (int block = 0; block < 24; ++block) {
     if (block == 5) v->SetVolume(-2500);
     if (block == 9) v->SetPan(4000);
     if (block == 12) v->Stop();
-    if (block == 14) v->Play(loop ? ds::kPlayLooping : 0);
-    if (block == 17) v->SetFrequency(std::min(rate * 2, ds::kMaxFrequency));
+    if (block == 14) v->Play(loop ? mixer::kPlayLooping : 0);
+    if (block == 17) v->SetFrequency(std::min(rate * 2, mixer::kMaxFrequency));
     std::vector<float> out(2 * 333);
     device.Render(out.data(), 333);
     all.insert(all.end(), out.begin(), out.end());
@@ -921,7 +921,7 @@ TEST(SampleStorage, MemoryIsOneCopyOfTheDataAndLeavesWithTheBuffer) {
     const std::uint64_t expected = (stored + 2 * SampleData::kPadFrames) * c.channels * c.bytesPerValue;
     EXPECT_EQ(device.SampleMemory(), expected);
     std::unique_ptr<SoundBuffer> v;
-    ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), ds::kOk);
+    ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), mixer::kOk);
     EXPECT_EQ(device.SampleMemory(), expected);
     b.reset();
     v.reset();
@@ -941,12 +941,12 @@ TEST(SampleStorage, BuffersPastTheCeilingAreRefusedAsOutOfMemory) {
   desc.format = &f;
   desc.bufferBytes = 2001;
   std::unique_ptr<SoundBuffer> third;
-  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kErrOutOfMemory);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), mixer::kOutOfMemory);
   EXPECT_EQ(third, nullptr);
   desc.bufferBytes = 1;  // even an empty one takes its padding
-  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kErrOutOfMemory);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), mixer::kOutOfMemory);
   first.reset();
-  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), ds::kOk);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &third), mixer::kOk);
 }
 
 // The byte past the data of 8-bit mono is a whole frame: it must be the
@@ -955,7 +955,7 @@ TEST(SampleStorage, ByteOfPaddingPlaysAsSilence) {
   MixerDevice device(kRate);
   auto b = Filled(device, Format(kWaveFormatPcm, 1, 8, kRate), std::vector<std::uint8_t>(16, 0x80 + 64));
   std::unique_ptr<SoundBuffer> v;
-  ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*b, &v), mixer::kOk);
   v->Play(0);
   std::vector<float> out(2 * 40);
   device.Render(out.data(), 40);
@@ -1085,19 +1085,19 @@ TEST(SampleStorage, EveryFormatPlaysExactlyAtItsOwnRateAndAsTheCubicFaster) {
         auto sample = Filled(device, f.format, bytes);
         ASSERT_TRUE(sample);
         std::unique_ptr<SoundBuffer> v;
-        ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), ds::kOk);
-        ASSERT_EQ(v->SetFrequency(s.frequency), ds::kOk);
+        ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), mixer::kOk);
+        ASSERT_EQ(v->SetFrequency(s.frequency), mixer::kOk);
         // As the engine starts a key: silent, then its level in steps.
-        ASSERT_EQ(v->SetVolume(ds::kVolumeMin), ds::kOk);
-        ASSERT_EQ(v->Play(0), ds::kOk);
+        ASSERT_EQ(v->SetVolume(mixer::kVolumeMin), mixer::kOk);
+        ASSERT_EQ(v->Play(0), mixer::kOk);
         std::vector<float> out;
         const std::uint32_t settled = 500;  // past both ramps
         for (std::uint32_t done = 0; done < 2200;) {
           if (done == 44) {
-            ASSERT_EQ(v->SetVolume(-1500), ds::kOk);
+            ASSERT_EQ(v->SetVolume(-1500), mixer::kOk);
           }
           if (done == 220) {
-            ASSERT_EQ(v->SetVolume(0), ds::kOk);
+            ASSERT_EQ(v->SetVolume(0), mixer::kOk);
           }
           // Blocks of 44 and 45 frames, as 44.1 kHz renders a millisecond,
           // and a few odd ones, so both the four-frame steps and the

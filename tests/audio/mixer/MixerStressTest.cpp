@@ -39,18 +39,18 @@ TEST(MixerStress, ConcurrentCallsAndReleasesWhilePlaying) {
       desc.format = &f;
       desc.bufferBytes = 1 + 4 * (50 + rng() % 500);
       std::unique_ptr<SoundBuffer> sample;
-      if (device.CreateSoundBuffer(desc, &sample) != ds::kOk) {
+      if (device.CreateSoundBuffer(desc, &sample) != mixer::kOk) {
         ++failures;
         continue;
       }
       void* mem;
       std::uint32_t bytes;
-      sample->Lock(&mem, &bytes);
+      sample->BeginFill(&mem, &bytes);
       for (std::uint32_t i = 0; i < bytes; ++i) static_cast<std::uint8_t*>(mem)[i] = static_cast<std::uint8_t>(rng());
-      sample->Unlock(mem, bytes);
+      sample->EndFill(mem, bytes);
       std::vector<std::unique_ptr<SoundBuffer>> voices(4);
       for (auto& v : voices) {
-        if (device.DuplicateSoundBuffer(*sample, &v) != ds::kOk) ++failures;
+        if (device.DuplicateSoundBuffer(*sample, &v) != mixer::kOk) ++failures;
       }
       if (round % 3 == 0) sample.reset();  // the voices keep the data
       for (int step = 0; step < 30; ++step) {
@@ -58,7 +58,7 @@ TEST(MixerStress, ConcurrentCallsAndReleasesWhilePlaying) {
         auto& v = voices[which];
         std::uint32_t status = 0;
         switch (rng() % 8) {
-          case 0: v->SetCurrentPosition(0); v->Play(ds::kPlayLooping); break;
+          case 0: v->SetCurrentPosition(0); v->Play(mixer::kPlayLooping); break;
           case 1: v->Play(0); break;
           case 2: v->Stop(); break;
           case 3: v->SetFrequency(100 + rng() % 99900); break;
@@ -117,26 +117,26 @@ TEST(MixerStress, UnclockedRenderWhileVoicesChangeAndBuffersGo) {
       desc.format = &f;
       desc.bufferBytes = f.blockAlign * (8 + rng() % 400);
       std::unique_ptr<SoundBuffer> sample;
-      if (device.CreateSoundBuffer(desc, &sample) != ds::kOk) {
+      if (device.CreateSoundBuffer(desc, &sample) != mixer::kOk) {
         ++failures;
         continue;
       }
       void* mem;
       std::uint32_t bytes;
-      sample->Lock(&mem, &bytes);
+      sample->BeginFill(&mem, &bytes);
       for (std::uint32_t i = 0; i < bytes; ++i) static_cast<std::uint8_t*>(mem)[i] = static_cast<std::uint8_t>(rng());
-      sample->Unlock(mem, bytes);
+      sample->EndFill(mem, bytes);
       std::vector<std::unique_ptr<SoundBuffer>> voices(3);
       for (auto& v : voices) {
-        if (device.DuplicateSoundBuffer(*sample, &v) != ds::kOk) ++failures;
-        if (v) v->Play(rng() % 2 ? ds::kPlayLooping : 0);
+        if (device.DuplicateSoundBuffer(*sample, &v) != mixer::kOk) ++failures;
+        if (v) v->Play(rng() % 2 ? mixer::kPlayLooping : 0);
       }
       if (rng() % 2) sample.reset();  // the playing voices keep the data
       for (int step = 0; step < 20 && !done; ++step) {
         const std::size_t which = rng() % voices.size();
         auto& v = voices[which];
         switch (rng() % 7) {
-          case 0: v->SetCurrentPosition(rng() % 8); v->Play(ds::kPlayLooping); break;
+          case 0: v->SetCurrentPosition(rng() % 8); v->Play(mixer::kPlayLooping); break;
           case 1: v->Play(0); break;
           case 2: v->Stop(); break;
           case 3: v->SetFrequency(100 + rng() % 99900); break;
@@ -184,8 +184,8 @@ TEST(MixerStress, PassEndListenerChangesWhileTheOutputRuns) {
   desc.format = &f;
   desc.bufferBytes = 1 + 2 * 40;
   std::unique_ptr<SoundBuffer> sample, voice;
-  ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), ds::kOk);
-  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &voice), ds::kOk);
+  ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), mixer::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &voice), mixer::kOk);
   struct Listener : PassEndListener {
     std::atomic<int> heard{0};
     void OnPassEnded() noexcept override { heard.fetch_add(1); }

@@ -29,15 +29,15 @@ inline std::unique_ptr<SoundBuffer> MakeMonoVoice(SoundDevice& device, std::uniq
   BufferDesc desc;
   desc.format = &f;
   desc.bufferBytes = static_cast<std::uint32_t>(2 * frames) + extraBytes;
-  EXPECT_EQ(device.CreateSoundBuffer(desc, sample), ds::kOk);
+  EXPECT_EQ(device.CreateSoundBuffer(desc, sample), mixer::kOk);
   if (!*sample) return nullptr;
   void* mem = nullptr;
   std::uint32_t bytes = 0;
-  (*sample)->Lock(&mem, &bytes);
+  (*sample)->BeginFill(&mem, &bytes);
   for (int i = 0; i < frames; ++i) static_cast<std::int16_t*>(mem)[i] = value(i);
-  (*sample)->Unlock(mem, bytes);
+  (*sample)->EndFill(mem, bytes);
   std::unique_ptr<SoundBuffer> voice;
-  EXPECT_EQ(device.DuplicateSoundBuffer(**sample, &voice), ds::kOk);
+  EXPECT_EQ(device.DuplicateSoundBuffer(**sample, &voice), mixer::kOk);
   return voice;
 }
 

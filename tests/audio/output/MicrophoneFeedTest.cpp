@@ -241,9 +241,9 @@ TEST(MicrophoneFeed, TheMixersTapHearsEachBlockOnceBeforeItIsClippedSoTheVoicesA
   // and centre pan... or above) is clipped for the speakers, not for the tap.
   auto a = test::MakeMonoVoice(device, &sample, kRate, 48000, test::HalfScaleDc);
   std::unique_ptr<SoundBuffer> b;
-  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &b), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &b), mixer::kOk);
   std::unique_ptr<SoundBuffer> c;
-  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &c), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &c), mixer::kOk);
   a->Play(0);
   b->Play(0);
   c->Play(0);

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
       return static_cast<std::int16_t>(16384 / count * std::sin(2 * M_PI * f * i / 48000.0));
     });
     if (!voices[k]) return 1;
-    voices[k]->Play(ds::kPlayLooping);
+    voices[k]->Play(mixer::kPlayLooping);
   }
   MicrophoneChoice choice;
   choice.on = !(argc > 5 && std::string(argv[5]) == "off");

@@ -295,7 +295,7 @@ TEST(MicrophoneKeeper, NotHeardHereSilencesTheSpeakersOnlyWhileAMicrophoneIsTher
   ASSERT_TRUE(system.Start());
   std::unique_ptr<SoundBuffer> sample;
   auto voice = test::MakeMonoVoice(system.Device(), &sample, 48000, 4800, test::HalfScaleDc);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   auto loudAfterAWhile = [&] {
     std::this_thread::sleep_for(50ms);  // past the glide
     const int loud = speakers->loudBlocks, quiet = speakers->quietBlocks;

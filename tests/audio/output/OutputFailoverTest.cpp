@@ -110,7 +110,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 bool Playing(SoundBuffer& v) {
   std::uint32_t status = 0;
   v.GetStatus(&status);
-  return (status & ds::kStatusPlaying) != 0;
+  return (status & mixer::kStatusPlaying) != 0;
 }
 
 TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {
@@ -130,7 +130,7 @@ TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {
       ASSERT_TRUE(system.Start());
       std::unique_ptr<SoundBuffer> sample;
       auto looping = DcVoice(system.Device(), &sample, 4800);
-      looping->Play(ds::kPlayLooping);  // sounds through the failure
+      looping->Play(mixer::kPlayLooping);  // sounds through the failure
       ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
       output->afterFailure->check = true;
 
@@ -193,7 +193,7 @@ TEST(OutputFailover, LostOutputIsOpenedAgainUntilItIsBack) {
     EXPECT_TRUE(system.Status().playing);
     std::unique_ptr<SoundBuffer> sample;
     auto looping = DcVoice(system.Device(), &sample, 4800);
-    looping->Play(ds::kPlayLooping);
+    looping->Play(mixer::kPlayLooping);
     ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
     EXPECT_FALSE(system.Status().playing);
     first->check = true;
@@ -253,7 +253,7 @@ TEST(OutputFailover, StalledOutputThatTellsItsLossIsWaitedFor) {
       ASSERT_TRUE(system.Start());
       std::unique_ptr<SoundBuffer> sample;
       auto looping = DcVoice(system.Device(), &sample, 4800);
-      looping->Play(ds::kPlayLooping);
+      looping->Play(mixer::kPlayLooping);
       ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 3s));
       ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s));
       EXPECT_EQ(tries.load() > 0, c.reopened) << tries << " tries";
@@ -317,7 +317,7 @@ TEST(OutputFailover, NoOutputAtTheStartIsLookedForUntilOneOpens) {
     EXPECT_TRUE(WaitUntil([&] { return !Playing(*once); }, 3s));
     std::unique_ptr<SoundBuffer> sine;
     auto looping = test::SineVoice(system->Device(), &sine);
-    looping->Play(ds::kPlayLooping);
+    looping->Play(mixer::kPlayLooping);
     ASSERT_TRUE(WaitUntil([&] { return !system->FailedOver(); }, 10s)) << "not found after " << tries << " tries";
     EXPECT_EQ(tries.load(), 2);
     EXPECT_EQ(askedRate.load(), 0u);
@@ -363,7 +363,7 @@ TEST(OutputFailover, LostOutputBackAtAnotherRateIsFollowedAtTheSamePitch) {
       EXPECT_EQ(system.Device().OutputRate(), c.before);
       std::unique_ptr<SoundBuffer> sample;
       auto voice = test::SineVoice(system.Device(), &sample);
-      voice->Play(ds::kPlayLooping);
+      voice->Play(mixer::kPlayLooping);
       ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
       ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s)) << "not back";
       EXPECT_EQ(system.Device().OutputRate(), c.after);

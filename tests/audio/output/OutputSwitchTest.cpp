@@ -41,7 +41,7 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 bool Playing(SoundBuffer& v) {
   std::uint32_t status = 0;
   v.GetStatus(&status);
-  return (status & ds::kStatusPlaying) != 0;
+  return (status & mixer::kStatusPlaying) != 0;
 }
 
 // What a listener heard, in order.
@@ -139,9 +139,9 @@ TEST(OutputSwitch, TheMixMovesToTheNewOutputWithinABlockWithoutAStep) {
   std::unique_ptr<SoundBuffer> sample;
   auto sounding = test::SineVoice(system.Device(), &sample);
   auto paused = test::SineVoice(system.Device(), &sample);
-  ASSERT_EQ(paused->SetVolume(ds::kVolumeMin), ds::kOk);
-  sounding->Play(ds::kPlayLooping);
-  paused->Play(ds::kPlayLooping);
+  ASSERT_EQ(paused->SetVolume(mixer::kVolumeMin), mixer::kOk);
+  sounding->Play(mixer::kPlayLooping);
+  paused->Play(mixer::kPlayLooping);
   ASSERT_TRUE(WaitUntil([&] { return recordA->LoudBlocks() > 20; }, 3s));
   paused->Stop();
   ASSERT_TRUE(WaitUntil([&] { return recordA->LoudBlocks() > 25; }, 3s));  // the stop has been played
@@ -218,7 +218,7 @@ TEST(OutputSwitch, AChoiceThatDoesNotOpenLeavesTheRunningOutputPlaying) {
   ASSERT_TRUE(system.Start());
   std::unique_ptr<SoundBuffer> sample;
   auto voice = test::SineVoice(system.Device(), &sample);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   ASSERT_TRUE(WaitUntil([&] { return recordA->LoudBlocks() > 5; }, 3s));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.api);
@@ -263,7 +263,7 @@ TEST(OutputSwitch, ASwitchWhileTheOutputIsLostTakesThePlaceOfTheSilentClock) {
     ASSERT_TRUE(system.Start());
     std::unique_ptr<SoundBuffer> sample;
     auto voice = test::SineVoice(system.Device(), &sample);
-    voice->Play(ds::kPlayLooping);
+    voice->Play(mixer::kPlayLooping);
     ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
     ASSERT_TRUE(WaitUntil([&] { return reopens.load() == 1; }, 5s)) << "no try at reopening";
 
@@ -302,7 +302,7 @@ TEST(OutputSwitch, FromTheProgramsOwnOutputToAServer) {
   ASSERT_TRUE(system.Start());
   std::unique_ptr<SoundBuffer> sample;
   auto voice = test::SineVoice(system.Device(), &sample);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::string error;
   ASSERT_TRUE(system.Switch(Api("fake-b"), servers.table, &error)) << error;
   const auto recordB = servers.Get(openedB);

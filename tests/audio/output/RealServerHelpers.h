@@ -260,7 +260,7 @@ void KillAndRestartWhilePlaying(Server& server, const char* api, Record record) 
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   // Long enough for the output to settle, so a gap in its calls counts.
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   EXPECT_FALSE(system->FailedOver());

@@ -64,7 +64,7 @@ TEST(SoundSystem, OfflinePullsWhatTheDeviceMixes) {
   EXPECT_EQ(system->Device().OutputRate(), 48000u);
   std::unique_ptr<SoundBuffer> sample;
   auto v = DcVoice(system->Device(), &sample);
-  v->Play(ds::kPlayLooping);
+  v->Play(mixer::kPlayLooping);
   // Any block length, one after another.
   for (std::uint32_t n : {1u, 7u, 300u, 4096u}) {
     std::vector<std::int16_t> out(2 * n);
@@ -99,7 +99,7 @@ TEST(SoundSystem, VoiceStartedSilentIsSilentUntilRaised) {
     auto v = DcVoice(system->Device(), &sample);
     std::vector<float> block(2 * 4800);
     if (c.before != Before::Fresh) {
-      v->Play(c.before == Before::EndedByItself ? 0 : ds::kPlayLooping);
+      v->Play(c.before == Before::EndedByItself ? 0 : mixer::kPlayLooping);
       out.Pull(block.data(), 4800);  // 100 ms: a 1000-frame pass has ended
       if (c.before != Before::EndedByItself && c.before != Before::StillSounding) {
         v->Stop();
@@ -113,8 +113,8 @@ TEST(SoundSystem, VoiceStartedSilentIsSilentUntilRaised) {
     v->SetCurrentPosition(0);
     v->SetFrequency(44100);
     v->SetPan(c.before == Before::StoppedQuietThenPanned ? -2000 : 0);
-    v->SetVolume(ds::kVolumeMin);
-    ASSERT_EQ(v->Play(ds::kPlayLooping), ds::kOk);
+    v->SetVolume(mixer::kVolumeMin);
+    ASSERT_EQ(v->Play(mixer::kPlayLooping), mixer::kOk);
     if (c.before == Before::StillSounding) {
       // The old pass fades out over 2 ms (96 frames); only then is it silent.
       out.Pull(block.data(), 96);
@@ -158,12 +158,12 @@ TEST(SoundSystem, NullOutputAdvancesVoicesInRealTime) {
   std::unique_ptr<SoundBuffer> sample;
   auto v = DcVoice(system->Device(), &sample);  // 1000 frames, about 23 ms
   v->Play(0);
-  std::uint32_t status = ds::kStatusPlaying;
-  for (int i = 0; i < 400 && (status & ds::kStatusPlaying); ++i) {
+  std::uint32_t status = mixer::kStatusPlaying;
+  for (int i = 0; i < 400 && (status & mixer::kStatusPlaying); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     v->GetStatus(&status);
   }
-  EXPECT_EQ(status & ds::kStatusPlaying, 0u);
+  EXPECT_EQ(status & mixer::kStatusPlaying, 0u);
 }
 
 // The mix seen through a counter of the renders asked for.
@@ -206,9 +206,9 @@ TEST(SoundSystem, NullOutputSleepsWhileIdleAndWakesForASound) {
   for (int pass = 0; pass < 3; ++pass) {
     SCOPED_TRACE(pass);
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(v->Play(0), ds::kOk);
-    std::uint32_t status = ds::kStatusPlaying;
-    while (status & ds::kStatusPlaying) {
+    ASSERT_EQ(v->Play(0), mixer::kOk);
+    std::uint32_t status = mixer::kStatusPlaying;
+    while (status & mixer::kStatusPlaying) {
       ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
       std::this_thread::sleep_for(std::chrono::microseconds(500));
       v->GetStatus(&status);
@@ -263,7 +263,7 @@ TEST(SoundSystem, WavFileOutputWritesAReadableFile) {
     ASSERT_NE(system, nullptr) << error;
     std::unique_ptr<SoundBuffer> sample;
     auto v = DcVoice(system->Device(), &sample);
-    v->Play(ds::kPlayLooping);
+    v->Play(mixer::kPlayLooping);
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
   }
   std::unique_ptr<WaveFile> file;

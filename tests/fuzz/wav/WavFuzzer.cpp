@@ -28,16 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     desc.format = format.get();
     desc.bufferBytes = data.size + 1;
     std::unique_ptr<SoundBuffer> buffer, voice;
-    if (device.CreateSoundBuffer(desc, &buffer) == ds::kOk) {
+    if (device.CreateSoundBuffer(desc, &buffer) == mixer::kOk) {
       void* mem = nullptr;
-      std::uint32_t locked = 0;
-      buffer->Lock(&mem, &locked);
+      std::uint32_t room = 0;
+      buffer->BeginFill(&mem, &room);
       std::uint32_t read = 0;
-      ReadData(*file, locked, static_cast<std::uint8_t*>(mem), &data, &read);
-      buffer->Unlock(mem, locked);
+      ReadData(*file, room, static_cast<std::uint8_t*>(mem), &data, &read);
+      buffer->EndFill(mem, room);
       device.DuplicateSoundBuffer(*buffer, &voice);
       voice->SetFrequency(100000);
-      voice->Play(ds::kPlayLooping);
+      voice->Play(mixer::kPlayLooping);
       std::vector<float> out(2 * 256);
       device.Render(out.data(), 256);
       buffer.reset();

@@ -132,7 +132,7 @@ struct Playing {
     if (!system) return;
     if (heard != nullptr) system->SetListener([heard](bool lost, const std::string& text) { heard->Add(lost, text); });
     voice = ToneVoice(system->Device(), &sample);
-    if (voice) voice->Play(ds::kPlayLooping);
+    if (voice) voice->Play(mixer::kPlayLooping);
   }
   std::string error;
   std::unique_ptr<SoundSystem> system;
@@ -154,7 +154,7 @@ TEST(JackOutput, PlaysAToneThroughJack) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
 
   const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
   ASSERT_TRUE(Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1"));
@@ -180,18 +180,18 @@ TEST(JackOutput, ServerThatStopsLeavesTheProgramPlayingOnSilent) {
   auto voice =
       test::MakeMonoVoice(system->Device(), &sample, 48000, 4800, [](int) -> std::int16_t { return 0; });  // 100 ms
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Finish(server.pid);
   server.pid = -1;
   // A pass started after the server went still ends and reports so.
   voice->Play(0);
-  std::uint32_t status = ds::kStatusPlaying;
-  for (int i = 0; i < 200 && (status & ds::kStatusPlaying) != 0; ++i) {
+  std::uint32_t status = mixer::kStatusPlaying;
+  for (int i = 0; i < 200 && (status & mixer::kStatusPlaying) != 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     voice->GetStatus(&status);
   }
-  EXPECT_EQ(status & ds::kStatusPlaying, 0u);
+  EXPECT_EQ(status & mixer::kStatusPlaying, 0u);
   EXPECT_TRUE(system->FailedOver());
   system.reset();  // closing after the server died must not hang
   const std::string err = testing::internal::GetCapturedStderr();
@@ -232,7 +232,7 @@ TEST(JackOutput, JackServerStartedLaterIsPlayedThrough) {
     std::unique_ptr<SoundBuffer> sample;
     auto voice = ToneVoice(system->Device(), &sample);
     ASSERT_NE(voice, nullptr);
-    voice->Play(ds::kPlayLooping);
+    voice->Play(mixer::kPlayLooping);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     EXPECT_TRUE(system->FailedOver());
 
@@ -273,7 +273,7 @@ TEST(JackOutput, JackServerRestartedAtAnotherRatePlaysAgainAtTheRightPitch) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ExpectMostlyTone(RecordASecond(), "", " at 44.1 kHz", 44100);
   // Long enough for the output to settle, so a gap in its calls counts.
@@ -293,7 +293,7 @@ TEST(JackOutput, JackServerRestartedAtAnotherRatePlaysAgainAtTheRightPitch) {
   const std::vector<std::int16_t> rec = RecordASecond();
   std::uint32_t status = 0;
   voice->GetStatus(&status);
-  EXPECT_NE(status & ds::kStatusPlaying, 0u);
+  EXPECT_NE(status & mixer::kStatusPlaying, 0u);
   system.reset();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("again to play"), std::string::npos) << err;

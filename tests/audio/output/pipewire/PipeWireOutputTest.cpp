@@ -36,7 +36,7 @@ TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(300ms);
 
   const std::string path = server.dir + "/rec.wav";
@@ -76,7 +76,7 @@ TEST(PipeWireOutput, TheStreamOpensAtTheGraphsRate) {
     std::unique_ptr<SoundBuffer> sample;
     auto voice = ToneVoice(system->Device(), &sample);
     ASSERT_NE(voice, nullptr);
-    voice->Play(ds::kPlayLooping);
+    voice->Play(mixer::kPlayLooping);
     std::this_thread::sleep_for(300ms);
     // Recorded at 48 kHz whatever the graph runs at: a 1 kHz tone there.
     const std::string path = server.dir + "/rec-" + std::to_string(forced) + ".wav";

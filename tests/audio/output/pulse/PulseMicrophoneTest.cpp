@@ -135,7 +135,7 @@ class PulseMicrophoneTest : public testing::Test {
     ASSERT_NE(system, nullptr) << error << "\n" << server.Log();
     key = SineVoice(system->Device(), &sample, kKeyHz, 0.5);
     ASSERT_NE(key, nullptr);
-    key->Play(ds::kPlayLooping);
+    key->Play(mixer::kPlayLooping);
   }
   void TearDown() override {
     key.reset();

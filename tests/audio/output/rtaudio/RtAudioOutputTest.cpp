@@ -132,7 +132,7 @@ TEST(RtAudioOutput, PlaysAToneThroughPulseAudio) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   // Let the stream's first blocks reach the sink, so the recording holds
   // the tone from its start.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -196,7 +196,7 @@ TEST(RtAudioOutput, PulseServerThatStallsIsLivedThrough) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   ASSERT_FALSE(system->FailedOver());
 
@@ -427,7 +427,7 @@ TEST(RtAudioOutput, PulseStreamCountsUnderrunsAndGrowsItsBuffer) {
 bool Playing(SoundBuffer& voice) {
   std::uint32_t status = 0;
   voice.GetStatus(&status);
-  return (status & ds::kStatusPlaying) != 0;
+  return (status & mixer::kStatusPlaying) != 0;
 }
 
 // What jack_rec records of the program's ports for a second.
@@ -458,7 +458,7 @@ TEST(RtAudioOutput, SwitchesBetweenRealServersWhilePlaying) {
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
-  voice->Play(ds::kPlayLooping);
+  voice->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 
   ASSERT_TRUE(system->Switch(toPulse, AllBackends(), &error)) << error;
