@@ -35,6 +35,7 @@
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
+#include "document/EngineNotes.h"
 #include "document/SoundFolder.h"
 
 using namespace tessarine;
@@ -120,9 +121,8 @@ struct Bank {
     w.setup = &setup;
     w.soundList = &list;
     w.device = &device;
-    w.notes = &notes;
-    engine.Init(w);
-    loaded = LoadSoundFolder(setup, engine, list, folder);
+    WireEngine(engine, w, notes);
+    loaded = LoadSoundFolder(setup, engine, list, notes, folder);
   }
   Setup setup;
   SoundNameList list;

@@ -7,6 +7,7 @@
 
 #include "app/KeyCodeTable.h"
 #include "colors/ColorScheme.h"
+#include "document/EngineNotes.h"
 #include "midi/MidiPreferences.h"
 #include "panel/PanelHost.h"
 #include "platform/LocalPaths.h"
@@ -138,7 +139,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   ports.clock = &timer;
   ports.view = panel.get();
   ports.masterVolume = &controller;
-  ports.replay = &soundEngine;
+  ports.replay = &replay;
   performance.Attach(ports);
 
   SoundEngineWiring engineWiring;
@@ -146,11 +147,8 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   engineWiring.panel = &controller;
   engineWiring.soundList = &panel->GetSoundList();
   engineWiring.device = services.device;
-  engineModifiers.window = &services.widgetHost->GetModifiers();
-  engineWiring.modifiers = &engineModifiers;
-  engineWiring.notes = services.notes;
   engineWiring.recorder = &performance;
-  soundEngine.Init(engineWiring);
+  WireEngine(soundEngine, engineWiring, *services.notes);
 
   // The first argument that is not an option names the setup to open.
   const std::string* file = nullptr;
@@ -325,7 +323,7 @@ void MainWindow::RouteKeyDown(int virtualKey) {
   const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
   if (key < 0) return;
   BeginInput();
-  soundEngine.KeyDown(key);
+  soundEngine.KeyDown(key, HeldNow());
   EndInput();
 }
 
@@ -333,7 +331,7 @@ void MainWindow::RouteKeyUp(int virtualKey) {
   const int key = key_codes::KeyIndexFromVirtualKey(virtualKey);
   if (key < 0) return;
   BeginInput();
-  soundEngine.KeyUp(key);
+  soundEngine.KeyUp(key, HeldNow());
   EndInput();
 }
 
@@ -352,9 +350,12 @@ void MainWindow::OnKeyboardLost() {
 void MainWindow::LetGo(int key) {
   // Whatever Alt and Ctrl do by now, the window no longer has them either:
   // an Alt release would unmute the key and leave it sounding.
-  engineModifiers.plain = true;
-  soundEngine.KeyUp(key);
-  engineModifiers.plain = false;
+  soundEngine.KeyUp(key, HeldModifiers{});
+}
+
+HeldModifiers MainWindow::HeldNow() const {
+  const Modifiers& held = services.widgetHost->GetModifiers();
+  return HeldModifiers{held.IsAltDown(), held.IsCtrlDown()};
 }
 
 void MainWindow::OnMidiArrived() {
@@ -365,8 +366,8 @@ void MainWindow::OnMidiArrived() {
   EndInput();
 }
 
-void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key); }
-void MainWindow::MidiKeyUp(int key) { soundEngine.KeyUp(key); }
+void MainWindow::MidiKeyDown(int key) { soundEngine.KeyDown(key, HeldNow()); }
+void MainWindow::MidiKeyUp(int key) { soundEngine.KeyUp(key, HeldNow()); }
 void MainWindow::MidiKeyLetGo(int key) { LetGo(key); }
 void MainWindow::MidiBend(int value) { controller.BendSelectedKey(value); }
 void MainWindow::MidiBendEnd() { controller.ReleaseBend(); }
@@ -402,25 +403,22 @@ void MainWindow::EditMidiInput() {
 
 void MainWindow::OnInput(InputSource source, const InputCommand& command) {
   BeginInput();
-  engineModifiers.plain = true;
   inputRouter.Handle(source, command);
-  engineModifiers.plain = false;
   EndInput();
 }
 
 void MainWindow::OnInputReleaseAll(InputSource source) {
   if (!inputRouter.AnyHeld(source)) return;
   BeginInput();
-  engineModifiers.plain = true;
   inputRouter.ReleaseAll(source);
-  engineModifiers.plain = false;
   EndInput();
 }
 
 void MainWindow::OnOpenRequest(const std::string& path) { OnDropFiles({path}); }
 
-void MainWindow::InputKeyDown(int key) { soundEngine.KeyDown(key); }
-void MainWindow::InputKeyUp(int key) { soundEngine.KeyUp(key); }
+// The chord's modifiers are no player's choice: these keys come with none.
+void MainWindow::InputKeyDown(int key) { soundEngine.KeyDown(key, HeldModifiers{}); }
+void MainWindow::InputKeyUp(int key) { soundEngine.KeyUp(key, HeldModifiers{}); }
 void MainWindow::InputKillAll() { controller.KillAll(); }
 void MainWindow::InputMasterVolume(int value) { controller.ChangeMasterVolume(value); }
 

@@ -29,6 +29,7 @@
 #include "platform/Modifiers.h"
 #include "platform/TickSource.h"
 #include "recorder/Performance.h"
+#include "recorder/ReplayTarget.h"
 #include "setup/Preferences.h"
 #include "setup/Setup.h"
 #include "timer/HighResTimer.h"
@@ -210,15 +211,30 @@ class MainWindow : public TickSink,
   void InputMasterVolume(int value) override;
   BackgroundKeysReport InputReport() const;
 
-  // What the engine asks of the modifiers: the window's own, except while a
-  // key from beside the window is handled or a key is let go (LetGo).
-  class EngineModifiers : public Modifiers {
+  // Alt and Ctrl as the window's keyboard holds them now: what a key the
+  // player presses (on the keyboard, on a MIDI keyboard) or a replayed one
+  // goes with.
+  HeldModifiers HeldNow() const;
+
+  // The performance replays through the engine as the player plays: with
+  // the modifiers held at the moment.
+  class LiveReplay final : public ReplayTarget {
    public:
-    bool IsAltDown() const override { return !plain && window != nullptr && window->IsAltDown(); }
-    bool IsCtrlDown() const override { return !plain && window != nullptr && window->IsCtrlDown(); }
-    bool IsLeftButtonDown() const override { return window != nullptr && window->IsLeftButtonDown(); }
-    const Modifiers* window = nullptr;
-    bool plain = false;
+    explicit LiveReplay(MainWindow& w) : window(w) {}
+    void KeyUp(int key) override { window.soundEngine.KeyUp(key, window.HeldNow()); }
+    void KeyDown(int key) override { window.soundEngine.KeyDown(key, window.HeldNow()); }
+    void Mute(int key) override { window.soundEngine.Mute(key); }
+    void Unmute(int key) override { window.soundEngine.Unmute(key); }
+    void PitchBend(int key, std::int32_t value) override { window.soundEngine.PitchBend(key, value); }
+    void HoldPitch(int key, bool hold) override { window.soundEngine.HoldPitch(key, hold); }
+    void SetKeyPan(int key, int pan) override { window.soundEngine.SetKeyPan(key, pan); }
+    void ReplayKeyLevel(int key, int level) override { window.soundEngine.ReplayKeyLevel(key, level); }
+    void SetMasterVolume(int value) override { window.soundEngine.SetMasterVolume(value); }
+    void KillAllSounds() override { window.soundEngine.KillAllSounds(); }
+    void StopKey(int key) override { window.soundEngine.StopKey(key); }
+
+   private:
+    MainWindow& window;
   };
 
   MainWindowServices services;
@@ -238,7 +254,7 @@ class MainWindow : public TickSink,
   MidiRouter midiRouter{*this};
   InputRouter inputRouter{*this};
   InputSettings inputSettings;
-  EngineModifiers engineModifiers;
+  LiveReplay replay{*this};
   // Keys the window's keyboard holds down; keys let go when the keyboard
   // was lost whose own release has not come yet.
   std::bitset<kKeyCount> keysDown;

@@ -15,10 +15,10 @@
 #include "audio/output/WavStreamWriter.h"
 #include "cli/CommandModes.h"
 #include "cli/StreamNotes.h"
+#include "document/EngineNotes.h"
 #include "document/Heartbeat.h"
 #include "document/SoundFolder.h"
 #include "platform/Clock.h"
-#include "platform/Modifiers.h"
 #include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
@@ -94,14 +94,6 @@ class VirtualClock : public Clock {
  public:
   std::int64_t Now() override { return now; }
   std::int64_t now = 0;
-};
-
-// No key is held during a render.
-class NoModifiers : public Modifiers {
- public:
-  bool IsAltDown() const override { return false; }
-  bool IsCtrlDown() const override { return false; }
-  bool IsLeftButtonDown() const override { return false; }
 };
 
 // The engine's panel while rendering: nothing is shown.
@@ -180,21 +172,18 @@ int RunRender(int argc, char** argv) {
   MixerDevice device(args.rate);
   SilentPanel panel;
   SoundNameList soundList;
-  NoModifiers modifiers;
   SoundEngine engine;
   SoundEngineWiring wiring;
   wiring.setup = &setup;
   wiring.panel = &panel;
   wiring.soundList = &soundList;
   wiring.device = &device;
-  wiring.modifiers = &modifiers;
-  wiring.notes = &notes;
   wiring.recorder = &performance;
-  engine.Init(wiring);
+  WireEngine(engine, wiring, notes);
   engine.SetStartAtOnce(args.startAtOnce);
 
-  const bool loaded = args.soundsDir.empty() ? LocateSoundFolder(setup, engine, soundList)
-                                             : LoadSoundFolder(setup, engine, soundList, args.soundsDir);
+  const bool loaded = args.soundsDir.empty() ? LocateSoundFolder(setup, engine, soundList, notes)
+                                             : LoadSoundFolder(setup, engine, soundList, notes, args.soundsDir);
   if (!loaded)
     notes.ShowNote("Problem locating sound directory:\n" +
                    (args.soundsDir.empty() ? setup.soundFolder : args.soundsDir));

@@ -94,7 +94,7 @@ void SetupCommands::OpenSetupFile(const std::string& path, const std::string* ch
   if (!ReadSetupFile(path, s, *w.performance, *w.notes, w.colors, w.questions)) return;
   s.filePath = path;
   if (chosenName) s.fileTitle = *chosenName;
-  const bool found = Busy([&] { return LocateSoundFolder(s, *w.engine, *w.soundList); });
+  const bool found = Busy([&] { return LocateSoundFolder(s, *w.engine, *w.soundList, *w.notes); });
   if (found) {
     UpdateTitle();
   } else {
@@ -175,12 +175,12 @@ bool SetupCommands::ChooseSoundFolder() {
 
 bool SetupCommands::LoadSoundFolder(const std::string& path) {
   if (!IsWired()) return false;
-  return Busy([&] { return tessarine::LoadSoundFolder(*w.setup, *w.engine, *w.soundList, path); });
+  return Busy([&] { return tessarine::LoadSoundFolder(*w.setup, *w.engine, *w.soundList, *w.notes, path); });
 }
 
 bool SetupCommands::ReloadSoundFolder() {
   if (!IsWired()) return false;
-  return Busy([&] { return tessarine::ReloadSoundFolder(*w.setup, *w.engine, *w.soundList); });
+  return Busy([&] { return tessarine::ReloadSoundFolder(*w.setup, *w.engine, *w.soundList, *w.notes); });
 }
 
 bool SetupCommands::ResolveShortcut(const std::string& path, std::string& target) {

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "document/EngineNotes.h"
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
 #include "engine/SoundListPort.h"
@@ -14,7 +15,7 @@
 
 namespace tessarine {
 
-bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, const std::string& path) {
+bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, Notes& notes, const std::string& path) {
   // Entering the folder needs search permission; listing it needs read.
   std::vector<std::string> names;
   try {
@@ -33,16 +34,16 @@ bool LoadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, con
     std::vector<std::string>().swap(names);
     list.SetEntries(names);
   }
-  engine.LoadSampleBank();
+  TellSampleBank(engine.LoadSampleBank(), notes);
   const int k = setup.selectedKey;
   list.SelectEntry(k >= 0 && k < kKeyCount ? setup.keys[k].sampleIndex : -1);
   return true;
 }
 
-bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
+bool ReloadSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, Notes& notes) {
   // A copy: LoadSoundFolder assigns soundFolder while it reads path.
   const std::string folder = setup.soundFolder;
-  return LoadSoundFolder(setup, engine, list, folder);
+  return LoadSoundFolder(setup, engine, list, notes, folder);
 }
 
 std::vector<std::string> StoredFolderCandidates(const Setup& setup) {
@@ -69,13 +70,13 @@ std::vector<std::string> StoredFolderCandidates(const Setup& setup) {
   return candidates;
 }
 
-bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
+bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list, Notes& notes) {
   setup.soundFolderTitle = FolderTitle(setup.soundFolder);
   const bool storedUnchanged = setup.soundFolder == setup.soundFolderStoredAs;
   const std::string storedTitle = FolderTitle(storedUnchanged ? setup.soundFolderStored : setup.soundFolder);
   bool found = false;
   for (const std::string& candidate : StoredFolderCandidates(setup)) {
-    if (!LoadSoundFolder(setup, engine, list, candidate)) continue;
+    if (!LoadSoundFolder(setup, engine, list, notes, candidate)) continue;
     // Still the stored folder: saving writes its bytes back as they came.
     if (storedUnchanged) setup.soundFolderStoredAs = candidate;
     found = true;
@@ -87,7 +88,7 @@ bool LocateSoundFolder(Setup& setup, SoundEngine& engine, SoundListPort& list) {
     const std::string candidate = FolderOfFile(setup.filePath);
     const std::string title = FolderTitle(candidate);
     found = (FolderTitlesMatch(title, storedTitle) || FolderTitlesMatch(title, setup.soundFolderTitle)) &&
-            LoadSoundFolder(setup, engine, list, candidate);
+            LoadSoundFolder(setup, engine, list, notes, candidate);
   }
   if (found) setup.modified = false;
   return found;

@@ -10,8 +10,6 @@
 #include "engine/EnginePanel.h"
 #include "engine/SoundListPort.h"
 #include "audio/wav/WavReader.h"
-#include "platform/Modifiers.h"
-#include "platform/Notes.h"
 #include "recorder/EventRecorder.h"
 #include "recorder/PerformanceEvent.h"
 
@@ -74,10 +72,7 @@ void SoundEngine::Init(const SoundEngineWiring& wiring) {
   panel = wiring.panel;
   soundList = wiring.soundList;
   device = wiring.device;
-  modifiers = wiring.modifiers;
-  notes = wiring.notes;
   recorder = wiring.recorder;
-  if (device == nullptr) Note(engine_message::kNoDevice);
   BuildRateTable();
   sounding.fill(0);
 }
@@ -111,13 +106,6 @@ void SoundEngine::Record(int key, std::uint8_t type, std::int32_t value) {
     recorder->Record(static_cast<std::int16_t>(key), type, value);
 }
 
-void SoundEngine::Note(const std::string& text) {
-  if (notes != nullptr) notes->ShowNote(text);
-}
-
-bool SoundEngine::AltDown() const { return modifiers != nullptr && modifiers->IsAltDown(); }
-bool SoundEngine::CtrlDown() const { return modifiers != nullptr && modifiers->IsCtrlDown(); }
-
 // ---- sample bank ---------------------------------------------------------
 
 void SoundEngine::ReleaseVoice(int key) {
@@ -128,7 +116,7 @@ void SoundEngine::ReleaseVoice(int key) {
   sounding[key] = 0;
 }
 
-bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffer>& buffer) {
+bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffer>& buffer, SampleBankReport* report) {
   OpenedWave wave;
   ChunkInfo riff;
   ChunkInfo data;
@@ -151,7 +139,7 @@ bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffe
   if (r != mixer::kOk || created == nullptr) {
     // A bank past its memory ceiling fails sound after sound: those are
     // counted for the one note after the loop instead of a note each.
-    if (r != mixer::kOutOfMemory) Note("Could not load sound:\n" + path + "\nError: " + std::to_string(r));
+    if (r != mixer::kOutOfMemory) report->refused.push_back({path, r});
     return false;
   }
   buffer = std::move(created);
@@ -165,39 +153,37 @@ bool SoundEngine::LoadSample(const std::string& path, std::unique_ptr<SoundBuffe
   return ok;
 }
 
-void SoundEngine::LoadSampleBank() {
-  if (setup == nullptr) return;
+SampleBankReport SoundEngine::LoadSampleBank() {
+  SampleBankReport report;
+  if (setup == nullptr) return report;
   sampleCount = soundList != nullptr ? std::max(0, soundList->EntryCount()) : 0;
   sampleBuffers.clear();
   sampleBuffers.resize(static_cast<std::size_t>(sampleCount));
-  bool someFailed = false;
   for (int i = 0; i < sampleCount; ++i) {
     // Memory that runs out on the way is what the bank's ceiling would have
     // refused: the sound fails and the others are still tried.
     try {
       const std::string path = setup->soundFolder + "/" + soundList->EntryText(i);
-      if (!LoadSample(path, sampleBuffers[i])) someFailed = true;
+      if (!LoadSample(path, sampleBuffers[i], &report)) report.someFailed = true;
     } catch (const std::bad_alloc&) {
       sampleBuffers[i].reset();
-      someFailed = true;
+      report.someFailed = true;
     }
   }
-  if (someFailed) Note(engine_message::kSomeSoundsFailed);
 
-  bool duplicateFailed = false;
   for (int k = 0; k < kKeyCount; ++k) {
     KeySlot& slot = Slot(k);
     if (!HasSample(slot.sampleIndex)) continue;
     ReleaseVoice(k);
     std::unique_ptr<SoundBuffer> voice;
     if (device->DuplicateSoundBuffer(*sampleBuffers[slot.sampleIndex], &voice) != mixer::kOk || voice == nullptr) {
-      duplicateFailed = true;
+      report.duplicateFailed = true;
       continue;
     }
     voices[k] = std::move(voice);
     slot.voiceReady = 1;
   }
-  if (duplicateFailed) Note(engine_message::kDuplicateFailed);
+  return report;
 }
 
 void SoundEngine::ReleaseSampleBank() {
@@ -259,9 +245,9 @@ void SoundEngine::UpdateKeyIndicator(int key) {
 
 // ---- triggering ------------------------------------------------------------
 
-void SoundEngine::KeyDown(int key) {
+void SoundEngine::KeyDown(int key, HeldModifiers held) {
   if (!ValidKey(key) || Voice(key) == nullptr) return;
-  if (AltDown()) {
+  if (held.alt) {
     Mute(key);
     return;
   }
@@ -335,16 +321,15 @@ void SoundEngine::StartVoice(int key) {
   UpdateKeyIndicator(key);
 }
 
-void SoundEngine::KeyUp(int key) {
+void SoundEngine::KeyUp(int key, HeldModifiers held) {
   if (!ValidKey(key) || Voice(key) == nullptr) return;
   KeySlot& slot = Slot(key);
   if (slot.playMode == play_mode::kToggle) return;
-  const bool ctrl = CtrlDown();
-  if (AltDown() && !ctrl) {
+  if (held.alt && !held.ctrl) {
     Unmute(key);
     return;
   }
-  if (!ctrl) Record(key, event_type::kKeyUp, 0);
+  if (!held.ctrl) Record(key, event_type::kKeyUp, 0);
   switch (slot.playMode) {
     case play_mode::kRepeatWhileHeld:
       if (IsSounding(key)) {

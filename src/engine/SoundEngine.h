@@ -14,8 +14,6 @@ namespace tessarine {
 
 class EnginePanel;
 class EventRecorder;
-class Modifiers;
-class Notes;
 class SoundListPort;
 
 inline constexpr int kNoteCount = 128;
@@ -33,16 +31,6 @@ inline constexpr std::uint32_t kSampleBufferFlags = mixer::kCapsStatic | mixer::
                                                     mixer::kCapsCtrlPan | mixer::kCapsCtrlVolume |
                                                     mixer::kCapsGlobalFocus;
 
-namespace engine_message {
-inline constexpr const char* kNoDevice =
-    "No sound output was found: Tessarine looked for a running JACK server, for PulseAudio or PipeWire, and for an "
-    "ALSA sound card, and plays silent for now.\n\n"
-    "Start a sound server or connect a sound card, then start Tessarine again. --audio-api=jack, pipewire, pulse or alsa "
-    "chooses one; tessarine --list-audio-devices shows what is there.";
-inline constexpr const char* kSomeSoundsFailed = "Failed to load some sounds.";
-inline constexpr const char* kDuplicateFailed = "Failed to correctly duplicate some sound buffers.";
-}  // namespace engine_message
-
 // What the engine is wired to. The device may be null (no audio: every key
 // stays silent); the recorder may be null (nothing is recorded).
 struct SoundEngineWiring {
@@ -50,9 +38,31 @@ struct SoundEngineWiring {
   EnginePanel* panel = nullptr;
   SoundListPort* soundList = nullptr;
   SoundDevice* device = nullptr;
-  Modifiers* modifiers = nullptr;
-  Notes* notes = nullptr;
   EventRecorder* recorder = nullptr;
+};
+
+// The modifier keys held with a press or a release, as the player means
+// them: Alt mutes the key while it is held, Ctrl keeps a release out of the
+// recording (the release of a shortcut's key), so Ctrl+Alt leaves a key
+// muted. A press or release of no player's hand (replayed by a render, from
+// beside the window, let go by the window) comes with none.
+struct HeldModifiers {
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// What loading the sample bank came to, for the caller to tell the user.
+struct SampleBankReport {
+  struct Refused {
+    std::string path;
+    MixerResult result;  // the device's answer
+  };
+  // Sounds the device would not make a buffer for, in the list's order. A
+  // bank past its memory ceiling fails sound after sound: those are not
+  // listed, someFailed tells them with the rest.
+  std::vector<Refused> refused;
+  bool someFailed = false;       // an entry of the list has no buffer
+  bool duplicateFailed = false;  // a key of a loaded sound got no voice
 };
 
 // The sample bank and the 47 voices: what a key does. Every operation runs on
@@ -65,19 +75,22 @@ class SoundEngine : public ReplayTarget {
   SoundEngine(const SoundEngine&) = delete;
   SoundEngine& operator=(const SoundEngine&) = delete;
 
-  // Once, before any other call. A null device is told to the user.  // GUI thread
+  // Once, before any other call.  // GUI thread
   void Init(const SoundEngineWiring& wiring);
 
   // Sample bank.  // GUI thread
-  void LoadSampleBank();
+  SampleBankReport LoadSampleBank();
   void ReleaseSampleBank();
   void AssignSample(int index);
   bool IsSounding(int key);
   void UpdateKeyIndicator(int key);
 
   // Triggering and play modes.  // GUI thread
-  void KeyDown(int key) override;
-  void KeyUp(int key) override;
+  void KeyDown(int key, HeldModifiers held);
+  void KeyUp(int key, HeldModifiers held);
+  // Replayed: with no modifiers.
+  void KeyDown(int key) override { KeyDown(key, HeldModifiers{}); }
+  void KeyUp(int key) override { KeyUp(key, HeldModifiers{}); }
   void Mute(int key) override;
   void Unmute(int key) override;
   void ClearMute(int key);
@@ -131,22 +144,17 @@ class SoundEngine : public ReplayTarget {
   static int ClampNote(int note);
   KeySlot& Slot(int key) { return setup->keys[key]; }
   void Record(int key, std::uint8_t type, std::int32_t value);
-  void Note(const std::string& text);
-  bool AltDown() const;
-  bool CtrlDown() const;
   void StartVoice(int key);
   void FadeOutStep(int key);
   void FadeInStep(int key);
   void ReleaseVoice(int key);
-  bool LoadSample(const std::string& path, std::unique_ptr<SoundBuffer>& buffer);
+  bool LoadSample(const std::string& path, std::unique_ptr<SoundBuffer>& buffer, SampleBankReport* report);
   void BuildRateTable();
 
   Setup* setup = nullptr;
   EnginePanel* panel = nullptr;
   SoundListPort* soundList = nullptr;
   SoundDevice* device = nullptr;
-  Modifiers* modifiers = nullptr;
-  Notes* notes = nullptr;
   EventRecorder* recorder = nullptr;
 
   int sampleCount = 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "document/EngineNotes.h"
 #include "engine/SoundEngine.h"
 #include "audio/output/OutputBackend.h"
 #include "fakes/SpecialFiles.h"
@@ -98,7 +99,7 @@ TEST(CommandModes, AudioApiNamesGivenToTheUserAreTheProgramsOwn) {
   };
   const Text texts[] = {
       {"--help", RunMode({"--help"}).out},
-      {"the note when no sound output opens", engine_message::kNoDevice},
+      {"the note when no sound output opens", engine_note::kNoDevice},
   };
   for (const Text& t : texts) {
     const std::size_t at = t.text.find("--audio-api=");

@@ -13,6 +13,7 @@
 #include "engine/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "cli/RenderPerformances.h"
+#include "document/EngineNotes.h"
 #include "document/Heartbeat.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
@@ -60,7 +61,6 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   Observer observer(clock);
   MixerDevice device(kRate);
   SoundNameList list;
-  FakeModifiers modifiers;
   RecordingNotes notes;
   Performance& performance = c.performance;
   SoundEngine engine;
@@ -69,11 +69,9 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   wiring.panel = &observer;
   wiring.soundList = &list;
   wiring.device = &device;
-  wiring.modifiers = &modifiers;
-  wiring.notes = &notes;
   wiring.recorder = &performance;
-  engine.Init(wiring);
-  EXPECT_TRUE(LoadSoundFolder(c.setup, engine, list, sounds.string()));
+  WireEngine(engine, wiring, notes);
+  EXPECT_TRUE(LoadSoundFolder(c.setup, engine, list, notes, sounds.string()));
   PerformancePorts ports;
   ports.clock = &clock;
   ports.view = &observer;

@@ -166,16 +166,16 @@ TEST_F(PlayModes, KeyWithoutVoiceIgnoresPressReleaseAndStop) {
 
 TEST_F(PlayModes, AltPressMutesAndAltReleaseUnmutes) {
   Slot().playMode = play_mode::kGate;
-  rig.engine.KeyDown(kKey);
+  rig.Press(kKey);
   rig.ToNextFadeStep();
   rig.ToNextFadeStep();  // fade-in at 60 remaining
-  rig.mods.alt = true;
+  rig.held.alt = true;
   rig.recorder.events.clear();
-  rig.engine.KeyDown(kKey);
+  rig.Press(kKey);
   EXPECT_EQ(Slot().muted, 1);
   EXPECT_EQ(Slot().fadeOutLevel, 40);
   EXPECT_EQ(Indicator(), kMuted);
-  rig.engine.KeyUp(kKey);
+  rig.Release(kKey);
   EXPECT_EQ(Slot().muted, 0);
   EXPECT_EQ(Slot().fadeInRemaining, 60);
   EXPECT_EQ(rig.RecordedTypes(), (std::vector<std::uint8_t>{event_type::kMute, event_type::kUnmute}));
@@ -183,16 +183,16 @@ TEST_F(PlayModes, AltPressMutesAndAltReleaseUnmutes) {
 }
 
 TEST_F(PlayModes, CtrlAltOnIdleToggleKeyLeavesOnlyTheMuteFlag) {
-  rig.mods.alt = rig.mods.ctrl = true;
-  rig.engine.KeyDown(kKey);
-  rig.engine.KeyUp(kKey);
+  rig.held.alt = rig.held.ctrl = true;
+  rig.Press(kKey);
+  rig.Release(kKey);
   EXPECT_EQ(Slot().muted, 1);
   EXPECT_FALSE(V().playing);
   EXPECT_EQ(Indicator(), kIdle);
   EXPECT_EQ(rig.RecordedTypes(), (std::vector<std::uint8_t>{event_type::kMute}));
   // The next start is silent: no fade-in while muted.
-  rig.mods.alt = rig.mods.ctrl = false;
-  rig.engine.KeyDown(kKey);
+  rig.held.alt = rig.held.ctrl = false;
+  rig.Press(kKey);
   EXPECT_EQ(Indicator(), kMuted);
   for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
   EXPECT_TRUE(V().playing);
@@ -207,14 +207,14 @@ TEST_F(PlayModes, CtrlAltReleaseStillAppliesTheModesRelease) {
   };
   for (const Case& c : {Case{play_mode::kGate, false, 0}, Case{play_mode::kRepeatWhileHeld, true, 1},
                         Case{play_mode::kLoopToggle, true, 1}}) {
-    rig.mods.alt = rig.mods.ctrl = false;
+    rig.held.alt = rig.held.ctrl = false;
     rig.engine.KillAllSounds();
     Slot().playMode = c.mode;
-    rig.engine.KeyDown(kKey);
-    rig.mods.alt = rig.mods.ctrl = true;
-    rig.engine.KeyDown(kKey);
+    rig.Press(kKey);
+    rig.held.alt = rig.held.ctrl = true;
+    rig.Press(kKey);
     rig.recorder.events.clear();
-    rig.engine.KeyUp(kKey);
+    rig.Release(kKey);
     EXPECT_TRUE(rig.recorder.events.empty()) << c.mode;
     EXPECT_EQ(V().playing, c.playingAfterRelease) << c.mode;
     EXPECT_EQ(Slot().muted, c.mutedAfterRelease) << c.mode;
@@ -223,10 +223,10 @@ TEST_F(PlayModes, CtrlAltReleaseStillAppliesTheModesRelease) {
 
 TEST_F(PlayModes, RepeatWhileHeldMutedPassClearsMuteWhenItEnds) {
   Slot().playMode = play_mode::kRepeatWhileHeld;
-  rig.engine.KeyDown(kKey);
-  rig.mods.alt = rig.mods.ctrl = true;
-  rig.engine.KeyDown(kKey);
-  rig.engine.KeyUp(kKey);
+  rig.Press(kKey);
+  rig.held.alt = rig.held.ctrl = true;
+  rig.Press(kKey);
+  rig.Release(kKey);
   EXPECT_EQ(Slot().muted, 1);
   rig.EndPass(kKey);
   rig.Ticks(1);
@@ -236,10 +236,10 @@ TEST_F(PlayModes, RepeatWhileHeldMutedPassClearsMuteWhenItEnds) {
 
 TEST_F(PlayModes, CtrlReleaseIsNotRecordedButActs) {
   Slot().playMode = play_mode::kGate;
-  rig.engine.KeyDown(kKey);
+  rig.Press(kKey);
   rig.recorder.events.clear();
-  rig.mods.ctrl = true;
-  rig.engine.KeyUp(kKey);
+  rig.held.ctrl = true;
+  rig.Release(kKey);
   EXPECT_TRUE(rig.recorder.events.empty());
   EXPECT_EQ(Slot().fadeOutLevel, 20);
 }
@@ -404,35 +404,35 @@ TEST(GateKey, ReleaseItsPressWasNeverSeenLeavesTheNextPressWhole) {
     FakeVoiceState& v = rig.Voice(kKey);
     switch (c.before) {
       case Before::CtrlRelease:
-        rig.mods.ctrl = true;
-        rig.engine.KeyUp(kKey);
-        rig.mods.ctrl = false;
+        rig.held.ctrl = true;
+        rig.Release(kKey);
+        rig.held.ctrl = false;
         break;
       case Before::BareRelease:
-        rig.engine.KeyUp(kKey);
+        rig.Release(kKey);
         break;
       case Before::KilledWhileFadingOut:
-        rig.engine.KeyDown(kKey);
+        rig.Press(kKey);
         for (int i = 0; i < 5; ++i) rig.ToNextFadeStep();
-        rig.engine.KeyUp(kKey);
+        rig.Release(kKey);
         rig.ToNextFadeStep();
         rig.ToNextFadeStep();
         ASSERT_EQ(slot.fadeOutLevel, 60);
         rig.engine.KillAllSounds();
         break;
       case Before::ReleasedTwice:
-        rig.engine.KeyDown(kKey);
-        rig.engine.KeyUp(kKey);
+        rig.Press(kKey);
+        rig.Release(kKey);
         for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
         ASSERT_FALSE(v.playing);
-        rig.engine.KeyUp(kKey);
+        rig.Release(kKey);
         break;
     }
     rig.Ticks(3);
     EXPECT_FALSE(v.playing);
     EXPECT_EQ(rig.panel.Indicator(kKey), kIdle);
     // Held for a whole fade-in: it rises in five steps and keeps sounding.
-    rig.engine.KeyDown(kKey);
+    rig.Press(kKey);
     v.volumes.clear();
     for (int i = 0; i < 5; ++i) rig.ToNextFadeStep();
     rig.Ticks(30);
@@ -441,7 +441,7 @@ TEST(GateKey, ReleaseItsPressWasNeverSeenLeavesTheNextPressWhole) {
     EXPECT_TRUE(v.playing);
     EXPECT_EQ(rig.panel.Indicator(kKey), kSounding);
     // Its release still fades it out and stops it.
-    rig.engine.KeyUp(kKey);
+    rig.Release(kKey);
     for (int i = 0; i < 6; ++i) rig.ToNextFadeStep();
     EXPECT_FALSE(v.playing);
     EXPECT_EQ(rig.panel.Indicator(kKey), kIdle);
@@ -462,12 +462,12 @@ TEST(GateKey, MuteAndUnmuteBeforeTheFirstFadeStepRestartTheFadeIn) {
     slot.playMode = play_mode::kGate;
     FakeVoiceState& v = rig.Voice(kKey);
     ASSERT_EQ(rig.engine.FadeClock(), 0);
-    rig.engine.KeyDown(kKey);
+    rig.Press(kKey);
     if (c.altTap) {
-      rig.mods.alt = true;
-      rig.engine.KeyDown(kKey);
-      rig.engine.KeyUp(kKey);
-      rig.mods.alt = false;
+      rig.held.alt = true;
+      rig.Press(kKey);
+      rig.Release(kKey);
+      rig.held.alt = false;
     } else {
       rig.engine.Mute(kKey);
       rig.engine.Unmute(kKey);

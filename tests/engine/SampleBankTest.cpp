@@ -47,7 +47,7 @@ TEST(SampleBank, EveryKeyGetsItsOwnVoiceOfItsSample) {
 TEST(SampleBank, OwnSampleRateDoesNotChangeThePlaybackRate) {
   EngineRig rig(kNoSounds);
   WriteFile(rig.folder.path / "slow.wav", WavBytes(std::vector<std::int16_t>(8, 0), 2, 22050));
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   ASSERT_EQ(rig.device.descs.size(), 1u);
   EXPECT_EQ(rig.device.descs[0].bufferBytes, 17u);
   rig.engine.KeyDown(0);
@@ -57,7 +57,7 @@ TEST(SampleBank, OwnSampleRateDoesNotChangeThePlaybackRate) {
 TEST(SampleBank, FolderWithoutSoundsLeavesEveryKeySilentWithoutMessages) {
   EngineRig rig(kNoSounds);
   WriteFile(rig.folder.path / "notes.txt", {1, 2, 3});
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.engine.SampleCount(), 0);
   EXPECT_TRUE(rig.notes.notes.empty());
   for (int k = 0; k < kKeyCount; ++k) EXPECT_FALSE(rig.engine.HasVoice(k));
@@ -70,7 +70,7 @@ TEST(SampleBank, BrokenFileIsToldOnceAfterAllWereTried) {
     WriteFile(rig.folder.path / names[i], i == 2 ? std::vector<std::uint8_t>{'J', 'U', 'N', 'K'}
                                                  : WavBytes({1, 2, 3, 4}));
   rig.setup.keys[5].sampleIndex = 2;
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
   EXPECT_EQ(rig.engine.SampleCount(), 10);
   EXPECT_FALSE(rig.engine.HasSample(2));
@@ -98,7 +98,6 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   SoundNameList list;
   MixerDevice device(44100);
   device.SetSampleMemoryLimit(3 * 2016);
-  FakeModifiers mods;
   RecordingNotes notes;
   SoundEngine engine;
   SoundEngineWiring w;
@@ -106,14 +105,12 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   w.panel = &panel;
   w.soundList = &list;
   w.device = &device;
-  w.modifiers = &mods;
-  w.notes = &notes;
-  engine.Init(w);
+  WireEngine(engine, w, notes);
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first load" : "reload: what was released is free again");
     notes.notes.clear();
-    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
     EXPECT_EQ(notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
     EXPECT_EQ(engine.SampleCount(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.HasSample(i), i < 3) << i;
@@ -126,7 +123,7 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   }
   device.SetSampleMemoryLimit(4 * 2016);
   notes.notes.clear();
-  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
   EXPECT_TRUE(notes.notes.empty());
   EXPECT_TRUE(engine.HasSample(3));
   EXPECT_TRUE(engine.HasVoice(3));
@@ -140,7 +137,7 @@ TEST(SampleBank, AnAllocationThatFailsWhileLoadingFailsThatSound) {
   for (const auto& name : names) WriteFile(rig.folder.path / name, WavBytes({1, 2, 3, 4}));
   rig.setup.keys[7].sampleIndex = 2;
   rig.device.throwOnCreate = 3;
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.engine.HasSample(i), i != 2) << i;
   EXPECT_FALSE(rig.engine.HasVoice(7));
@@ -194,7 +191,6 @@ TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
       FakePanel panel;
       SoundNameList list;
       MixerDevice device(44100);
-      FakeModifiers mods;
       RecordingNotes notes;
       SoundEngine engine;
       SoundEngineWiring w;
@@ -202,13 +198,11 @@ TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
       w.panel = &panel;
       w.soundList = &list;
       w.device = &device;
-      w.modifiers = &mods;
-      w.notes = &notes;
-      engine.Init(w);
+      WireEngine(engine, w, notes);
       const std::uint64_t limit = UsedBytes(c.usedField) + (120u << 20);
       const struct rlimit r = {limit, limit};
       if (setrlimit(c.resource, &r) != 0) _exit(kNoLimit);
-      if (!LoadSoundFolder(setup, engine, list, folder.path.string())) _exit(kNothingLoaded);
+      if (!LoadSoundFolder(setup, engine, list, notes, folder.path.string())) _exit(kNothingLoaded);
       if (notes.notes != std::vector<std::string>{"Failed to load some sounds."}) _exit(kNoNote);
       int loaded = 0;
       for (int i = 0; i < kSounds; ++i) loaded += engine.HasSample(i) ? 1 : 0;
@@ -234,7 +228,7 @@ TEST(SampleBank, RefusedBufferNamesThePathAndTheSignedCode) {
   EngineRig rig(kNoSounds);
   rig.device.createResult = mixer::kBadFormat;
   WriteFile(rig.folder.path / "odd.wav", WavBytes({1, 2}));
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   const std::string path = rig.folder.path.string() + "/odd.wav";
   EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Could not load sound:\n" + path + "\nError: -2005401500",
                                                        "Failed to load some sounds."}));
@@ -244,7 +238,7 @@ TEST(SampleBank, FailedDuplicationIsToldOnce) {
   EngineRig rig(kNoSounds);
   WriteFile(rig.folder.path / "a.wav", WavBytes({1, 2}));
   rig.device.duplicateFailures = 3;
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.notes.notes, (std::vector<std::string>{"Failed to correctly duplicate some sound buffers."}));
   EXPECT_FALSE(rig.engine.HasVoice(0));
   EXPECT_FALSE(rig.engine.HasVoice(2));
@@ -275,15 +269,14 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
     SoundEngine engine;
     SoundEngineWiring w;
     w.setup = &setup;
-    w.notes = &notes;
     w.soundList = &list;
-    engine.Init(w);
+    WireEngine(engine, w, notes);
     EXPECT_EQ(notes.notes, std::vector<std::string>{kNoDeviceNote});
     TempFolder folder;
     WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
     WriteFile(folder.path / "b.wav", WavBytes({3, 4}));
     if (c.withBrokenFile) WriteFile(folder.path / "broken.wav", {'R', 'I', 'F', 'F'});
-    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
     EXPECT_EQ(notes.notes, c.notes);
     EXPECT_FALSE(engine.HasVoice(0));
     engine.KeyDown(0);
@@ -299,7 +292,7 @@ TEST(SampleBank, ReloadReleasesEveryVoiceEvenOfKeysPastTheOldList) {
   ASSERT_TRUE(rig.engine.HasVoice(4));
   FakeVoiceState& old = rig.Voice(4);
   for (const char* name : {"b.wav", "c.wav"}) WriteFile(rig.folder.path / name, WavBytes({1, 2}));
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_FALSE(old.alive);
   EXPECT_FALSE(rig.engine.HasVoice(4));  // entry 3 does not exist in the new list either
   EXPECT_EQ(rig.device.AliveCount(true), kKeyCount - 1);

@@ -99,14 +99,14 @@ TEST(SoundFolder, LoadFillsTheListSyncsTheSelectionAndKeepsTheWorkingDirectory) 
   rig.setup.selectedKey = 3;
   rig.setup.keys[3].sampleIndex = 2;
   const fs::path before = fs::current_path();
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(fs::current_path(), before);
   EXPECT_EQ(rig.list.entries, (std::vector<std::string>{"bass.wav", "kick.wav", "snare.wav"}));
   EXPECT_EQ(rig.list.selected, 2);
   EXPECT_TRUE(rig.setup.modified);
   EXPECT_EQ(rig.setup.soundFolder, rig.folder.path.string());
   rig.setup.keys[3].sampleIndex = 9;
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.list.selected, -1);
 }
 
@@ -114,7 +114,7 @@ TEST(SoundFolder, LoadStopsSoundingKeysFirst) {
   EngineRig rig;
   rig.engine.KeyDown(0);  // latched
   rig.recorder.events.clear();
-  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(ReloadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.setup.keys[0].playMode, play_mode::kToggle);
   EXPECT_EQ(rig.RecordedTypes(), (std::vector<std::uint8_t>{event_type::kUnmute, event_type::kStopKey}));
 }
@@ -125,7 +125,7 @@ TEST(SoundFolder, FolderThatCannotBeEnteredChangesNothing) {
   const std::string folderBefore = rig.setup.soundFolder;
   for (const std::string& path : {(rig.folder.path / "missing").string(), std::string(),
                                   (rig.folder.path / "a.wav").string()}) {
-    EXPECT_FALSE(LoadSoundFolder(rig.setup, rig.engine, rig.list, path)) << path;
+    EXPECT_FALSE(LoadSoundFolder(rig.setup, rig.engine, rig.list, rig.notes, path)) << path;
     EXPECT_EQ(rig.setup.soundFolder, folderBefore);
     EXPECT_FALSE(rig.setup.modified);
     EXPECT_EQ(rig.list.entries, (std::vector<std::string>{"a.wav"}));
@@ -142,7 +142,7 @@ TEST(SoundFolder, MovedFolderIsFoundBesideTheSetupFile) {
   rig.setup.soundFolder = "C:\\Old Place\\Kit";  // as a setup made elsewhere stores it
   rig.setup.filePath = (moved / "song.tsn").string();
   rig.setup.modified = true;
-  ASSERT_TRUE(LocateSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(LocateSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.setup.soundFolderTitle, "Kit");
   EXPECT_EQ(rig.setup.soundFolder, moved.string());
   EXPECT_FALSE(rig.setup.modified);
@@ -157,7 +157,7 @@ TEST(SoundFolder, FolderOfAnotherNameIsNotTaken) {
   rig.setup.soundFolder = "/nowhere/Kit";
   rig.setup.filePath = (other / "song.tsn").string();
   rig.setup.modified = false;
-  EXPECT_FALSE(LocateSoundFolder(rig.setup, rig.engine, rig.list));
+  EXPECT_FALSE(LocateSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.list.entries, (std::vector<std::string>{"a.wav"}));  // the previous sounds stay
   EXPECT_TRUE(rig.engine.HasVoice(0));
   EXPECT_FALSE(rig.setup.modified);
@@ -167,7 +167,7 @@ TEST(SoundFolder, StoredFolderIsTriedFirst) {
   EngineRig rig;
   rig.setup.filePath = "/elsewhere/song.tsn";
   rig.setup.modified = true;
-  ASSERT_TRUE(LocateSoundFolder(rig.setup, rig.engine, rig.list));
+  ASSERT_TRUE(LocateSoundFolder(rig.setup, rig.engine, rig.list, rig.notes));
   EXPECT_EQ(rig.setup.soundFolder, rig.folder.path.string());
   EXPECT_FALSE(rig.setup.modified);
 }

@@ -212,11 +212,9 @@ class StartOnTheMixer : public ::testing::Test {
     w.panel = &panel;
     w.soundList = &list;
     w.device = &device;
-    w.modifiers = &mods;
-    w.notes = &notes;
-    engine.Init(w);
+    WireEngine(engine, w, notes);
     for (KeySlot& key : setup.keys) key.sampleIndex = 0;
-    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
     setup.masterVolume = 100;
     setup.keys[kKey].volume = 100;
     setup.keys[kKey].playMode = play_mode::kGate;
@@ -234,7 +232,6 @@ class StartOnTheMixer : public ::testing::Test {
   FakePanel panel;
   SoundNameList list;
   MixerDevice device{kRate};
-  FakeModifiers mods;
   RecordingNotes notes;
   SoundEngine engine;
 };

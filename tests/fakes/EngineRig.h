@@ -13,6 +13,7 @@
 
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
+#include "document/EngineNotes.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "fakes/PlatformFakes.h"
@@ -73,14 +74,12 @@ struct EngineRig {
     w.panel = &panel;
     w.soundList = &list;
     w.device = &device;
-    w.modifiers = &mods;
-    w.notes = &notes;
     w.recorder = &recorder;
-    engine.Init(w);
+    WireEngine(engine, w, notes);
     // Every key plays the first sound unless a test says otherwise.
     for (KeySlot& key : setup.keys) key.sampleIndex = 0;
     for (const auto& name : soundNames) WriteFile(folder.path / name, WavBytes(std::vector<std::int16_t>(64, 1000)));
-    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, folder.path.string()));
+    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
     recorder.events.clear();
   }
 
@@ -94,6 +93,9 @@ struct EngineRig {
     FakeVoiceState& v = Voice(key);
     if (!v.looping) v.playing = false;
   }
+  // A press and a release with `held`.
+  void Press(int key) { engine.KeyDown(key, held); }
+  void Release(int key) { engine.KeyUp(key, held); }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) engine.Tick();
   }
@@ -113,7 +115,8 @@ struct EngineRig {
   FakePanel panel;
   SoundNameList list;
   FakeSoundDevice device;
-  FakeModifiers mods;
+  // What the tests' presses and releases go with (Press, Release).
+  HeldModifiers held;
   RecordingNotes notes;
   FakeRecorder recorder;
   SoundEngine engine;

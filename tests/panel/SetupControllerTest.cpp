@@ -33,12 +33,10 @@ class SetupControllerTest : public ::testing::Test {
     wiring.panel = &controller;
     wiring.soundList = &panel->GetSoundList();
     wiring.device = &device;
-    wiring.modifiers = &mods;
-    wiring.notes = &notes;
-    engine.Init(wiring);
+    WireEngine(engine, wiring, notes);
     for (const char* name : {"c.wav", "a.wav", "b.wav"})
       fakes::WriteFile(folder.path / name, fakes::WavBytes(std::vector<std::int16_t>(64, 1000)));
-    ASSERT_TRUE(LoadSoundFolder(setup, engine, panel->GetSoundList(), folder.path.string()));
+    ASSERT_TRUE(LoadSoundFolder(setup, engine, panel->GetSoundList(), notes, folder.path.string()));
     controller.SyncSoundList();
     setup.modified = false;
     window.calls.clear();
