@@ -35,8 +35,7 @@
 #include "recorder/Performance.h"
 #include "setup/Setup.h"
 #include "setup/SetupFile.h"
-#include "document/EngineNotes.h"
-#include "document/SoundFolder.h"
+#include "document/OfflinePlay.h"
 
 using namespace tessarine;
 
@@ -116,19 +115,10 @@ class Scratch {
 
 // The engine as the window wires it, without a window: what a bank costs.
 struct Bank {
-  explicit Bank(const std::string& folder) {
-    SoundEngineWiring w;
-    w.setup = &setup;
-    w.soundList = &list;
-    w.device = &device;
-    WireEngine(engine, w, notes);
-    loaded = LoadSoundFolder(setup, engine, list, notes, folder);
-  }
-  Setup setup;
-  SoundNameList list;
+  explicit Bank(const std::string& folder) : loaded(play.LoadSoundFolder(folder)) {}
   MixerDevice device{44100};
   StderrNotes notes;
-  SoundEngine engine;
+  OfflinePlay play{&device, nullptr, notes};
   bool loaded = false;
 };
 
@@ -161,7 +151,7 @@ int MeasureBank(int files, int megabytes) {
     std::printf("  sound folder loaded into the bank    %8.3f s   (goal <= 1 s per GB: %s)\n", seconds,
                 seconds <= dataMb / 1024.0 ? "met" : "missed");
     std::printf("  resident after loading               %8.1f MB  (%.1f MB of it the bank; %d of %d loaded)\n",
-                after / 1024.0, (after - before) / 1024.0, bank.engine.SampleCount(), files);
+                after / 1024.0, (after - before) / 1024.0, bank.play.engine.SampleCount(), files);
     const double goal = 1.2 * dataMb + 60;
     std::printf("  goal 1.2 x data + 60 MB              %8.1f MB  (%s)\n", goal, after / 1024.0 <= goal ? "met" : "missed");
     return bank.loaded ? 0 : 1;

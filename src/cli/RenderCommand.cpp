@@ -8,16 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/EnginePanel.h"
-#include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "audio/output/WavStreamWriter.h"
 #include "cli/CommandModes.h"
 #include "cli/StreamNotes.h"
-#include "document/EngineNotes.h"
 #include "document/Heartbeat.h"
-#include "document/SoundFolder.h"
+#include "document/OfflinePlay.h"
+#include "engine/SoundEngine.h"
 #include "platform/Clock.h"
 #include "platform/ReplacementFile.h"
 #include "recorder/Performance.h"
@@ -96,14 +93,6 @@ class VirtualClock : public Clock {
   std::int64_t now = 0;
 };
 
-// The engine's panel while rendering: nothing is shown.
-class SilentPanel : public EnginePanel {
- public:
-  void SetKeyIndicator(int, int) override {}
-  void SetKeyNumber(int, int) override {}
-  void RefreshMuteButton(int) override {}
-};
-
 // The first millisecond (from 1, the first tick) at which the performance
 // clock shows `time`.
 std::int64_t DueMs(std::int32_t time) {
@@ -157,8 +146,12 @@ int RunRender(int argc, char** argv) {
     return kExitUsage;
   }
   StreamNotes notes(std::cerr);
-  Setup setup;
-  Performance performance;
+  MixerDevice device(args.rate);
+  // Nothing is shown of the keys while rendering.
+  OfflinePlay play(&device, nullptr, notes);
+  Setup& setup = play.setup;
+  Performance& performance = play.performance;
+  SoundEngine& engine = play.engine;
   // Nothing is opened for writing before this: the output must not be the setup.
   if (SameFile(args.outPath, args.setupPath)) {
     std::cerr << "tessarine: " << args.outPath << ": is the same file as the setup " << args.setupPath
@@ -169,28 +162,16 @@ int RunRender(int argc, char** argv) {
   setup.filePath = args.setupPath;
   if (!FitsInWav(performance, args)) return kExitFailed;
 
-  MixerDevice device(args.rate);
-  SilentPanel panel;
-  SoundNameList soundList;
-  SoundEngine engine;
-  SoundEngineWiring wiring;
-  wiring.setup = &setup;
-  wiring.panel = &panel;
-  wiring.soundList = &soundList;
-  wiring.device = &device;
-  wiring.recorder = &performance;
-  WireEngine(engine, wiring, notes);
   engine.SetStartAtOnce(args.startAtOnce);
 
-  const bool loaded = args.soundsDir.empty() ? LocateSoundFolder(setup, engine, soundList, notes)
-                                             : LoadSoundFolder(setup, engine, soundList, notes, args.soundsDir);
+  const bool loaded = args.soundsDir.empty() ? play.LocateSoundFolder() : play.LoadSoundFolder(args.soundsDir);
   if (!loaded)
     notes.ShowNote("Problem locating sound directory:\n" +
                    (args.soundsDir.empty() ? setup.soundFolder : args.soundsDir));
 
   // Nor one of the sounds it plays.
-  for (int i = 0; i < soundList.EntryCount(); ++i) {
-    const std::string sound = setup.soundFolder + "/" + soundList.EntryText(i);
+  for (int i = 0; i < play.soundList.EntryCount(); ++i) {
+    const std::string sound = setup.soundFolder + "/" + play.soundList.EntryText(i);
     if (SameFile(args.outPath, sound)) {
       std::cerr << "tessarine: " << args.outPath << ": is the same file as the sound " << sound
                 << "; nothing was written\n";
@@ -199,11 +180,7 @@ int RunRender(int argc, char** argv) {
   }
 
   VirtualClock clock;
-  PerformancePorts ports;
-  ports.clock = &clock;
-  ports.replay = &engine;
-  performance.Attach(ports);
-  performance.StartPlaying();  // at 0 ms
+  play.StartPlaying(clock);  // at 0 ms
 
   // Written beside the output and renamed over it at the end: a render that
   // fails keeps the WAV that was there.

@@ -10,12 +10,10 @@
 
 #include "engine/EnginePanel.h"
 #include "engine/SoundEngine.h"
-#include "engine/SoundList.h"
 #include "audio/mixer/MixerDevice.h"
 #include "cli/RenderPerformances.h"
-#include "document/EngineNotes.h"
 #include "document/Heartbeat.h"
-#include "document/SoundFolder.h"
+#include "document/OfflinePlay.h"
 #include "fakes/EngineFakes.h"
 #include "platform/Clock.h"
 #include "recorder/PerformanceView.h"
@@ -60,24 +58,14 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   clock.ms = 1000003;  // the clock has its own origin
   Observer observer(clock);
   MixerDevice device(kRate);
-  SoundNameList list;
   RecordingNotes notes;
-  Performance& performance = c.performance;
-  SoundEngine engine;
-  SoundEngineWiring wiring;
-  wiring.setup = &c.setup;
-  wiring.panel = &observer;
-  wiring.soundList = &list;
-  wiring.device = &device;
-  wiring.recorder = &performance;
-  WireEngine(engine, wiring, notes);
-  EXPECT_TRUE(LoadSoundFolder(c.setup, engine, list, notes, sounds.string()));
-  PerformancePorts ports;
-  ports.clock = &clock;
-  ports.view = &observer;
-  ports.replay = &engine;
-  performance.Attach(ports);
-  performance.StartPlaying();
+  OfflinePlay play(&device, &observer, notes);
+  play.setup = c.setup;
+  play.performance = c.performance;
+  Performance& performance = play.performance;
+  SoundEngine& engine = play.engine;
+  EXPECT_TRUE(play.LoadSoundFolder(sounds.string()));
+  play.StartPlaying(clock, &observer);
 
   Heartbeat heartbeat(engine, performance, clock);
   const std::int64_t origin = clock.ms;

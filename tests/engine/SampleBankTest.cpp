@@ -92,25 +92,18 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   const auto names = Names(4);
   // 1000 mono 16-bit frames each: 2016 bytes once stored with their padding.
   for (const auto& name : names) WriteFile(folder.path / name, WavBytes(std::vector<std::int16_t>(1000, 3000)));
-  tessarine::Setup setup;
-  for (int k = 0; k < kKeyCount; ++k) setup.keys[k].sampleIndex = static_cast<std::int16_t>(k % 4);
   FakePanel panel;
-  SoundNameList list;
   MixerDevice device(44100);
   device.SetSampleMemoryLimit(3 * 2016);
   RecordingNotes notes;
-  SoundEngine engine;
-  SoundEngineWiring w;
-  w.setup = &setup;
-  w.panel = &panel;
-  w.soundList = &list;
-  w.device = &device;
-  WireEngine(engine, w, notes);
+  OfflinePlay play(&device, &panel, notes);
+  SoundEngine& engine = play.engine;
+  for (int k = 0; k < kKeyCount; ++k) play.setup.keys[k].sampleIndex = static_cast<std::int16_t>(k % 4);
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round == 0 ? "first load" : "reload: what was released is free again");
     notes.notes.clear();
-    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
+    ASSERT_TRUE(play.LoadSoundFolder(folder.path.string()));
     EXPECT_EQ(notes.notes, (std::vector<std::string>{"Failed to load some sounds."}));
     EXPECT_EQ(engine.SampleCount(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(engine.HasSample(i), i < 3) << i;
@@ -123,7 +116,7 @@ TEST(SampleBank, SoundsPastTheMemoryCeilingFailToLoadWithOneNote) {
   }
   device.SetSampleMemoryLimit(4 * 2016);
   notes.notes.clear();
-  ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
+  ASSERT_TRUE(play.LoadSoundFolder(folder.path.string()));
   EXPECT_TRUE(notes.notes.empty());
   EXPECT_TRUE(engine.HasSample(3));
   EXPECT_TRUE(engine.HasVoice(3));
@@ -187,25 +180,17 @@ TEST(SampleBank, LoadingStopsShortOfTheProcesssOwnMemoryLimit) {
     SCOPED_TRACE(c.name);
     const pid_t child = fork();
     if (child == 0) {
-      tessarine::Setup setup;
       FakePanel panel;
-      SoundNameList list;
       MixerDevice device(44100);
       RecordingNotes notes;
-      SoundEngine engine;
-      SoundEngineWiring w;
-      w.setup = &setup;
-      w.panel = &panel;
-      w.soundList = &list;
-      w.device = &device;
-      WireEngine(engine, w, notes);
+      OfflinePlay play(&device, &panel, notes);
       const std::uint64_t limit = UsedBytes(c.usedField) + (120u << 20);
       const struct rlimit r = {limit, limit};
       if (setrlimit(c.resource, &r) != 0) _exit(kNoLimit);
-      if (!LoadSoundFolder(setup, engine, list, notes, folder.path.string())) _exit(kNothingLoaded);
+      if (!play.LoadSoundFolder(folder.path.string())) _exit(kNothingLoaded);
       if (notes.notes != std::vector<std::string>{"Failed to load some sounds."}) _exit(kNoNote);
       int loaded = 0;
-      for (int i = 0; i < kSounds; ++i) loaded += engine.HasSample(i) ? 1 : 0;
+      for (int i = 0; i < kSounds; ++i) loaded += play.engine.HasSample(i) ? 1 : 0;
       if (loaded == 0) _exit(kNothingLoaded);
       if (loaded == kSounds) _exit(kAllLoaded);
       // What a window and its note box take, and some.
@@ -263,20 +248,15 @@ TEST(SampleBank, MissingDeviceIsToldAndKeysStaySilent) {
   } cases[] = {{false, {kNoDeviceNote}}, {true, {kNoDeviceNote, "Failed to load some sounds."}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.withBrokenFile ? "with a broken file" : "good files only");
-    tessarine::Setup setup;
     RecordingNotes notes;
-    SoundNameList list;
-    SoundEngine engine;
-    SoundEngineWiring w;
-    w.setup = &setup;
-    w.soundList = &list;
-    WireEngine(engine, w, notes);
+    OfflinePlay play(nullptr, nullptr, notes);
+    SoundEngine& engine = play.engine;
     EXPECT_EQ(notes.notes, std::vector<std::string>{kNoDeviceNote});
     TempFolder folder;
     WriteFile(folder.path / "a.wav", WavBytes({1, 2}));
     WriteFile(folder.path / "b.wav", WavBytes({3, 4}));
     if (c.withBrokenFile) WriteFile(folder.path / "broken.wav", {'R', 'I', 'F', 'F'});
-    ASSERT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
+    ASSERT_TRUE(play.LoadSoundFolder(folder.path.string()));
     EXPECT_EQ(notes.notes, c.notes);
     EXPECT_FALSE(engine.HasVoice(0));
     engine.KeyDown(0);

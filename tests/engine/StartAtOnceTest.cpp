@@ -207,14 +207,8 @@ class StartOnTheMixer : public ::testing::Test {
   static constexpr std::uint32_t kFramesPerMs = 44;  // near enough
   StartOnTheMixer() {
     WriteFile(folder.path / "dc.wav", WavBytes(std::vector<std::int16_t>(4410, 16384)));  // 0.5, 100 ms, loops
-    SoundEngineWiring w;
-    w.setup = &setup;
-    w.panel = &panel;
-    w.soundList = &list;
-    w.device = &device;
-    WireEngine(engine, w, notes);
     for (KeySlot& key : setup.keys) key.sampleIndex = 0;
-    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
+    EXPECT_TRUE(play.LoadSoundFolder(folder.path.string()));
     setup.masterVolume = 100;
     setup.keys[kKey].volume = 100;
     setup.keys[kKey].playMode = play_mode::kGate;
@@ -228,12 +222,12 @@ class StartOnTheMixer : public ::testing::Test {
     return out;
   }
   TempFolder folder;
-  tessarine::Setup setup;
   FakePanel panel;
-  SoundNameList list;
   MixerDevice device{kRate};
   RecordingNotes notes;
-  SoundEngine engine;
+  OfflinePlay play{&device, &panel, notes};
+  tessarine::Setup& setup = play.setup;
+  SoundEngine& engine = play.engine;
 };
 
 TEST_F(StartOnTheMixer, WithThePreferenceTheBlockOfThePressSounds) {

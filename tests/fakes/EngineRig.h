@@ -13,7 +13,7 @@
 
 #include "engine/SoundEngine.h"
 #include "engine/SoundList.h"
-#include "document/EngineNotes.h"
+#include "document/OfflinePlay.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "fakes/PlatformFakes.h"
@@ -67,19 +67,14 @@ class TempFolder {
 
 inline const std::vector<std::string> kNoSounds;
 
+// The engine wired as an offline play is, on a fake device, panel and
+// recorder.
 struct EngineRig {
   explicit EngineRig(std::vector<std::string> soundNames = {"a.wav"}) {
-    SoundEngineWiring w;
-    w.setup = &setup;
-    w.panel = &panel;
-    w.soundList = &list;
-    w.device = &device;
-    w.recorder = &recorder;
-    WireEngine(engine, w, notes);
     // Every key plays the first sound unless a test says otherwise.
     for (KeySlot& key : setup.keys) key.sampleIndex = 0;
     for (const auto& name : soundNames) WriteFile(folder.path / name, WavBytes(std::vector<std::int16_t>(64, 1000)));
-    EXPECT_TRUE(LoadSoundFolder(setup, engine, list, notes, folder.path.string()));
+    EXPECT_TRUE(play.LoadSoundFolder(folder.path.string()));
     recorder.events.clear();
   }
 
@@ -111,15 +106,16 @@ struct EngineRig {
   }
 
   TempFolder folder;
-  Setup setup;
   FakePanel panel;
-  SoundNameList list;
   FakeSoundDevice device;
   // What the tests' presses and releases go with (Press, Release).
   HeldModifiers held;
   RecordingNotes notes;
   FakeRecorder recorder;
-  SoundEngine engine;
+  OfflinePlay play{&device, &panel, notes, &recorder};
+  Setup& setup = play.setup;
+  SoundNameList& list = play.soundList;
+  SoundEngine& engine = play.engine;
 };
 
 }  // namespace tessarine::fakes

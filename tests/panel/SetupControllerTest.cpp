@@ -7,6 +7,7 @@
 
 #include "fakes/EngineRig.h"
 #include "engine/SoundEngine.h"
+#include "document/EngineNotes.h"
 #include "document/SoundFolder.h"
 #include "fakes/EngineFakes.h"
 #include "fakes/PanelFakes.h"
