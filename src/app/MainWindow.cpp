@@ -62,44 +62,57 @@ MainWindow::~MainWindow() {
 
 CommandBar* MainWindow::GetCommandBar() { return panel ? &panel->GetCommandBar() : nullptr; }
 
-bool MainWindow::Create(const std::vector<std::string>& args) {
-  if (services.widgetHost == nullptr || services.windowHost == nullptr || services.notes == nullptr ||
-      services.questions == nullptr || services.fileDialogs == nullptr || services.shell == nullptr)
-    return false;
-
+void MainWindow::Create(const std::vector<std::string>& args) {
   accelerators = &AcceleratorTable::Main();
+  CreatePanel();
+  std::srand(TickCount());
+  ApplyStartColors();
+  noHitCursor = FindCursor("NOCUR");
+  WireCommands();
+  setup.modified = false;
+  RegisterFileType();
+  WireSound();
+  OpenFromCommandLine(args);
+  ApplyStoredChoices();
+  ToggleColorEditor();
+  services.windowHost.SetFocusToWindow();
+  StartTicks();
+}
 
+void MainWindow::CreatePanel() {
   ControlPanelServices panelServices;
   // The real window also makes the child controls; without that the panel
   // has no sound list child.
-  panelServices.children = dynamic_cast<PanelHost*>(services.widgetHost);
+  panelServices.children = dynamic_cast<PanelHost*>(&services.widgetHost);
   panelServices.setup = &setup;
   panelServices.clipboard = services.clipboard;
   panelServices.colorDialog = services.colorDialog;
-  panelServices.notes = services.notes;
-  panel = std::make_unique<ControlPanel>(services.widgetHost, panelServices);
+  panelServices.notes = &services.notes;
+  panel = std::make_unique<ControlPanel>(&services.widgetHost, panelServices);
+}
 
-  std::srand(TickCount());
-
+void MainWindow::ApplyStartColors() {
+  // The built-in scheme, then the stored default over it.
   panel->ApplyColors(kBuiltInScheme);
   ColorScheme& scheme = panel->GetScheme();
   preferences.LoadDefaultColors([&scheme](const std::string& text) { scheme.FromText(text); },
                                 [this, &scheme] { panel->ApplyColors(scheme.Colors()); });
   baseColor = scheme.color2;
-  noHitCursor = FindCursor("NOCUR");
+}
 
-  controller.Wire(*panel, setup, *this, soundEngine, services.windowHost);
+void MainWindow::WireCommands() {
+  controller.Wire(*panel, setup, *this, soundEngine, &services.windowHost);
 
   SetupCommandsWiring commandWiring;
   commandWiring.setup = &setup;
   commandWiring.engine = &soundEngine;
   commandWiring.soundList = &panel->GetSoundList();
   commandWiring.performance = &performance;
-  commandWiring.notes = services.notes;
-  commandWiring.questions = services.questions;
-  commandWiring.fileDialogs = services.fileDialogs;
-  commandWiring.shell = services.shell;
-  commandWiring.window = services.windowHost;
+  commandWiring.notes = &services.notes;
+  commandWiring.questions = &services.questions;
+  commandWiring.fileDialogs = &services.fileDialogs;
+  commandWiring.shell = &services.shell;
+  commandWiring.window = &services.windowHost;
   commandWiring.colors = panel.get();
   commandWiring.refreshAll = [this] { controller.RefreshAll(); };
   commands.Wire(commandWiring);
@@ -113,7 +126,7 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.timer = &timer;
   barWiring.preferences = &preferences;
   barWiring.window = this;
-  barWiring.windowHost = services.windowHost;
+  barWiring.windowHost = &services.windowHost;
   barWiring.menus = services.menus;
   barWiring.about = services.about;
   barWiring.soundInfo = services.soundInfo;
@@ -121,20 +134,22 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   barWiring.microphone = services.microphone;
   barWiring.microphoneDialog = services.microphoneDialog;
   barWiring.clipboard = services.clipboard;
-  barWiring.notes = services.notes;
+  barWiring.notes = &services.notes;
   CommandBar& bar = panel->GetCommandBar();
   bar.Wire(barWiring);
   bar.AttachSetup(setup);
+}
 
-  setup.modified = false;
-
+void MainWindow::RegisterFileType() {
   // Unless told otherwise: the running program and the user's and the system's data folders.
   AssociationPaths association = FileAssociation::CurrentPaths();
   if (!services.programPath.empty()) association.programPath = services.programPath;
   if (!services.dataHome.empty()) association.dataHome = services.dataHome;
   if (!services.systemDataDirs.empty()) association.systemDirs = services.systemDataDirs;
-  FileAssociation::RegisterFileType(association, *services.shell);
+  FileAssociation::RegisterFileType(association, services.shell);
+}
 
+void MainWindow::WireSound() {
   PerformancePorts ports;
   ports.clock = &timer;
   ports.view = panel.get();
@@ -148,8 +163,10 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
   engineWiring.soundList = &panel->GetSoundList();
   engineWiring.device = services.device;
   engineWiring.recorder = &performance;
-  WireEngine(soundEngine, engineWiring, *services.notes);
+  WireEngine(soundEngine, engineWiring, services.notes);
+}
 
+void MainWindow::OpenFromCommandLine(const std::vector<std::string>& args) {
   // The first argument that is not an option names the setup to open.
   const std::string* file = nullptr;
   for (const std::string& arg : args) {
@@ -164,21 +181,23 @@ bool MainWindow::Create(const std::vector<std::string>& args) {
     controller.ApplyMasterVolume(80);
     controller.ApplyMasterPitch(0);
   }
+}
 
+void MainWindow::ApplyStoredChoices() {
   preferences.LoadHighResTimer(setup, [this](bool on) { timer.SetUseTsc(on); });
   soundEngine.SetStartAtOnce(services.startAtOnce || preferences.LoadStartAtOnce());
   midiRouter.SetBendHalfWidth(panel->GetPitchBendBar().GetRect().Width() / 2);
   midiRouter.SetSettings(LoadMidiSettings(SettingsOrNone(services.settings)));
   inputSettings = SettingsForRun(LoadInputSettings(SettingsOrNone(services.settings)), services.inputOptions);
   if (services.externalInput != nullptr) services.externalInput->Apply(inputSettings);
-  ToggleColorEditor();
-  services.windowHost->SetFocusToWindow();
+}
+
+void MainWindow::StartTicks() {
   timer.Configure(1, *this);
   timer.StartTicks();
   heartbeat.HoldTo(timer.TickNow());
   if (services.device != nullptr) services.device->SetPassEndListener(this);
   EndInput();
-  return true;
 }
 
 void MainWindow::UpdateTicksNeeded() {
@@ -200,7 +219,7 @@ void MainWindow::EndInput() {
 
 void MainWindow::OnPassEnded() noexcept { timer.Nudge(); }
 
-void MainWindow::Paint(Canvas& canvas) { WidgetRegistry::PaintWidgets(canvas, services.widgetHost); }
+void MainWindow::Paint(Canvas& canvas) { WidgetRegistry::PaintWidgets(canvas, &services.widgetHost); }
 
 void MainWindow::OnTick() {
   const std::int64_t now = timer.TickNow();
@@ -233,7 +252,7 @@ void MainWindow::OnDestroy() { timer.StopTicks(); }
 void MainWindow::OnMouse(MouseMessage message, int x, int y) {
   switch (message) {
     case MouseMessage::LeftDown:
-      services.windowHost->SetFocusToWindow();
+      services.windowHost.SetFocusToWindow();
       RouteMouse(EventDown, x, y, 0);
       break;
     case MouseMessage::LeftDoubleClick:
@@ -254,7 +273,7 @@ void MainWindow::OnMouse(MouseMessage message, int x, int y) {
 void MainWindow::RouteMouse(int code, int x, int y, int id) {
   if (!panel) return;
   BeginInput();
-  WidgetHost* host = services.widgetHost;
+  WidgetHost* host = &services.widgetHost;
   CommandBar& bar = panel->GetCommandBar();
   bar.DeferMenuCommands();
   if (code == EventRightDown) {
@@ -288,7 +307,7 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
   if (command != 0) {
     panel->GetCommandBar().OnCommand(command);
     consumed = true;
-  } else if (services.windowHost != nullptr && services.windowHost->WindowHasFocus()) {
+  } else if (services.windowHost.WindowHasFocus()) {
     consumed = true;
     const int index = key_codes::KeyIndexFromVirtualKey(key.virtualKey);
     switch (key.kind) {
@@ -354,7 +373,7 @@ void MainWindow::LetGo(int key) {
 }
 
 HeldModifiers MainWindow::HeldNow() const {
-  const Modifiers& held = services.widgetHost->GetModifiers();
+  const Modifiers& held = services.widgetHost.GetModifiers();
   return HeldModifiers{held.IsAltDown(), held.IsCtrlDown()};
 }
 
@@ -523,7 +542,7 @@ void MainWindow::PickBaseColor() {
   if (!panel->GetScheme().PickColor(picked) || picked == baseColor) return;
   panel->ApplyBaseColor(picked);
   baseColor = picked;
-  services.windowHost->RedrawAll();
+  services.windowHost.RedrawAll();
   setup.modified = true;
 }
 
@@ -542,7 +561,7 @@ void MainWindow::OpenFunctionMenu() {
 void MainWindow::OpenColorMenu() {
   if (panel) panel->GetCommandBar().OpenColorMenu();
 }
-void MainWindow::GiveFocusToWindow() { services.windowHost->SetFocusToWindow(); }
-const Modifiers& MainWindow::GetModifiers() const { return services.widgetHost->GetModifiers(); }
+void MainWindow::GiveFocusToWindow() { services.windowHost.SetFocusToWindow(); }
+const Modifiers& MainWindow::GetModifiers() const { return services.widgetHost.GetModifiers(); }
 
 }  // namespace tessarine

@@ -58,35 +58,36 @@ class TimeSource;
 class WidgetHost;
 
 // Everything the window core reaches the outside through. The real window
-// object implements the hosts; tests pass fakes.
+// object implements the hosts; tests pass fakes. The references are what the
+// window cannot be without; each pointer says what its null means.
 struct MainWindowServices {
-  WidgetHost* widgetHost = nullptr;   // the real window as widget host (also the panel host)
-  MainWindowHost* windowHost = nullptr;
-  Notes* notes = nullptr;
-  QuestionDialog* questions = nullptr;
-  FileDialog* fileDialogs = nullptr;
-  ColorDialog* colorDialog = nullptr;
-  Clipboard* clipboard = nullptr;
-  SettingsStore* settings = nullptr;
-  Shell* shell = nullptr;
-  PopupMenus* menus = nullptr;
-  AboutDialog* about = nullptr;
-  SoundOutputInfo* soundInfo = nullptr;      // with soundDialog: "Sound Output..." chooses the output
+  WidgetHost& widgetHost;  // the real window; as a PanelHost too, it makes the sound list child
+  MainWindowHost& windowHost;
+  Notes& notes;
+  QuestionDialog& questions;
+  FileDialog& fileDialogs;
+  Shell& shell;
+  ColorDialog* colorDialog = nullptr;    // null: no colour picker
+  Clipboard* clipboard = nullptr;        // null: no clipboard
+  SettingsStore* settings = nullptr;     // null: nothing stored, every preference its default
+  PopupMenus* menus = nullptr;           // null: no menus
+  AboutDialog* about = nullptr;          // null: no About box
+  SoundOutputInfo* soundInfo = nullptr;  // null (or no soundDialog): "Sound Output..." does nothing
   SoundOutputDialog* soundDialog = nullptr;
-  MicrophoneControl* microphone = nullptr;  // with microphoneDialog: "Microphone..." plays into calls
+  MicrophoneControl* microphone = nullptr;  // null (or no microphoneDialog): "Microphone..." does nothing
   MicrophoneDialog* microphoneDialog = nullptr;
-  TickSource* ticks = nullptr;
-  TimeSource* timeSource = nullptr;
-  SoundDevice* device = nullptr;     // null: no audio device could be opened
-  MidiInput* midi = nullptr;         // null: no MIDI input
-  MidiInputDialog* midiDialog = nullptr;
-  bool startAtOnce = false;          // --start-at-once: on for this run, whatever is stored
-  ExternalInput* externalInput = nullptr;            // null: no keys from beside the window
-  BackgroundKeysDialog* backgroundKeysDialog = nullptr;
-  InputOptions inputOptions;                          // the command line's, over the stored settings
-  std::string programPath;           // for the desktop file association
-  std::string dataHome;              // XDG data folder for the association files
-  std::vector<std::string> systemDataDirs;  // the system's data folders ($XDG_DATA_DIRS when empty)
+  TickSource* ticks = nullptr;                           // null: no heartbeat
+  TimeSource* timeSource = nullptr;                      // null: the system's counters
+  SoundDevice* device = nullptr;                         // null: no audio device could be opened
+  MidiInput* midi = nullptr;                             // null: no MIDI input
+  MidiInputDialog* midiDialog = nullptr;                 // null: "MIDI Input..." does nothing
+  bool startAtOnce = false;                              // --start-at-once: on for this run, whatever is stored
+  ExternalInput* externalInput = nullptr;                // null: no keys from beside the window
+  BackgroundKeysDialog* backgroundKeysDialog = nullptr;  // null: "Background Keys..." does nothing
+  InputOptions inputOptions{};                           // the command line's, over the stored settings
+  std::string programPath{};                             // for the desktop file association
+  std::string dataHome{};                                // XDG data folder for the association files
+  std::vector<std::string> systemDataDirs{};             // the system's data folders ($XDG_DATA_DIRS when empty)
 };
 
 // Mouse message kinds the window forwards.
@@ -94,12 +95,7 @@ enum class MouseMessage { LeftDown, LeftDoubleClick, LeftUp, Move, RightDown };
 
 // The window core: the composition root of the program and the routing of
 // the window's input. The Qt window forwards its events here; everything
-// runs on the GUI thread. widgetHost, windowHost, notes, questions,
-// fileDialogs and shell must be set (Create fails otherwise); a widgetHost
-// that is also a PanelHost gets the sound list child. clipboard, settings,
-// menus, about, colorDialog, ticks and device may be null (no clipboard, no
-// stored preferences, no menus, no About box, no picker, no heartbeat, no
-// sound); without a timeSource the system's counters are used.
+// runs on the GUI thread.
 class MainWindow : public TickSink,
                    public ControllerHost,
                    public InputSink,
@@ -114,8 +110,8 @@ class MainWindow : public TickSink,
   MainWindow& operator=(const MainWindow&) = delete;
 
   // The creation sequence; args are the command-line arguments after the
-  // program name (an optional setup file). False: creation failed.
-  bool Create(const std::vector<std::string>& args);
+  // program name (an optional setup file).
+  void Create(const std::vector<std::string>& args);
   void Paint(Canvas& canvas);
   void OnMouse(MouseMessage message, int x, int y);  // client coordinates
   bool PreTranslateKey(const KeyMessage& key);       // true = consumed
@@ -180,6 +176,15 @@ class MainWindow : public TickSink,
   bool TicksNeeded() const { return ticksNeeded; }
 
  private:
+  // The steps of Create, in its order.
+  void CreatePanel();
+  void ApplyStartColors();  // and the base colour from them
+  void WireCommands();      // the controller, the document commands, the command bar
+  void RegisterFileType();
+  void WireSound();  // the performance and the engine
+  void OpenFromCommandLine(const std::vector<std::string>& args);
+  void ApplyStoredChoices();  // timer, start at once, MIDI, keys from beside the window
+  void StartTicks();
   // Tells the tick source whether anything needs ticks now, and which one.
   void UpdateTicksNeeded();
   // Around the handling of input (or anything else that changes the engine

@@ -139,56 +139,51 @@ std::uint64_t LongestRenderFrames(const Performance& performance, std::uint32_t 
   return static_cast<std::uint64_t>(PlaybackEndMs(performance) + tailMs) * rate / 1000;
 }
 
-int RunRender(int argc, char** argv) {
-  RenderArgs args;
-  if (!ParseArgs(argc, argv, &args)) {
-    std::cerr << kUsage << '\n';
-    return kExitUsage;
-  }
-  StreamNotes notes(std::cerr);
-  MixerDevice device(args.rate);
-  // Nothing is shown of the keys while rendering.
-  OfflinePlay play(&device, nullptr, notes);
-  Setup& setup = play.setup;
-  Performance& performance = play.performance;
-  SoundEngine& engine = play.engine;
-  // Nothing is opened for writing before this: the output must not be the setup.
+namespace {
+
+// A status that lets the render go on; any other is the exit code.
+constexpr int kGoOn = 0;
+
+// The setup and its performance, refused where the render could not write
+// them: an output that is the setup, a setup that does not read, a render
+// too long for a WAV file. Nothing is opened for writing before.
+int ReadSetupToRender(const RenderArgs& args, OfflinePlay& play) {
   if (SameFile(args.outPath, args.setupPath)) {
     std::cerr << "tessarine: " << args.outPath << ": is the same file as the setup " << args.setupPath
               << "; nothing was written\n";
     return kExitUsage;
   }
-  if (!ReadSetupForCommandLine(args.setupPath, setup, performance, std::cerr)) return kExitFailed;
-  setup.filePath = args.setupPath;
-  if (!FitsInWav(performance, args)) return kExitFailed;
+  if (!ReadSetupForCommandLine(args.setupPath, play.setup, play.performance, std::cerr)) return kExitFailed;
+  play.setup.filePath = args.setupPath;
+  if (!FitsInWav(play.performance, args)) return kExitFailed;
+  return kGoOn;
+}
 
-  engine.SetStartAtOnce(args.startAtOnce);
-
+// The sounds as the window would find them (or from --sounds); a folder not
+// found is told and the render goes on silent. Refused when the output is
+// one of the sounds.
+int LoadSoundsToRender(const RenderArgs& args, OfflinePlay& play) {
   const bool loaded = args.soundsDir.empty() ? play.LocateSoundFolder() : play.LoadSoundFolder(args.soundsDir);
   if (!loaded)
-    notes.ShowNote("Problem locating sound directory:\n" +
-                   (args.soundsDir.empty() ? setup.soundFolder : args.soundsDir));
-
-  // Nor one of the sounds it plays.
+    play.notes.ShowNote("Problem locating sound directory:\n" +
+                        (args.soundsDir.empty() ? play.setup.soundFolder : args.soundsDir));
   for (int i = 0; i < play.soundList.EntryCount(); ++i) {
-    const std::string sound = setup.soundFolder + "/" + play.soundList.EntryText(i);
+    const std::string sound = play.setup.soundFolder + "/" + play.soundList.EntryText(i);
     if (SameFile(args.outPath, sound)) {
       std::cerr << "tessarine: " << args.outPath << ": is the same file as the sound " << sound
                 << "; nothing was written\n";
       return kExitUsage;
     }
   }
+  return kGoOn;
+}
 
-  VirtualClock clock;
-  play.StartPlaying(clock);  // at 0 ms
-
-  // Written beside the output and renamed over it at the end: a render that
-  // fails keeps the WAV that was there.
-  WavStreamWriter writer;
-  if (!writer.Open(args.outPath, args.rate, WavStreamWriter::Mode::Replace)) {
-    std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
-    return kExitFailed;
-  }
+// Ticks n at n ms, as the window would tick: the due ones run, the others
+// are counted; a pass that ends by itself makes the next tick run. The mix
+// goes to `writer` in blocks until playback has ended and the voices are
+// silent, or the tail has passed. False when a write failed.
+bool PlayInto(WavStreamWriter& writer, const RenderArgs& args, OfflinePlay& play, MixerDevice& device,
+              VirtualClock& clock) {
   std::vector<std::int16_t> block(2 * static_cast<std::size_t>(kBlockFrames));
   std::uint32_t filled = 0;
   bool written = true;
@@ -196,9 +191,7 @@ int RunRender(int argc, char** argv) {
     written = written && writer.Write(block.data(), filled);
     filled = 0;
   };
-  // Tick n at n ms, as the window would tick: the due ones run, the others
-  // are counted; a pass that ends by itself makes the next tick run.
-  Heartbeat heartbeat(engine, performance, clock);
+  Heartbeat heartbeat(play.engine, play.performance, clock);
   std::uint64_t passEnds = device.PassEnds();
   std::uint64_t framesDone = 0;
   std::int64_t playbackEndedAt = -1;
@@ -215,17 +208,48 @@ int RunRender(int argc, char** argv) {
       passEnds = device.PassEnds();
       heartbeat.NoteChange();
     }
-    if (performance.playing) continue;
+    if (play.performance.playing) continue;
     if (playbackEndedAt < 0) playbackEndedAt = ms;
-    if (!engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;
+    if (!play.engine.AnyFlaggedSounding() || ms - playbackEndedAt >= args.tailMs) break;
   }
   flush();
+  return written;
+}
+
+// Written beside the output and renamed over it at the end: a render that
+// fails keeps the WAV that was there.
+int WriteRender(const RenderArgs& args, OfflinePlay& play, MixerDevice& device) {
+  VirtualClock clock;
+  play.StartPlaying(clock);  // at 0 ms
+  WavStreamWriter writer;
+  if (!writer.Open(args.outPath, args.rate, WavStreamWriter::Mode::Replace)) {
+    std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
+    return kExitFailed;
+  }
+  const bool written = PlayInto(writer, args, play, device, clock);
   if (!written) writer.Abandon();
   if (!written || !writer.Close()) {
     std::cerr << "Could not write " << args.outPath << ": " << writer.Error() << '\n';
     return kExitFailed;
   }
   return 0;
+}
+
+}  // namespace
+
+int RunRender(int argc, char** argv) {
+  RenderArgs args;
+  if (!ParseArgs(argc, argv, &args)) {
+    std::cerr << kUsage << '\n';
+    return kExitUsage;
+  }
+  StreamNotes notes(std::cerr);
+  MixerDevice device(args.rate);
+  OfflinePlay play(&device, nullptr, notes);  // nothing is shown of the keys
+  if (const int status = ReadSetupToRender(args, play); status != kGoOn) return status;
+  play.engine.SetStartAtOnce(args.startAtOnce);
+  if (const int status = LoadSoundsToRender(args, play); status != kGoOn) return status;
+  return WriteRender(args, play, device);
 }
 
 }  // namespace tessarine

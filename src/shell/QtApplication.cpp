@@ -26,7 +26,6 @@
 #include "platform/jack/JackClient.h"
 #include "platform/qt/QtBackgroundKeysDialog.h"
 #include "platform/qt/QtEventFdWake.h"
-#include "platform/qt/QtNotes.h"
 #include "platform/qt/QtSoundOutputDialog.h"
 #include "setup/FileAssociation.h"
 #include "setup/Preferences.h"
@@ -114,6 +113,137 @@ std::unique_ptr<MidiInput> OpenMidi(const MidiOptions& options, const std::strin
   return midi;
 }
 
+// Qt's application object as the program wants it: its names (Wayland
+// compositors find the icon and the entry by the desktop file's), its font,
+// and key repeats told apart.
+void StyleApplication() {
+  QApplication::setApplicationName(QStringLiteral("Tessarine"));
+  QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setPointSize(9);
+  QApplication::setFont(font);
+  QtKeyTranslator::UseDetectableAutoRepeat();
+}
+
+// The JACK client closes on a thread of its own once the sound and the MIDI
+// input are gone: the end waits a moment for it, so that the server is left
+// tidy, but never for a server that stalls.
+struct FinishJack {
+  FinishJack() = default;
+  FinishJack(const FinishJack&) = delete;
+  FinishJack& operator=(const FinishJack&) = delete;
+  ~FinishJack() { JackClient::FinishClosing(std::chrono::milliseconds(1000)); }
+};
+
+// The output chosen in "Sound Output..." unless the command line says
+// otherwise; with none there, the silent clock while a server or card is
+// waited for (`waiting`). Null when nothing can play, not even later.
+std::unique_ptr<SoundSystem> OpenSound(const AudioOptions& audio, QtServices& qtServices, bool* waiting) {
+  AudioOptions chosen;
+  std::string storedFailure;
+  std::string audioError;
+  std::unique_ptr<SoundSystem> sound = OpenWithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput(),
+                                                            &OpenSoundSystem, &chosen, &storedFailure, &audioError);
+  if (!storedFailure.empty())
+    std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
+                 storedFailure.c_str());
+  *waiting = false;
+  if (sound) return sound;
+  std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
+  // A sound server started later is played through as soon as it is there.
+  // Said in the title, not in a note at the start: a server that starts a
+  // moment after the program (a desktop's autostart) would find the window
+  // hidden behind a box that is no longer true.
+  sound = SoundSystem::WaitFor(chosen, AllBackends());
+  *waiting = sound != nullptr;
+  return sound;
+}
+
+// What the sound's watch tells, shown in the window's title; a waiting
+// sound starts once the window hears it (its first word: no sound yet).
+void ShowSoundNotes(SoundSystem& sound, QtMainWindow& window, bool waiting) {
+  // Told on the output's watch thread; the window hears it on its own.
+  sound.SetListener([&window](bool lost, const std::string& text) {
+    QMetaObject::invokeMethod(
+        &window,
+        [&window, lost, text] {
+          window.ShowSoundNote(lost, text);
+          ShowClientName(window);  // a server found again, or switched to, may have named the copy anew
+        },
+        Qt::QueuedConnection);
+  });
+  if (waiting) sound.Start();
+}
+
+// The sound's listener let go of before the window goes, however the run ends.
+struct Unhook {
+  explicit Unhook(SoundSystem* hooked) : sound(hooked) {}
+  SoundSystem* sound;
+  Unhook(const Unhook&) = delete;
+  Unhook& operator=(const Unhook&) = delete;
+  ~Unhook() {
+    if (sound != nullptr) sound->SetListener({});
+  }
+};
+
+// What "Sound Output..." shows and does: a choice plays at once; with no
+// sound system at all (an own output that did not open) it waits for the
+// next start.
+// Both are the caller's and outlive what is returned.
+BackendSoundOutputInfo SoundOutputChoices(const std::unique_ptr<SoundSystem>* sound, const AudioOptions* audio) {
+  return BackendSoundOutputInfo(
+      AllBackends(), [sound] { return SoundOutputStatusOf(sound->get()); },
+      [sound, audio](const SoundOutputChoice& choice, std::string* why) {
+        return *sound == nullptr || UseChoiceNow(**sound, *audio, choice, AllBackends(), why);
+      });
+}
+
+// The virtual microphone as stored, unless the command line says otherwise.
+MicrophoneControl* ApplyMicrophone(SoundSystem& sound, const MicrophoneOptions& options, QtServices& qtServices,
+                                   bool waiting) {
+  const MicrophoneChoice microphone = ChooseMicrophone(options, Preferences(qtServices.Settings()).LoadMicrophone());
+  sound.Microphone().Apply(microphone);
+  if (microphone.on && !sound.Microphone().Made() && !waiting)
+    std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound.Microphone().Status().why.c_str());
+  return &sound.Microphone();
+}
+
+// The remote control on the session bus, answering from the core while it
+// runs (`*live`); a second copy names itself in the title.
+void StartRemote(QtExternalInput& externalInput, QtMainWindow& window, MainWindow* const* live, int instance) {
+  RemoteState remoteState;
+  remoteState.title = [&window] { return window.SetupTitle(); };
+  remoteState.soundingKeys = [live] { return *live != nullptr ? (*live)->SoundingKeys() : std::vector<int>{}; };
+  remoteState.unbound = [&externalInput] { return externalInput.Unbound(); };
+  remoteState.masterVolume = [live] { return *live != nullptr ? int{(*live)->GetSetup().masterVolume} : 0; };
+  remoteState.oscIgnored = [&externalInput] { return externalInput.Status().oscIgnored; };
+  const int copy = externalInput.StartRemote(instance, remoteState);
+  if (copy > 1) window.SetCopyNote("copy " + std::to_string(copy));
+}
+
+// The window core on the services, shown, until Qt's loop ends; `live` is
+// the core while it runs, for MIDI and the remote control.
+int RunWindow(const MainWindowServices& services, const std::vector<std::string>& args, QtMainWindow& window,
+              QtExternalInput& externalInput, MainWindow*& live, QTimer& midiPoll, QtServices& qtServices) {
+  MainWindow core(services);
+  externalInput.SetSink(&core);
+  QtWindowClientFor<MainWindow> client(core);
+  window.SetClient(&client);
+  window.CenterOnScreen();
+  core.Create(args);
+  window.show();
+  window.SetFocusToWindow();
+  live = &core;
+  core.OnMidiArrived();  // whatever came during start-up
+  const int result = QApplication::exec();
+  live = nullptr;
+  externalInput.SetSink(nullptr);
+  midiPoll.stop();
+  window.SetClient(nullptr);
+  qtServices.Ticks().Stop();
+  return result;
+}
+
 }  // namespace
 
 int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& midiOptions,
@@ -126,86 +256,25 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   std::optional<PlatformStartGuard> platformStart(std::in_place);
   QApplication app(argc, argv);
   platformStart.reset();
-  QApplication::setApplicationName(QStringLiteral("Tessarine"));
-  // Wayland compositors find the icon and the entry by this name.
-  QApplication::setDesktopFileName(QString::fromLatin1(FileAssociation::kAppId.data(), FileAssociation::kAppId.size()));
-  QFont font(QStringLiteral("Liberation Sans"));
-  font.setPointSize(9);
-  QApplication::setFont(font);
-  QtKeyTranslator::UseDetectableAutoRepeat();
-
+  StyleApplication();
   const std::vector<std::string> args = WindowArguments(QApplication::arguments());
 
-  // The JACK client closes on a thread of its own once the sound and the
-  // MIDI input are gone: the end waits a moment for it, so that the server
-  // is left tidy, but never for a server that stalls.
-  struct FinishJack {
-    ~FinishJack() { JackClient::FinishClosing(std::chrono::milliseconds(1000)); }
-  } finishJack;
+  FinishJack finishJack;
   std::unique_ptr<SoundSystem> sound;  // outlives the window
   QtMainWindow window;
   QtServices qtServices(window);
-  // The output chosen in "Sound Output..." unless the command line says otherwise.
-  AudioOptions chosen;
-  std::string storedFailure;
-  std::string audioError;
-  sound = OpenWithStoredChoice(audio, Preferences(qtServices.Settings()).LoadSoundOutput(), &OpenSoundSystem, &chosen,
-                               &storedFailure, &audioError);
-  if (!storedFailure.empty())
-    std::fprintf(stderr, "tessarine: the output chosen in Sound Output... did not open (%s); choosing another\n",
-                 storedFailure.c_str());
   bool soundWaiting = false;
-  if (!sound) {
-    std::fprintf(stderr, "tessarine: no sound: %s\n", audioError.c_str());
-    // A sound server started later is played through as soon as it is
-    // there. Said in the title, not in a note at the start: a server that
-    // starts a moment after the program (a desktop's autostart) would find
-    // the window hidden behind a box that is no longer true.
-    sound = SoundSystem::WaitFor(chosen, AllBackends());
-    soundWaiting = sound != nullptr;
-  }
-  if (sound) {
-    // Told on the output's watch thread; the window hears it on its own.
-    sound->SetListener([&window](bool lost, const std::string& text) {
-      QMetaObject::invokeMethod(
-          &window,
-          [&window, lost, text] {
-            window.ShowSoundNote(lost, text);
-            ShowClientName(window);  // a server found again, or switched to, may have named the copy anew
-          },
-          Qt::QueuedConnection);
-    });
-    // Started once the listener hears it: its first word is that there is no sound yet.
-    if (soundWaiting) sound->Start();
-  }
-  // Unhooked before the window goes, however this ends.
-  struct Unhook {
-    SoundSystem* sound;
-    ~Unhook() {
-      if (sound != nullptr) sound->SetListener({});
-    }
-  } unhook{sound.get()};
-  // A choice made in "Sound Output..." plays at once; with no sound system
-  // at all (an own output that did not open) it waits for the next start.
-  BackendSoundOutputInfo soundInfo(
-      AllBackends(), [&] { return SoundOutputStatusOf(sound.get()); },
-      [&](const SoundOutputChoice& choice, std::string* why) {
-        return sound == nullptr || UseChoiceNow(*sound, audio, choice, AllBackends(), why);
-      });
+  sound = OpenSound(audio, qtServices, &soundWaiting);
+  if (sound) ShowSoundNotes(*sound, window, soundWaiting);
+  Unhook unhook{sound.get()};
+  BackendSoundOutputInfo soundInfo = SoundOutputChoices(&sound, &audio);
   QtSoundOutputDialog soundDialog(&window);
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;
   services.soundDialog = &soundDialog;
   services.startAtOnce = startAtOnce;
-  if (sound) {
-    // The virtual microphone as stored, unless the command line says otherwise.
-    const MicrophoneChoice microphone =
-        ChooseMicrophone(microphoneOptions, Preferences(qtServices.Settings()).LoadMicrophone());
-    sound->Microphone().Apply(microphone);
-    if (microphone.on && !sound->Microphone().Made() && !soundWaiting)
-      std::fprintf(stderr, "tessarine: no virtual microphone yet: %s\n", sound->Microphone().Status().why.c_str());
-    services.microphone = &sound->Microphone();
-  }
+  if (sound) services.microphone = ApplyMicrophone(*sound, microphoneOptions, qtServices, soundWaiting);
+
   MainWindow* live = nullptr;  // the core while it can take MIDI
   QtEventFdWake midiWake([&live] {
     if (live != nullptr) live->OnMidiArrived();
@@ -215,18 +284,12 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   std::unique_ptr<MidiInput> midi = OpenMidi(midiOptions, midiSource, sound.get(), midiWaker);
   services.midi = midi.get();
   ShowClientName(window);
+
   // Keys from beside the window: the chord over other windows, the remote
   // control on the session bus, OSC. They reach the core once it exists.
   QtExternalInput externalInput;
   QtBackgroundKeysDialog backgroundKeysDialog(&window);
-  RemoteState remoteState;
-  remoteState.title = [&window] { return window.SetupTitle(); };
-  remoteState.soundingKeys = [&live] { return live != nullptr ? live->SoundingKeys() : std::vector<int>{}; };
-  remoteState.unbound = [&externalInput] { return externalInput.Unbound(); };
-  remoteState.masterVolume = [&live] { return live != nullptr ? int{live->GetSetup().masterVolume} : 0; };
-  remoteState.oscIgnored = [&externalInput] { return externalInput.Status().oscIgnored; };
-  const int instance = externalInput.StartRemote(inputOptions.instance, remoteState);
-  if (instance > 1) window.SetCopyNote("copy " + std::to_string(instance));
+  StartRemote(externalInput, window, &live, inputOptions.instance);
   services.externalInput = &externalInput;
   services.backgroundKeysDialog = &backgroundKeysDialog;
   services.inputOptions = inputOptions;
@@ -237,31 +300,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
   });
   midiPoll.start(kMidiPollMs);
 
-  int result = 0;
-  {
-    MainWindow core(services);
-    externalInput.SetSink(&core);
-    QtWindowClientFor<MainWindow> client(core);
-    window.SetClient(&client);
-    window.CenterOnScreen();
-    if (!core.Create(args)) {
-      externalInput.SetSink(nullptr);
-      window.SetClient(nullptr);
-      QtNotes().ShowNote("The window could not be created.");
-      return 1;
-    }
-    window.show();
-    window.SetFocusToWindow();
-    live = &core;
-    core.OnMidiArrived();  // whatever came during start-up
-    result = app.exec();
-    live = nullptr;
-    externalInput.SetSink(nullptr);
-    midiPoll.stop();
-    window.SetClient(nullptr);
-    qtServices.Ticks().Stop();
-  }
-  return result;
+  return RunWindow(services, args, window, externalInput, live, midiPoll, qtServices);
 }
 
 }  // namespace tessarine

@@ -30,17 +30,16 @@ QtServices::QtServices(QtMainWindow& w, const QString& iniPath)
       midiDialog(&w),
       microphoneDialog(&w) {}
 
-MainWindowServices QtServices::Services(SoundDevice* device) {
-  MainWindowServices s;
-  s.widgetHost = &window;
-  s.windowHost = &window;
-  s.notes = &notes;
-  s.questions = &questions;
-  s.fileDialogs = &fileDialogs;
+MainWindowServices QtServices::Services(SoundDevice* device, const QtStandIns& instead) {
+  MainWindowServices s{.widgetHost = window,
+                       .windowHost = window,
+                       .notes = instead.notes != nullptr ? *instead.notes : notes,
+                       .questions = instead.questions != nullptr ? *instead.questions : questions,
+                       .fileDialogs = instead.fileDialogs != nullptr ? *instead.fileDialogs : fileDialogs,
+                       .shell = shell};
   s.colorDialog = &colorDialog;
   s.clipboard = &clipboard;
   s.settings = &settings;
-  s.shell = &shell;
   s.menus = &menus;
   s.about = &about;
   s.ticks = &ticks;

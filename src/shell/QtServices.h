@@ -21,6 +21,14 @@ namespace tessarine {
 
 class QtMainWindow;
 
+// What stands in for the Qt notes and dialogs where given: tests script the
+// answers, tools keep the notes on stderr.
+struct QtStandIns {
+  Notes* notes = nullptr;
+  QuestionDialog* questions = nullptr;
+  FileDialog* fileDialogs = nullptr;
+};
+
 // The Qt implementations of every service the window core reaches the
 // outside through, for one window. Needs the application object alive.
 class QtServices {
@@ -32,7 +40,7 @@ class QtServices {
 
   // The services with the given device (null: silent). dataHome is the
   // user's XDG data folder and programPath the running program.
-  MainWindowServices Services(SoundDevice* device);
+  MainWindowServices Services(SoundDevice* device, const QtStandIns& instead = {});
 
   QtModalGatedTicks& Ticks() { return ticks; }
   QtPopupMenus& Menus() { return menus; }

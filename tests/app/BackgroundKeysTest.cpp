@@ -49,7 +49,7 @@ struct InputRig : fakes::WindowRig {
     s.backgroundKeysDialog = &dialog;
     s.inputOptions = options;
     main = std::make_unique<MainWindow>(s);
-    if (!main->Create({})) return false;
+    main->Create({});
     // Keys 13 ('q') and 26 ('a') play the one sound, held as long as pressed.
     for (int key : {13, 26}) setup().keys[key].sampleIndex = 0;
     if (!main->GetCommands().LoadSoundFolder(MakeKit("Kit", 1))) return false;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 #include "fakes/WindowRig.h"
 #include "colors/ColorScheme.h"
@@ -35,7 +36,7 @@ std::string WriteSetup(ScratchFolder& scratch, const std::string& relative, cons
 
 TEST(MainWindowCreation, WithoutArgumentsStartsAtMasterEightyWithEditorHiddenAndTicking) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_EQ(rig.setup().masterVolume, 80);
   EXPECT_EQ(rig.setup().masterPitch, 0);
   EXPECT_EQ(rig.panel().GetMasterVolumeDial().GetValue(), 80);
@@ -59,7 +60,7 @@ TEST(MainWindowCreation, FileArgumentOpensThatSetupInsteadOfMasterEighty) {
   WindowRig rig;
   const std::string kit = rig.MakeKit("Kit", 2);
   const std::string file = WriteSetup(rig.scratch, "song.tsn", kit, 33);
-  ASSERT_TRUE(rig.Start({file}));
+  rig.Start({file});
   EXPECT_EQ(rig.setup().masterVolume, 33);
   EXPECT_EQ(rig.window.title, "song  using:  Kit");
   EXPECT_EQ(rig.main->GetEngine().SampleCount(), 2);
@@ -70,7 +71,7 @@ TEST(MainWindowCreation, FileArgumentOpensThatSetupInsteadOfMasterEighty) {
 TEST(MainWindowCreation, NoAudioDeviceIsToldOnceAndTheWindowStillWorks) {
   WindowRig rig;
   rig.withDevice = false;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   ASSERT_EQ(rig.notes.notes.size(), 1u);
   EXPECT_EQ(rig.notes.notes[0].rfind("No sound output was found: Tessarine looked for a running JACK server,", 0), 0u)
       << rig.notes.notes[0];
@@ -78,12 +79,23 @@ TEST(MainWindowCreation, NoAudioDeviceIsToldOnceAndTheWindowStillWorks) {
   EXPECT_EQ(rig.setup().masterVolume, 80);
 }
 
+// A window cannot be made without the services it needs: the services
+// cannot be built without them. Checked as the code that builds them would
+// be compiled, with all of them and with the notes left out.
+template <typename Services>
+concept BuiltWithAll = requires(WidgetHost& w, MainWindowHost& h, Notes& n, QuestionDialog& q, FileDialog& f,
+                                Shell& s) {
+  Services{.widgetHost = w, .windowHost = h, .notes = n, .questions = q, .fileDialogs = f, .shell = s};
+};
+template <typename Services>
+concept BuiltWithoutNotes = requires(WidgetHost& w, MainWindowHost& h, QuestionDialog& q, FileDialog& f, Shell& s) {
+  Services{.widgetHost = w, .windowHost = h, .questions = q, .fileDialogs = f, .shell = s};
+};
+
 TEST(MainWindowCreation, MissingServicesFailCreation) {
-  WindowRig rig;
-  MainWindowServices s = rig.Services();
-  s.notes = nullptr;
-  MainWindow main(s);
-  EXPECT_FALSE(main.Create({}));
+  static_assert(BuiltWithAll<MainWindowServices>);
+  static_assert(!BuiltWithoutNotes<MainWindowServices>);
+  static_assert(!std::is_default_constructible_v<MainWindowServices>);
 }
 
 TEST(MainWindowCreation, StoredDefaultColoursReplaceTheBuiltInScheme) {
@@ -91,7 +103,7 @@ TEST(MainWindowCreation, StoredDefaultColoursReplaceTheBuiltInScheme) {
   rig.settings.values[{"Tessarine\\data\\8", "colors"}] =
       "Tessarine Color Swatches:\r\n0,0,0\r\n255,255,255\r\n255,0,0\r\n0,255,0\r\n0,0,255";
   rig.settings.values[{"Pellucidor\\data\\8", "highResTimer"}] = "off";
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   const std::array<std::uint32_t, 5> expected = {0x000000, 0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000};
   EXPECT_EQ(rig.setup().colors, expected);
   EXPECT_EQ(rig.main->GetBaseColor(), 0x0000FFu);
@@ -101,19 +113,19 @@ TEST(MainWindowCreation, StoredDefaultColoursReplaceTheBuiltInScheme) {
 
 TEST(MainWindowCreation, AssociationFilesAreWrittenOnceAcrossStarts) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   const std::string desktop = rig.scratch.Sub("data/applications/invalid.tessarine.tessarine.desktop");
   const std::string mime = rig.scratch.Sub("data/mime/packages/tessarine.xml");
   EXPECT_TRUE(std::filesystem::exists(desktop));
   EXPECT_TRUE(std::filesystem::exists(mime));
   EXPECT_EQ(rig.shell.started.size(), 2u);
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_EQ(rig.shell.started.size(), 2u);  // same content: nothing rewritten, no cache refresh
 }
 
 TEST(MainWindowColours, F12TogglesTheEditorAndFillsItsSliders) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.Key(KeyMessageKind::KeyDown, kVkF12);
   EXPECT_TRUE(rig.panel().IsColorEditorVisible());
   // Swatch 0 selected: the sliders show the first scheme colour 0x42FF7C.
@@ -127,7 +139,7 @@ TEST(MainWindowColours, F12TogglesTheEditorAndFillsItsSliders) {
 
 TEST(MainWindowColours, PickingTheColourInUseChangesNothing) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.colorDialog.answer = rig.main->GetBaseColor();
   rig.main->PickBaseColor();
   EXPECT_FALSE(rig.setup().modified);
@@ -161,7 +173,7 @@ TEST(MainWindowColours, CancellingThePickerChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WindowRig rig;
-    ASSERT_TRUE(rig.Start());
+    rig.Start();
     std::srand(11);
     c.before(rig);
     rig.setup().modified = false;
@@ -182,7 +194,7 @@ TEST(MainWindowColours, CancellingThePickerChangesNothing) {
 
 TEST(MainWindowColours, RandomActionsApplyANewSchemeToTheSetup) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   std::srand(7);
   rig.main->RandomBaseColor();
   const auto afterBase = rig.setup().colors;
@@ -199,7 +211,7 @@ constexpr int kEmptyX = 170, kEmptyY = 100;
 
 TEST(MainWindowRouting, RightClickResetsTheControlUnderThePointerOnly) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   ASSERT_EQ(WidgetRegistry::HitTestWidgets(EventRightDown, kEmptyX, kEmptyY, static_cast<WidgetHost*>(&rig.window)), 0);
   rig.setup().SelectedSlot().volume = 20;
   rig.main->OnMouse(MouseMessage::RightDown, kEmptyX, kEmptyY);
@@ -212,7 +224,7 @@ TEST(MainWindowRouting, RightClickResetsTheControlUnderThePointerOnly) {
 
 TEST(MainWindowRouting, LeftPressSelectsAKeyAndTakesTheFocusBack) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.window.windowFocused = false;
   rig.main->OnMouse(MouseMessage::LeftDown, kKeyWX, kKeyWY);
   rig.main->OnMouse(MouseMessage::LeftUp, kKeyWX, kKeyWY);
@@ -238,7 +250,7 @@ TEST(MainWindowRouting, ColourEditorClosesOnChildClickEmptyPressAndOtherControls
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WindowRig rig;
-    ASSERT_TRUE(rig.Start());
+    rig.Start();
     rig.main->ToggleColorEditor();
     ASSERT_TRUE(rig.panel().IsColorEditorVisible());
     c.act(rig);
@@ -248,7 +260,7 @@ TEST(MainWindowRouting, ColourEditorClosesOnChildClickEmptyPressAndOtherControls
 
 TEST(MainWindowRouting, NoHitCursorWhereNoWidgetHasOne) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.main->OnMouse(MouseMessage::Move, kEmptyX, kEmptyY);
   ASSERT_NE(rig.window.cursor, nullptr);
   EXPECT_EQ(rig.window.cursor, FindCursor("NOCUR"));
@@ -258,7 +270,7 @@ TEST(MainWindowRouting, NoHitCursorWhereNoWidgetHasOne) {
 // and stop is visible.
 struct KeyRig : WindowRig {
   KeyRig() {
-    EXPECT_TRUE(Start());
+    Start();
     // A new setup gives key k sound k; these two play the first sound.
     setup().keys[13].sampleIndex = 0;
     setup().keys[16].sampleIndex = 0;
@@ -581,7 +593,7 @@ TEST(MainWindowTicks, TicksHeldByADialogPauseTheFades) {
 
 TEST(MainWindowClosing, CancelKeepsTheWindowAndTheTicks) {
   WindowRig rig;
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.setup().modified = true;
   rig.questions.Script(QuestionDialog::kCancel);
   EXPECT_FALSE(rig.main->OnClose());
@@ -598,7 +610,7 @@ TEST(MainWindowDrop, OnlyTheFirstDroppedFileOpens) {
   const std::string kit = rig.MakeKit("Kit", 1);
   const std::string first = WriteSetup(rig.scratch, "first.tsn", kit, 11);
   const std::string second = WriteSetup(rig.scratch, "second.tsn", kit, 22);
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.main->OnDropFiles({first, second, second});
   EXPECT_EQ(rig.setup().masterVolume, 11);
   EXPECT_EQ(rig.window.title, "first  using:  Kit");

@@ -13,7 +13,7 @@ using namespace fakes;
 using namespace command_id;
 
 struct MenuRig : WindowRig {
-  MenuRig() { EXPECT_TRUE(Start()); }
+  MenuRig() { Start(); }
   const MenuItem& Item(int id) {
     const MenuItem* item = menus.Find(id);
     EXPECT_NE(item, nullptr) << id;
@@ -271,7 +271,7 @@ TEST(Commands, HighResTimerChoiceIsStoredAndSurvivesARestart) {
   EXPECT_FALSE(rig.setup().highResTimer);
   EXPECT_FALSE(rig.main->GetTimer().useTsc);
   EXPECT_EQ((rig.settings.values[{"Pellucidor\\data\\8", "highResTimer"}]), "off");
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_FALSE(rig.setup().highResTimer);
   rig.Command(kUseHighResTimer);
   EXPECT_EQ((rig.settings.values[{"Pellucidor\\data\\8", "highResTimer"}]), "on");
@@ -306,7 +306,7 @@ TEST(Commands, StartSoundsAtOnceIsStoredAndSurvivesARestart) {
   EXPECT_TRUE(rig.Item(kStartAtOnce).checked);
   EXPECT_EQ(volumeAtPress(), rig.engine().LevelToVolume(rig.setup().keys[26].volume));
 
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_TRUE(rig.engine().StartsAtOnce());
   rig.Command(kStartAtOnce);
   EXPECT_EQ(rig.settings.values[slot], "off");
@@ -314,11 +314,11 @@ TEST(Commands, StartSoundsAtOnceIsStoredAndSurvivesARestart) {
 
   for (const char* stored : {"off", "ON", "yes", "on "}) {
     rig.settings.values[slot] = stored;
-    ASSERT_TRUE(rig.Start());
+    rig.Start();
     EXPECT_FALSE(rig.engine().StartsAtOnce()) << stored;
   }
   rig.startAtOnce = true;  // the command line's option
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_TRUE(rig.engine().StartsAtOnce());
   rig.bar().OpenFunctionMenu();
   EXPECT_TRUE(rig.Item(kStartAtOnce).checked);
@@ -347,7 +347,7 @@ TEST(Commands, ColoursCopyPasteAndDefaultSurvivesARestart) {
   EXPECT_GT(static_cast<int>(rig.window.invalidations.size()), redrawsBefore);
 
   rig.Command(kSetAsDefault);
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   EXPECT_EQ(rig.setup().colors[0], 0x030201u);
   EXPECT_EQ(rig.main->GetBaseColor(), 0x090807u);
 }
@@ -367,7 +367,7 @@ TEST(Commands, SoundOutputStoresTheTidiedChoiceForTheNextStart) {
 
   // After a restart the dialog opens at what was stored; JACK sets its own
   // block size, so a size chosen with it is not kept.
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.soundOutput.answer = {"jack", "system", 512};
   rig.Command(kSoundOutput);
   EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"pulse", "Null Output", 128}));
@@ -375,7 +375,7 @@ TEST(Commands, SoundOutputStoresTheTidiedChoiceForTheNextStart) {
   rig.soundOutput.answer = {"pulse", "", 64};
   rig.Command(kSoundOutput);
   EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"jack", "system", 0}));
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.Command(kSoundOutput);
   EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"jack", "system", 0}));  // a cancel stores nothing
 }

@@ -50,7 +50,7 @@ struct MidiRig : WindowRig {
     s.midi = &midi;
     s.midiDialog = &dialog;
     main = std::make_unique<MainWindow>(s);
-    if (!main->Create({})) return false;
+    main->Create({});
     // Keys 13 ('q') and 16 ('r') play the one sound, held as long as pressed.
     for (int key : {13, 16}) setup().keys[key].sampleIndex = 0;
     if (!main->GetCommands().LoadSoundFolder(MakeKit("Kit", 1))) return false;

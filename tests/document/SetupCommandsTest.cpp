@@ -28,7 +28,7 @@ using fixtures::BuildSetupFile;
 using fixtures::FileContents;
 
 struct CommandRig : WindowRig {
-  CommandRig() { EXPECT_TRUE(Start()); }
+  CommandRig() { Start(); }
   SetupCommands& commands() { return main->GetCommands(); }
 
   // A setup file whose key 5 has the given volume, using folder.
@@ -121,7 +121,7 @@ TEST(SetupFiles, SaveAsThenOpenRoundTripsTheSettingsAndTitles) {
   EXPECT_EQ(rig.files.asked.size(), 1u);
   EXPECT_EQ(rig.window.title, "unchanged");
 
-  ASSERT_TRUE(rig.Start());
+  rig.Start();
   rig.files.ScriptChosen(rig.scratch.Sub("song.tsn"), "song.tsn");
   rig.Command(kOpenSetup);
   EXPECT_EQ(rig.files.asked.back().request.title, "Open Setup");

@@ -148,16 +148,15 @@ struct WindowRig {
   std::unique_ptr<MainWindow> main;
 
   MainWindowServices Services() {
-    MainWindowServices s;
-    s.widgetHost = &window;
-    s.windowHost = &window;
-    s.notes = &notes;
-    s.questions = &questions;
-    s.fileDialogs = &files;
+    MainWindowServices s{.widgetHost = window,
+                         .windowHost = window,
+                         .notes = notes,
+                         .questions = questions,
+                         .fileDialogs = files,
+                         .shell = shell};
     s.colorDialog = &colorDialog;
     s.clipboard = &clipboard;
     s.settings = &settings;
-    s.shell = &shell;
     s.menus = &menus;
     s.about = &about;
     s.soundInfo = &soundOutput;
@@ -177,12 +176,12 @@ struct WindowRig {
 
   // A new window core, the previous one (if any) destroyed first, as a
   // restart of the program with the same settings store.
-  bool Start(const std::vector<std::string>& args = {}) {
+  void Start(const std::vector<std::string>& args = {}) {
     main.reset();
     window.windowFocused = false;
     main = std::make_unique<MainWindow>(Services());
     window.onClose = [this] { closeAllowed = main->OnClose(); };
-    return main->Create(args);
+    main->Create(args);
   }
 
   Setup& setup() { return main->GetSetup(); }

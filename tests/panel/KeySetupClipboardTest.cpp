@@ -24,7 +24,7 @@ using namespace command_id;
 // Keys q (13) and w (14) with sounds of their own in a three-sound folder.
 struct ClipRig : WindowRig {
   ClipRig() {
-    EXPECT_TRUE(Start());
+    Start();
     setup().keys[13].sampleIndex = 1;
     setup().keys[14].sampleIndex = 0;
     EXPECT_TRUE(main->GetCommands().LoadSoundFolder(MakeKit("Kit", 3)));

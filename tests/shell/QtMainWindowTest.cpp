@@ -54,15 +54,13 @@ class LiveWindow : public ::testing::Test {
     ASSERT_NE(sound, nullptr) << error;
     window = std::make_unique<QtMainWindow>();
     qt = std::make_unique<QtServices>(*window, scratch.filePath(QStringLiteral("settings.ini")));
-    MainWindowServices services = qt->Services(&sound->Device());
-    services.notes = &notes;
-    services.questions = &questions;
-    services.fileDialogs = &files;
+    MainWindowServices services =
+        qt->Services(&sound->Device(), {.notes = &notes, .questions = &questions, .fileDialogs = &files});
     services.dataHome = scratch.path().toStdString();
     core = std::make_unique<MainWindow>(services);
     client = std::make_unique<QtWindowClientFor<MainWindow>>(*core);
     window->SetClient(client.get());
-    ASSERT_TRUE(core->Create(args));
+    core->Create(args);
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

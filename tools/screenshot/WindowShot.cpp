@@ -417,17 +417,13 @@ int main(int argc, char** argv) {
   QtMainWindow window;
   QtServices qt(window, scratch.filePath(QStringLiteral("settings.ini")));
   StderrNotes notes;
-  MainWindowServices services = qt.Services(sound ? &sound->Device() : nullptr);
-  services.notes = &notes;
+  MainWindowServices services = qt.Services(sound ? &sound->Device() : nullptr, {.notes = &notes});
   services.dataHome = QFile::encodeName(scratch.path()).toStdString();
 
   MainWindow core(services);
   QtWindowClientFor<MainWindow> client(core);
   window.SetClient(&client);
-  if (!core.Create({QFile::encodeName(setupFile).toStdString()})) {
-    std::fprintf(stderr, "the window could not be created\n");
-    return 1;
-  }
+  core.Create({QFile::encodeName(setupFile).toStdString()});
   FirstPaintClock firstPaint("window");
   if (measureStart) window.installEventFilter(&firstPaint);
   window.show();
