@@ -69,7 +69,8 @@ QtSoundOutputForm::QtSoundOutputForm(const std::vector<SoundApiEntry>& entries, 
   auto* status = new QLabel(SoundOutputStatusText(now), this);
   status->setObjectName("status");
   auto* hint = new QLabel(
-      "The choice is used from the next start. Options on the command line override it. "
+      "OK plays through the choice at once, the keys sounding on, and keeps it for the next start. Options on "
+      "the command line override it at a start. "
       "JACK and PipeWire may run another block size than the one asked for.",
       this);
   hint->setWordWrap(true);

@@ -12,8 +12,8 @@ class QLabel;
 
 namespace tessarine {
 
-// "Sound Output...": the API, its device and the block size to use from the
-// next start, beside the running output's own figures.
+// "Sound Output...": the API, its device and the block size to play through
+// from now on and from the next start, beside the running output's own figures.
 class QtSoundOutputForm : public QDialog {
  public:
   QtSoundOutputForm(const std::vector<SoundApiEntry>& entries, const SoundOutputStatus& now,
