@@ -129,6 +129,14 @@ class MapSettingsStore : public SettingsStore {
     return it == values.end() ? std::string() : it->second;
   }
 
+  // The program's own key, where its preferences are kept.
+  void Set(std::string_view valueName, const std::string& text) { values[{kProgramKey, std::string(valueName)}] = text; }
+  std::string Get(std::string_view valueName) const {
+    auto it = values.find({kProgramKey, std::string(valueName)});
+    return it == values.end() ? std::string() : it->second;
+  }
+  static constexpr const char* kProgramKey = "Tessarine\\data\\8";
+
   std::map<std::pair<std::string, std::string>, std::string> values;
   bool writable = true;
   int writes = 0;
