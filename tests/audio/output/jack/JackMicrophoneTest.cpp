@@ -185,6 +185,18 @@ TEST_F(JackMicrophoneTest, AChosenSourceIsConnectedToMicInWhenItIsThere) {
   ASSERT_TRUE(ListJackMicrophoneSources(&sources, &error)) << error;
   EXPECT_NE(std::find(sources.begin(), sources.end(), port), sources.end());
   EXPECT_EQ(Mic().Sources(), sources);
+  // --list-microphone-sources: a running JACK server's, asked for or not.
+  for (const char* api : {"jack", ""}) {
+    SCOPED_TRACE(api);
+    FILE* listed = std::tmpfile();
+    ASSERT_NE(listed, nullptr);
+    EXPECT_TRUE(ListMicrophoneSources(listed, api));
+    std::rewind(listed);
+    std::string text;
+    for (int ch; (ch = std::fgetc(listed)) != EOF;) text += static_cast<char>(ch);
+    std::fclose(listed);
+    EXPECT_NE(text.find(port + "\n"), std::string::npos) << text;
+  }
   Recorder recorder({"mic_l", "mic_r"});
   ASSERT_TRUE(recorder.ready);
   ASSERT_TRUE(recorder.Connect("Tessarine:mic_out_L", 0));
