@@ -18,8 +18,9 @@ packages=(
   openbox   # a window manager for the About box test
   lintian desktop-file-utils appstream man-db   # the package checks
   libpipewire-0.3-dev   # the native PipeWire output
+  libpulse-dev   # the native PulseAudio output (and the latency command's Pulse recorder)
   # the latency command: key presses through XTest, recorders on JACK and Pulse
-  libx11-dev libxtst-dev libpulse-dev   # and libjack-jackd2-dev, above
+  libx11-dev libxtst-dev   # and libjack-jackd2-dev, libpulse-dev, above
   # PipeWire as a desktop runs it, beside PulseAudio: the Pulse service runs
   # from the pipewire packages' own module (pipewire-pulse would only add its
   # configuration and session units)

@@ -13,23 +13,23 @@ AboutRect AboutBox::LinkRect() {
 }
 
 std::string AboutBox::Init(HyperlinkHost& host) {
-  std::string text = link_.Attach(host, std::string(kLinkText));
-  link_.SetURL(Homepage());
-  link_.SetUnderline(HyperlinkLabel::kUnderlineNever);
+  std::string text = link.Attach(host, std::string(kLinkText));
+  link.SetURL(Homepage());
+  link.SetUnderline(HyperlinkLabel::kUnderlineNever);
   return text;
 }
 
 std::string_view AboutBox::OnMouseMove(int x, int y) {
   if (!LinkRect().Contains(x, y)) return kOtherCursor;
-  link_.OnMouseMove();
+  link.OnMouseMove();
   return kLinkCursor;
 }
 
-void AboutBox::OnHoverTimer(int x, int y) { link_.OnHoverTimer(LinkRect().Contains(x, y)); }
+void AboutBox::OnHoverTimer(int x, int y) { link.OnHoverTimer(LinkRect().Contains(x, y)); }
 
 bool AboutBox::OnLeftButtonDown(int x, int y) {
   if (!LinkRect().Contains(x, y)) return true;
-  link_.OnClick();
+  link.OnClick();
   return false;
 }
 

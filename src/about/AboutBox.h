@@ -33,7 +33,7 @@ class AboutBox {
   // The link control's text: a single space, so only its area counts.
   static constexpr std::string_view kLinkText = " ";
 
-  explicit AboutBox(Shell& shell) : link_(shell) {}
+  explicit AboutBox(Shell& shell) : link(shell) {}
 
   // The product page, a setting of the build.
   static const char* Homepage();
@@ -50,11 +50,11 @@ class AboutBox {
   // box; true when the box closes.
   bool OnLeftButtonDown(int x, int y);
 
-  HyperlinkLabel& Link() { return link_; }
-  const HyperlinkLabel& Link() const { return link_; }
+  HyperlinkLabel& Link() { return link; }
+  const HyperlinkLabel& Link() const { return link; }
 
  private:
-  HyperlinkLabel link_;
+  HyperlinkLabel link;
 };
 
 }  // namespace tessarine

@@ -5,46 +5,46 @@
 
 namespace tessarine {
 
-std::string HyperlinkLabel::Attach(HyperlinkHost& host, const std::string& windowText) {
-  host_ = &host;
+std::string HyperlinkLabel::Attach(HyperlinkHost& control, const std::string& windowText) {
+  host = &control;
   if (url.empty()) url = windowText;
   std::string text = windowText.empty() ? url : windowText;
   // The mode is already "underline while hovering", so this keeps the plain font.
   SetUnderline(kUnderlineHover);
-  host.SetTooltipText(url);
+  control.SetTooltipText(url);
   return text;
 }
 
 void HyperlinkLabel::SetURL(const std::string& newUrl) {
   url = newUrl;
-  if (host_) host_->SetTooltipText(url);
+  if (host) host->SetTooltipText(url);
 }
 
 void HyperlinkLabel::SetUnderline(int mode) {
   if (mode == underlineMode) return;
-  if (host_) {
+  if (host) {
     UseFont(mode == kUnderlineAlways);
-    host_->Invalidate(0);
+    host->Invalidate(0);
   }
   underlineMode = mode;
 }
 
 void HyperlinkLabel::SetVisited(bool value) {
   visited = value;
-  if (host_) host_->Invalidate(0);
+  if (host) host->Invalidate(0);
 }
 
 int HyperlinkLabel::GotoURL(const std::string& target) {
-  const int opened = shell_.OpenUrl(target);
+  const int opened = shell.OpenUrl(target);
   if (opened > Shell::kLastErrorCode) return opened;
   std::string commandLine;
-  if (!shell_.BrowserCommandLine(commandLine)) return opened;
+  if (!shell.BrowserCommandLine(commandLine)) return opened;
   size_t cut = commandLine.find("\"%1\"");
   if (cut == std::string::npos) cut = commandLine.find("%1");
   if (cut != std::string::npos) commandLine.resize(cut);
   commandLine += " ";
   commandLine += target;
-  return shell_.RunCommandLine(commandLine);
+  return shell.RunCommandLine(commandLine);
 }
 
 std::string HyperlinkLabel::ErrorText(int code) {
@@ -86,23 +86,23 @@ std::string HyperlinkLabel::ReportText(int code) const {
 }
 
 void HyperlinkLabel::ReportError(int code) {
-  if (host_) host_->ShowWarning(ReportText(code));
+  if (host) host->ShowWarning(ReportText(code));
 }
 
 void HyperlinkLabel::OnMouseMove() {
-  if (hovering || !host_) return;
+  if (hovering || !host) return;
   hovering = true;
   if (underlineMode == kUnderlineHover) UseFont(true);
-  host_->Invalidate(0);
-  host_->StartHoverTimer(timerId, kHoverPeriodMs);
+  host->Invalidate(0);
+  host->StartHoverTimer(timerId, kHoverPeriodMs);
 }
 
 void HyperlinkLabel::OnHoverTimer(bool pointerInside) {
-  if (pointerInside || !host_) return;
+  if (pointerInside || !host) return;
   hovering = false;
-  host_->StopHoverTimer(timerId);
+  host->StopHoverTimer(timerId);
   if (underlineMode != kUnderlineAlways) UseFont(false);
-  host_->Invalidate(kLeaveExtraBottom);
+  host->Invalidate(kLeaveExtraBottom);
 }
 
 void HyperlinkLabel::OnClick() {
@@ -111,8 +111,8 @@ void HyperlinkLabel::OnClick() {
   visited = result > Shell::kLastErrorCode;
   if (visited) {
     SetVisited(true);
-  } else if (host_) {
-    host_->Beep();
+  } else if (host) {
+    host->Beep();
     ReportError(result);
   }
 }
@@ -122,9 +122,9 @@ std::uint32_t HyperlinkLabel::TextColor() const {
   return visited ? visitedColor : linkColor;
 }
 
-void HyperlinkLabel::UseFont(bool underlined) {
-  underlined_ = underlined;
-  if (host_) host_->SetUnderlinedFont(underlined);
+void HyperlinkLabel::UseFont(bool underlinedFont) {
+  underlined = underlinedFont;
+  if (host) host->SetUnderlinedFont(underlinedFont);
 }
 
 }  // namespace tessarine

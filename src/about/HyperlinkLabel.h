@@ -37,11 +37,11 @@ class HyperlinkLabel {
   static constexpr int kLeaveExtraBottom = 10;
   static constexpr std::string_view kAddressLead = "\n\nThe page's address:\n";
 
-  explicit HyperlinkLabel(Shell& shell) : shell_(shell) {}
+  explicit HyperlinkLabel(Shell& desktopShell) : shell(desktopShell) {}
 
   // Binds the label to its control: an empty url takes the window text, an
   // empty window text takes the url. Returns the text the control shows.
-  std::string Attach(HyperlinkHost& host, const std::string& windowText);
+  std::string Attach(HyperlinkHost& control, const std::string& windowText);
   void SetURL(const std::string& url);
   void SetUnderline(int mode);
   void SetVisited(bool visited);
@@ -58,7 +58,7 @@ class HyperlinkLabel {
   void OnClick();
 
   std::uint32_t TextColor() const;
-  bool Underlined() const { return underlined_; }
+  bool Underlined() const { return underlined; }
 
   std::uint32_t linkColor = kLinkColor;
   std::uint32_t visitedColor = kVisitedColor;
@@ -70,11 +70,11 @@ class HyperlinkLabel {
   int timerId = 100;
 
  private:
-  void UseFont(bool underlined);
+  void UseFont(bool underlinedFont);
 
-  Shell& shell_;
-  HyperlinkHost* host_ = nullptr;
-  bool underlined_ = false;
+  Shell& shell;
+  HyperlinkHost* host = nullptr;
+  bool underlined = false;
 };
 
 }  // namespace tessarine

@@ -70,8 +70,8 @@ int AtoiLowByte(std::string_view part) {
 
 }  // namespace
 
-ColorScheme::ColorScheme(Clipboard* clipboard, ColorDialog* dialog, Notes* notes)
-    : clipboard_(clipboard), dialog_(dialog), notes_(notes) {
+ColorScheme::ColorScheme(Clipboard* systemClipboard, ColorDialog* colorDialog, Notes* userNotes)
+    : clipboard(systemClipboard), dialog(colorDialog), notes(userNotes) {
   ResetAccents();
 }
 
@@ -206,14 +206,14 @@ std::uint32_t ColorScheme::PickColor() {
 }
 
 bool ColorScheme::PickColor(std::uint32_t& chosen) {
-  if (!dialog_) return false;
+  if (!dialog) return false;
   CustomColors& custom = ProcessCustomColors();
   if (!custom.filled) {
     for (std::uint32_t& c : custom.colors) c = RandomColor();
     custom.filled = true;
   }
   std::uint32_t answer = color2;
-  if (!dialog_->Choose(color2, custom.colors, answer)) return false;
+  if (!dialog->Choose(color2, custom.colors, answer)) return false;
   chosen = answer & 0xFFFFFF;
   return true;
 }
@@ -253,7 +253,7 @@ void ColorScheme::FromText(std::string_view input) {
 }
 
 void ColorScheme::CopyColors() {
-  if (!clipboard_) return;
+  if (!clipboard) return;
   const std::string text = ToText();
   std::vector<Clipboard::Item> items;
   try {
@@ -261,16 +261,16 @@ void ColorScheme::CopyColors() {
     marker.bytes.push_back(0);
     items.push_back(std::move(marker));
   } catch (const std::bad_alloc&) {
-    if (notes_) notes_->ShowNote(std::string(kCopyProblemText));
+    if (notes) notes->ShowNote(std::string(kCopyProblemText));
     return;
   }
-  if (!clipboard_->Set(items, &text) && notes_) notes_->ShowNote(std::string(kCopyFailedText));
+  if (!clipboard->Set(items, &text) && notes) notes->ShowNote(std::string(kCopyFailedText));
 }
 
 void ColorScheme::PasteColors() {
-  if (!clipboard_ || PasteAvailable() == kPasteNothing) return;
+  if (!clipboard || PasteAvailable() == kPasteNothing) return;
   std::string text;
-  if (!clipboard_->ReadText(text)) return;
+  if (!clipboard->ReadText(text)) return;
   // The text ends at its first zero byte, as a C string would.
   const std::size_t zero = text.find('\0');
   if (zero != std::string::npos) text.resize(zero);
@@ -278,9 +278,9 @@ void ColorScheme::PasteColors() {
 }
 
 int ColorScheme::PasteAvailable() {
-  if (!clipboard_) return kPasteNothing;
-  if (clipboard_->HasFormat(kColorClipboardFormat)) return kPasteColors;
-  if (clipboard_->HasText()) return kPasteText;
+  if (!clipboard) return kPasteNothing;
+  if (clipboard->HasFormat(kColorClipboardFormat)) return kPasteColors;
+  if (clipboard->HasText()) return kPasteText;
   return kPasteNothing;
 }
 

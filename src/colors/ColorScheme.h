@@ -37,9 +37,10 @@ inline constexpr int kPasteText = 2;
 // ways of making a new set. GUI thread.
 class ColorScheme {
  public:
-  // clipboard, dialog and notes may be null where the owner needs no copy,
-  // paste or picking (a null clipboard makes copy and paste do nothing).
-  explicit ColorScheme(Clipboard* clipboard = nullptr, ColorDialog* dialog = nullptr, Notes* notes = nullptr);
+  // Each may be null where the owner needs no copy, paste or picking (a null
+  // clipboard makes copy and paste do nothing).
+  explicit ColorScheme(Clipboard* systemClipboard = nullptr, ColorDialog* colorDialog = nullptr,
+                       Notes* userNotes = nullptr);
   virtual ~ColorScheme() = default;
 
   void SetSchemeColors(std::uint32_t c0, std::uint32_t c1, std::uint32_t c2, std::uint32_t c3, std::uint32_t c4);
@@ -80,9 +81,9 @@ class ColorScheme {
  private:
   void ResetAccents();
 
-  Clipboard* clipboard_;
-  ColorDialog* dialog_;
-  Notes* notes_;
+  Clipboard* clipboard;
+  ColorDialog* dialog;
+  Notes* notes;
 };
 
 }  // namespace tessarine

@@ -4,21 +4,21 @@
 namespace tessarine {
 
 bool InputQueue::Push(const InputCommand& command) noexcept {
-  const std::size_t head = head_.load(std::memory_order_relaxed);
-  if (head - tail_.load(std::memory_order_acquire) == kCapacity) {
-    dropped_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t writeAt = head.load(std::memory_order_relaxed);
+  if (writeAt - tail.load(std::memory_order_acquire) == kCapacity) {
+    dropped.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  ring_[head & (kCapacity - 1)] = command;
-  head_.store(head + 1, std::memory_order_release);
+  ring[writeAt & (kCapacity - 1)] = command;
+  head.store(writeAt + 1, std::memory_order_release);
   return true;
 }
 
 bool InputQueue::Pop(InputCommand* command) noexcept {
-  const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  if (tail == head_.load(std::memory_order_acquire)) return false;
-  *command = ring_[tail & (kCapacity - 1)];
-  tail_.store(tail + 1, std::memory_order_release);
+  const std::size_t readAt = tail.load(std::memory_order_relaxed);
+  if (readAt == head.load(std::memory_order_acquire)) return false;
+  *command = ring[readAt & (kCapacity - 1)];
+  tail.store(readAt + 1, std::memory_order_release);
   return true;
 }
 

@@ -19,13 +19,13 @@ class InputQueue {
 
   bool Push(const InputCommand& command) noexcept;  // receiving thread; false when full
   bool Pop(InputCommand* command) noexcept;         // GUI thread; false when empty
-  std::uint64_t Dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }  // any thread
+  std::uint64_t Dropped() const noexcept { return dropped.load(std::memory_order_relaxed); }  // any thread
 
  private:
-  std::array<InputCommand, kCapacity> ring_{};
-  alignas(64) std::atomic<std::size_t> head_{0};  // next to write; producer-owned
-  alignas(64) std::atomic<std::size_t> tail_{0};  // next to read; consumer-owned
-  std::atomic<std::uint64_t> dropped_{0};
+  std::array<InputCommand, kCapacity> ring{};
+  alignas(64) std::atomic<std::size_t> head{0};  // next to write; producer-owned
+  alignas(64) std::atomic<std::size_t> tail{0};  // next to read; consumer-owned
+  std::atomic<std::uint64_t> dropped{0};
 };
 
 }  // namespace tessarine

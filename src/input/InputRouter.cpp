@@ -24,10 +24,10 @@ bool InputRouter::Handle(InputSource source, const InputCommand& command) {
       Press(source, command.key);
       return Release(source, command.key);
     case InputCommandKind::KillAll:
-      target_.InputKillAll();
+      target.InputKillAll();
       return true;
     case InputCommandKind::MasterVolume:
-      target_.InputMasterVolume(std::clamp(command.value, 0, 100));
+      target.InputMasterVolume(std::clamp(command.value, 0, 100));
       return true;
   }
   return false;
@@ -35,19 +35,19 @@ bool InputRouter::Handle(InputSource source, const InputCommand& command) {
 
 bool InputRouter::Press(InputSource source, int key) {
   if (!ValidKey(key)) return false;
-  auto& held = held_[Index(source)];
-  if (held.test(static_cast<std::size_t>(key))) return false;
-  held.set(static_cast<std::size_t>(key));
-  target_.InputKeyDown(key);
+  auto& keys = held[Index(source)];
+  if (keys.test(static_cast<std::size_t>(key))) return false;
+  keys.set(static_cast<std::size_t>(key));
+  target.InputKeyDown(key);
   return true;
 }
 
 bool InputRouter::Release(InputSource source, int key) {
   if (!ValidKey(key)) return false;
-  auto& held = held_[Index(source)];
-  if (!held.test(static_cast<std::size_t>(key))) return false;
-  held.reset(static_cast<std::size_t>(key));
-  target_.InputKeyUp(key);
+  auto& keys = held[Index(source)];
+  if (!keys.test(static_cast<std::size_t>(key))) return false;
+  keys.reset(static_cast<std::size_t>(key));
+  target.InputKeyUp(key);
   return true;
 }
 
@@ -56,7 +56,7 @@ void InputRouter::ReleaseAll(InputSource source) {
 }
 
 bool InputRouter::Held(InputSource source, int key) const {
-  return ValidKey(key) && held_[Index(source)].test(static_cast<std::size_t>(key));
+  return ValidKey(key) && held[Index(source)].test(static_cast<std::size_t>(key));
 }
 
 }  // namespace tessarine

@@ -26,7 +26,7 @@ class InputTarget {
 // holds. GUI thread.
 class InputRouter {
  public:
-  explicit InputRouter(InputTarget& target) : target_(target) {}
+  explicit InputRouter(InputTarget& actions) : target(actions) {}
 
   // False when the command was ignored: a key out of range, a press of a
   // held key, a release of a key not held.
@@ -34,15 +34,15 @@ class InputRouter {
   // Releases every key the source holds.
   void ReleaseAll(InputSource source);
   bool Held(InputSource source, int key) const;
-  bool AnyHeld(InputSource source) const { return held_[Index(source)].any(); }
+  bool AnyHeld(InputSource source) const { return held[Index(source)].any(); }
 
  private:
   static std::size_t Index(InputSource source) { return static_cast<std::size_t>(source); }
   bool Press(InputSource source, int key);
   bool Release(InputSource source, int key);
 
-  InputTarget& target_;
-  std::array<std::bitset<kKeyCount>, kInputSourceCount> held_{};
+  InputTarget& target;
+  std::array<std::bitset<kKeyCount>, kInputSourceCount> held{};
 };
 
 }  // namespace tessarine

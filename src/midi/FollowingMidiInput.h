@@ -35,10 +35,10 @@ class FollowingMidiInput final : public MidiInput {
   using SoundApi = std::function<Sound()>;
   using Teller = std::function<void(const std::string& line)>;
 
-  // All three callbacks are needed. waker, when given, is woken when there
-  // is something to drain that no MIDI thread brought (a source let go).
-  FollowingMidiInput(MidiOptions options, std::string source, Opener open, SoundApi soundApi, Teller tell,
-                     MidiWaker* waker = nullptr);
+  // All three callbacks are needed. drainWaker, when given, is woken when
+  // there is something to drain that no MIDI thread brought (a source let go).
+  FollowingMidiInput(MidiOptions midiOptions, std::string firstSource, Opener opener, SoundApi soundNow, Teller teller,
+                     MidiWaker* drainWaker = nullptr);
 
   // Opens the first input; false (the reason in `error`) when none opened,
   // which later polls may still mend. With the source "none", opens nothing.
@@ -47,9 +47,9 @@ class FollowingMidiInput final : public MidiInput {
   void Drain(MidiChunkSink& sink) override;
   void Poll() override;
   std::vector<std::string> Sources() override;
-  void SelectSource(const std::string& source) override;
+  void SelectSource(const std::string& newSource) override;
   std::string ApiName() const override;  // without an input, the one last asked for
-  bool Lost() const override { return !current_ || current_->Lost(); }
+  bool Lost() const override { return !current || current->Lost(); }
   // Also those of the inputs let go before. The first loss is told once.
   std::uint64_t Dropped() const override;
   std::string Problem() const override;
@@ -62,25 +62,25 @@ class FollowingMidiInput final : public MidiInput {
   std::string Wanted(const Sound& sound) const;
   bool Replace(const std::string& api, std::string* error);
   // What the current input's sources hold is let go: its queued chunks and a
-  // SourceGone for each source into pending_.
+  // SourceGone for each source into pending.
   void LetGoOfSources();
   // The current input closed, after LetGoOfSources.
   void Retire();
 
-  MidiOptions options_;
-  std::string source_;
-  Opener open_;
-  SoundApi soundApi_;
-  Teller tell_;
-  MidiWaker* waker_;
-  std::string wanted_;   // the API asked of the last open
-  std::string problem_;  // why the last open failed
-  std::unique_ptr<MidiInput> current_;
-  std::set<int> seen_;  // the current input's sources that have brought anything
-  std::vector<Pending> pending_;
-  std::uint64_t droppedBefore_ = 0;
-  bool droppedTold_ = false;
-  bool openOwed_ = false;  // a source was chosen while off, not opened yet
+  MidiOptions options;
+  std::string source;
+  Opener open;
+  SoundApi soundApi;
+  Teller tell;
+  MidiWaker* waker;
+  std::string wanted;   // the API asked of the last open
+  std::string problem;  // why the last open failed
+  std::unique_ptr<MidiInput> current;
+  std::set<int> seen;  // the current input's sources that have brought anything
+  std::vector<Pending> pending;
+  std::uint64_t droppedBefore = 0;
+  bool droppedTold = false;
+  bool openOwed = false;  // a source was chosen while off, not opened yet
 };
 
 }  // namespace tessarine

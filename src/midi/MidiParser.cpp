@@ -29,43 +29,43 @@ int SystemCommonLength(std::uint8_t status) {
 bool MidiParser::Feed(std::uint8_t byte, MidiEvent* event) {
   if (byte >= 0xF8) return false;  // real time: may come anywhere, changes nothing
   if (byte == 0xF0) {
-    inSysex_ = true;
-    status_ = 0;
+    inSysex = true;
+    status = 0;
     return false;
   }
   if (byte >= 0xF1) {
     // End of SysEx or a system common message: both cancel running status.
-    inSysex_ = false;
-    status_ = 0;
-    skip_ = SystemCommonLength(byte);
+    inSysex = false;
+    status = 0;
+    skip = SystemCommonLength(byte);
     return false;
   }
   if (byte >= 0x80) {
-    inSysex_ = false;
-    skip_ = 0;
-    status_ = byte;
-    count_ = 0;
+    inSysex = false;
+    skip = 0;
+    status = byte;
+    count = 0;
     return false;
   }
-  if (inSysex_) return false;
-  if (skip_ > 0) {
-    --skip_;
+  if (inSysex) return false;
+  if (skip > 0) {
+    --skip;
     return false;
   }
-  if (status_ == 0) return false;  // a data byte with no status before it
-  data_[count_++] = byte;
-  if (count_ < DataLength(status_)) return false;
-  count_ = 0;
+  if (status == 0) return false;  // a data byte with no status before it
+  data[count++] = byte;
+  if (count < DataLength(status)) return false;
+  count = 0;
 
-  event->channel = (status_ & 0x0F) + 1;
-  event->data1 = data_[0];
-  event->data2 = data_[1];
-  switch (status_ >> 4) {
+  event->channel = (status & 0x0F) + 1;
+  event->data1 = data[0];
+  event->data2 = data[1];
+  switch (status >> 4) {
     case 0x8:
       event->kind = MidiEvent::Kind::NoteOff;
       break;
     case 0x9:
-      event->kind = data_[1] == 0 ? MidiEvent::Kind::NoteOff : MidiEvent::Kind::NoteOn;
+      event->kind = data[1] == 0 ? MidiEvent::Kind::NoteOff : MidiEvent::Kind::NoteOn;
       break;
     case 0xB:
       event->kind = MidiEvent::Kind::ControlChange;
@@ -73,11 +73,11 @@ bool MidiParser::Feed(std::uint8_t byte, MidiEvent* event) {
     case 0xE:
       event->kind = MidiEvent::Kind::PitchBend;
       event->data1 = 0;
-      event->data2 = (data_[0] | (data_[1] << 7)) - 8192;
+      event->data2 = (data[0] | (data[1] << 7)) - 8192;
       break;
     default:
       event->kind = MidiEvent::Kind::Other;
-      event->data2 = DataLength(status_) == 2 ? data_[1] : 0;
+      event->data2 = DataLength(status) == 2 ? data[1] : 0;
       break;
   }
   return true;

@@ -23,11 +23,11 @@ class MidiParser {
   bool Feed(std::uint8_t byte, MidiEvent* event);
 
  private:
-  std::uint8_t status_ = 0;  // running status; 0 = none
-  bool inSysex_ = false;
-  int skip_ = 0;             // data bytes of a system common message still to skip
-  int count_ = 0;            // data bytes received of the current message
-  std::uint8_t data_[2] = {0, 0};
+  std::uint8_t status = 0;  // running status; 0 = none
+  bool inSysex = false;
+  int skip = 0;             // data bytes of a system common message still to skip
+  int count = 0;            // data bytes received of the current message
+  std::uint8_t data[2] = {0, 0};
 };
 
 }  // namespace tessarine

@@ -8,16 +8,16 @@ namespace tessarine {
 static_assert((MidiQueue::kCapacity & (MidiQueue::kCapacity - 1)) == 0, "capacity must be a power of two");
 
 bool MidiQueue::Put(const MidiChunk& chunk) noexcept {
-  const std::size_t head = head_.load(std::memory_order_relaxed);
-  if (head - tail_.load(std::memory_order_acquire) >= kCapacity) return false;
-  ring_[head & (kCapacity - 1)] = chunk;
-  head_.store(head + 1, std::memory_order_release);
+  const std::size_t writeAt = head.load(std::memory_order_relaxed);
+  if (writeAt - tail.load(std::memory_order_acquire) >= kCapacity) return false;
+  ring[writeAt & (kCapacity - 1)] = chunk;
+  head.store(writeAt + 1, std::memory_order_release);
   return true;
 }
 
 bool MidiQueue::Push(const MidiChunk& chunk) noexcept {
   if (Put(chunk)) return true;
-  dropped_.fetch_add(1, std::memory_order_relaxed);
+  dropped.fetch_add(1, std::memory_order_relaxed);
   return false;
 }
 
@@ -38,10 +38,10 @@ bool MidiQueue::PushBytes(const std::uint8_t* data, std::size_t size, std::int64
 }
 
 bool MidiQueue::Pop(MidiChunk* chunk) noexcept {
-  const std::size_t tail = tail_.load(std::memory_order_relaxed);
-  if (tail == head_.load(std::memory_order_acquire)) return false;
-  *chunk = ring_[tail & (kCapacity - 1)];
-  tail_.store(tail + 1, std::memory_order_release);
+  const std::size_t readAt = tail.load(std::memory_order_relaxed);
+  if (readAt == head.load(std::memory_order_acquire)) return false;
+  *chunk = ring[readAt & (kCapacity - 1)];
+  tail.store(readAt + 1, std::memory_order_release);
   return true;
 }
 

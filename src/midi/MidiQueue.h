@@ -49,15 +49,15 @@ class MidiQueue {
   // GUI thread. False when empty.
   bool Pop(MidiChunk* chunk) noexcept;
   // Chunks dropped because the ring was full.  // any thread
-  std::uint64_t Dropped() const noexcept { return dropped_.load(std::memory_order_relaxed); }
+  std::uint64_t Dropped() const noexcept { return dropped.load(std::memory_order_relaxed); }
 
  private:
   bool Put(const MidiChunk& chunk) noexcept;
 
-  std::array<MidiChunk, kCapacity> ring_{};
-  alignas(64) std::atomic<std::size_t> head_{0};  // next to write; producer-owned
-  alignas(64) std::atomic<std::size_t> tail_{0};  // next to read; consumer-owned
-  std::atomic<std::uint64_t> dropped_{0};
+  std::array<MidiChunk, kCapacity> ring{};
+  alignas(64) std::atomic<std::size_t> head{0};  // next to write; producer-owned
+  alignas(64) std::atomic<std::size_t> tail{0};  // next to read; consumer-owned
+  std::atomic<std::uint64_t> dropped{0};
 };
 
 }  // namespace tessarine

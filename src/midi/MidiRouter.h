@@ -36,14 +36,14 @@ class MidiTarget {
 // (MidiChunk::SourceGone) lets its keys go. GUI thread.
 class MidiRouter : public MidiChunkSink {
  public:
-  explicit MidiRouter(MidiTarget& target, int bendHalfWidth = kDefaultBendHalfWidth)
-      : target_(target), bendHalfWidth_(bendHalfWidth) {}
+  explicit MidiRouter(MidiTarget& actions, int stripHalfWidth = kDefaultBendHalfWidth)
+      : target(actions), bendHalfWidth(stripHalfWidth) {}
   // Half the width of the window's pitch-bend strip.
   static constexpr int kDefaultBendHalfWidth = 223;
-  void SetBendHalfWidth(int halfWidth) { bendHalfWidth_ = halfWidth; }
+  void SetBendHalfWidth(int halfWidth) { bendHalfWidth = halfWidth; }
 
-  void SetSettings(const MidiSettings& settings) { settings_ = ClampMidiSettings(settings); }
-  const MidiSettings& Settings() const { return settings_; }
+  void SetSettings(const MidiSettings& newSettings) { settings = ClampMidiSettings(newSettings); }
+  const MidiSettings& Settings() const { return settings; }
 
   // Everything that has arrived on input, handled now.
   void DrainFrom(MidiInput& input) { input.Drain(*this); }
@@ -53,24 +53,24 @@ class MidiRouter : public MidiChunkSink {
   // The keys the source holds down now.
   std::bitset<kKeyCount> HeldBy(int source) const;
 
-  // The next note-on is handed to learned (and becomes the base note).
-  void StartLearn(std::function<void(int note)> learned) { learned_ = std::move(learned); }
-  void CancelLearn() { learned_ = nullptr; }
-  bool Learning() const { return static_cast<bool>(learned_); }
+  // The next note-on is handed to onLearned (and becomes the base note).
+  void StartLearn(std::function<void(int note)> onLearned) { learned = std::move(onLearned); }
+  void CancelLearn() { learned = nullptr; }
+  bool Learning() const { return static_cast<bool>(learned); }
 
   // Arrival time of the last chunk handled, microseconds; 0 before any.
-  std::int64_t LastArrivalUs() const { return lastArrivalUs_; }
+  std::int64_t LastArrivalUs() const { return lastArrivalUs; }
 
  private:
-  MidiTarget& target_;
-  int bendHalfWidth_;
-  MidiSettings settings_;
+  MidiTarget& target;
+  int bendHalfWidth;
+  MidiSettings settings;
   void LetGoOf(int source);
 
-  std::map<int, MidiParser> parsers_;
-  std::map<int, std::bitset<kKeyCount>> held_;
-  std::function<void(int)> learned_;
-  std::int64_t lastArrivalUs_ = 0;
+  std::map<int, MidiParser> parsers;
+  std::map<int, std::bitset<kKeyCount>> held;
+  std::function<void(int)> learned;
+  std::int64_t lastArrivalUs = 0;
 };
 
 }  // namespace tessarine

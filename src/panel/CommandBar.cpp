@@ -299,7 +299,7 @@ void CommandBar::OnCommand(int id) {
       w.controller->KillAll();
       break;
     case kSoundOutput:
-      if (w.soundInfo && w.soundDialog) RunSoundOutputCommand(*w.soundInfo, *w.soundDialog, *w.preferences);
+      if (w.soundInfo && w.soundDialog) RunSoundOutputCommand(*w.soundInfo, *w.soundDialog, *w.preferences, *w.notes);
       break;
     case kMidiInput:
       w.window->EditMidiInput();

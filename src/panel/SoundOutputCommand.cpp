@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/Notes.h"
 #include "setup/Preferences.h"
 
 namespace tessarine {
@@ -19,11 +20,21 @@ SoundOutputChoice TidySoundOutputChoice(SoundOutputChoice choice, const std::vec
   return choice;
 }
 
-bool RunSoundOutputCommand(SoundOutputInfo& info, SoundOutputDialog& dialog, Preferences& preferences) {
+std::string SoundOutputNotOpenedNote(const std::string& why) {
+  return "The sound output chosen did not open:\n" + why +
+         "\n\nThe sound goes on through the output that played before. The choice is kept for the next start.";
+}
+
+bool RunSoundOutputCommand(SoundOutputInfo& info, SoundOutputDialog& dialog, Preferences& preferences, Notes& notes) {
   const std::vector<SoundApiEntry> apis = info.Apis();
   SoundOutputChoice choice = preferences.LoadSoundOutput();
   if (!dialog.Ask(apis, info.Status(), choice)) return false;
-  preferences.StoreSoundOutput(TidySoundOutputChoice(choice, apis));
+  const SoundOutputChoice tidy = TidySoundOutputChoice(choice, apis);
+  preferences.StoreSoundOutput(tidy);
+  // Kept even when it does not open now: the next start tries it first and
+  // falls back by itself.
+  std::string why;
+  if (!info.Use(tidy, &why)) notes.ShowNote(SoundOutputNotOpenedNote(why));
   return true;
 }
 

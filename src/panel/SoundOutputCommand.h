@@ -6,6 +6,7 @@
 
 namespace tessarine {
 
+class Notes;
 class Preferences;
 
 // A choice made fit to store: an API that is not offered becomes the
@@ -15,8 +16,13 @@ class Preferences;
 SoundOutputChoice TidySoundOutputChoice(SoundOutputChoice choice, const std::vector<SoundApiEntry>& apis);
 
 // "Sound Output...": the dialog opens at the stored choice beside the
-// running output's figures; an accepted choice is tidied and stored for the
-// next start. True when a choice was stored.  // GUI thread
-bool RunSoundOutputCommand(SoundOutputInfo& info, SoundOutputDialog& dialog, Preferences& preferences);
+// running output's figures; an accepted choice is tidied, stored for the
+// next start and put into effect at once. One that does not open is told in
+// a note, and the output that played before plays on. True when a choice
+// was stored.  // GUI thread
+bool RunSoundOutputCommand(SoundOutputInfo& info, SoundOutputDialog& dialog, Preferences& preferences, Notes& notes);
+
+// The note for a choice that did not open, `why` saying why.
+std::string SoundOutputNotOpenedNote(const std::string& why);
 
 }  // namespace tessarine

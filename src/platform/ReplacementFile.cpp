@@ -130,12 +130,12 @@ void IgnoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
-bool ReplacementFile::Create(const std::string& target) {
+bool ReplacementFile::Create(const std::string& targetPath) {
   Discard();
-  target_ = target;
-  const std::string folder = FolderOfPath(target);
-  const std::string prefix = target.rfind('/') == std::string::npos ? "" : folder == "/" ? "/" : folder + "/";
-  std::string name = prefix + StemOf(target) + std::string(kSavingMark) + std::to_string(getpid()) + "." +
+  target = targetPath;
+  const std::string folder = FolderOfPath(targetPath);
+  const std::string prefix = targetPath.rfind('/') == std::string::npos ? "" : folder == "/" ? "/" : folder + "/";
+  std::string name = prefix + StemOf(targetPath) + std::string(kSavingMark) + std::to_string(getpid()) + "." +
                      std::string(kRandomLength, 'X');
   const int made = mkostemp(name.data(), O_CLOEXEC);
   if (made < 0) return false;
@@ -161,7 +161,7 @@ bool ReplacementFile::Commit(mode_t mode) {
     error = errno;
   }
   fd = -1;
-  if (ok && rename(temp.c_str(), target_.c_str()) != 0) {
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
     error = errno;
   }
@@ -172,7 +172,7 @@ bool ReplacementFile::Commit(mode_t mode) {
     return false;
   }
   temp.clear();
-  SyncFolder(FolderOfPath(target_));
+  SyncFolder(FolderOfPath(target));
   return true;
 }
 

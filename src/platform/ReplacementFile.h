@@ -22,12 +22,12 @@ class ReplacementFile {
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
-  // Creates the temporary beside target (mode 0600 until Commit). False with
+  // Creates the temporary beside targetPath (mode 0600 until Commit). False with
   // errno set when the folder takes no new file.
-  bool Create(const std::string& target);
+  bool Create(const std::string& targetPath);
   int Descriptor() const { return fd; }
   const std::string& TemporaryPath() const { return temp; }
-  const std::string& Target() const { return target_; }
+  const std::string& Target() const { return target; }
 
   // Flushes the temporary to disk, gives it mode and renames it over the
   // target, then makes the rename durable. False with errno set, the
@@ -37,7 +37,7 @@ class ReplacementFile {
   void Discard();
 
  private:
-  std::string target_;
+  std::string target;
   std::string temp;
   int fd = -1;
 };

@@ -5,9 +5,9 @@
 
 namespace tessarine {
 
-// The user's choice of sound output, kept in the settings and used from the
-// next start; the command line overrides it for one run. Empty fields mean
-// the program's own choice.
+// The user's choice of sound output, kept in the settings: it takes effect
+// when made and is used from the next start on; the command line overrides
+// it at a start. Empty fields mean the program's own choice.
 struct SoundOutputChoice {
   std::string api;          // as --audio-api takes it; empty: the best one there
   std::string device;       // a device's name as the API lists it; empty: its default

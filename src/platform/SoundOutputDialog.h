@@ -32,12 +32,17 @@ struct SoundOutputStatus {
   std::string clientName;
 };
 
-// Where the dialog's lists and figures come from.  // GUI thread
+// Where the dialog's lists and figures come from, and who puts a choice into
+// effect.  // GUI thread
 class SoundOutputInfo {
  public:
   virtual ~SoundOutputInfo() = default;
   virtual std::vector<SoundApiEntry> Apis() = 0;
   virtual SoundOutputStatus Status() = 0;
+  // Plays through `choice` from now on, the voices going on as they were.
+  // False, with the reason in `why`, when it does not open: the output that
+  // played before plays on.
+  virtual bool Use(const SoundOutputChoice& choice, std::string* why) = 0;
 };
 
 // The "Sound Output..." dialog: shows the offered outputs with `choice`

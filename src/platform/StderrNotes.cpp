@@ -4,8 +4,8 @@
 namespace tessarine {
 
 void StderrNotes::ShowNote(const std::string& text) {
-  std::fprintf(stream_, "tessarine: %s\n", text.c_str());
-  std::fflush(stream_);
+  std::fprintf(stream, "tessarine: %s\n", text.c_str());
+  std::fflush(stream);
 }
 
 }  // namespace tessarine

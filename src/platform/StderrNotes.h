@@ -11,11 +11,11 @@ namespace tessarine {
 // (stderr unless told otherwise), line breaks of the text kept.
 class StderrNotes : public Notes {
  public:
-  explicit StderrNotes(std::FILE* stream = stderr) : stream_(stream) {}
+  explicit StderrNotes(std::FILE* out = stderr) : stream(out) {}
   void ShowNote(const std::string& text) override;
 
  private:
-  std::FILE* stream_;
+  std::FILE* stream;
 };
 
 }  // namespace tessarine

@@ -19,7 +19,7 @@ constexpr double kGrowStep = 50;
 
 Performance::Performance() { Reset(); }
 
-void Performance::Attach(const PerformancePorts& ports) { ports_ = ports; }
+void Performance::Attach(const PerformancePorts& newPorts) { ports = newPorts; }
 
 void Performance::Reset() {
   events.assign(static_cast<std::size_t>(kInitialCapacity), PerformanceEvent{});
@@ -37,8 +37,8 @@ std::int64_t Performance::PerformanceTimeAt(std::int64_t ms) {
 }
 
 std::int64_t Performance::PerformanceTime() const {
-  if (!ports_.clock) return 0;
-  return PerformanceTimeAt(ports_.clock->Now());
+  if (!ports.clock) return 0;
+  return PerformanceTimeAt(ports.clock->Now());
 }
 
 std::int64_t Performance::FirstMsReaching(std::int64_t units) {
@@ -49,8 +49,8 @@ std::int64_t Performance::FirstMsReaching(std::int64_t units) {
 }
 
 std::int64_t Performance::MsUntilNextAction() const {
-  if ((!playing && !recording) || !ports_.clock) return -1;
-  const std::int64_t now = ports_.clock->Now();
+  if ((!playing && !recording) || !ports.clock) return -1;
+  const std::int64_t now = ports.clock->Now();
   std::int64_t due = FirstMsReaching(lastBlink + kBlinkInterval + 1);
   if (playing) {
     if (playCursor < 0 || playCursor >= Available()) return 0;  // the next step stops playback
@@ -60,23 +60,23 @@ std::int64_t Performance::MsUntilNextAction() const {
 }
 
 void Performance::StartRecording() {
-  if (playing && !playFromSnapshot_) TakePlaySnapshot();
+  if (playing && !playFromSnapshot) TakePlaySnapshot();
   recording = true;
   recordStart = 0;
   // The master volume goes first, without a time: index 0.
   lastIndex = 0;
   if (!(capacity - 1 > lastIndex)) Grow(capacity + kGrowStep);
-  const int volume = ports_.masterVolume ? ports_.masterVolume->MasterVolume() : 0;
+  const int volume = ports.masterVolume ? ports.masterVolume->MasterVolume() : 0;
   events[0] = PerformanceEvent{0, 0, event_type::kMasterVolume, volume};
-  if (ports_.view) ports_.view->ShowInfoField();
+  if (ports.view) ports.view->ShowInfoField();
   Blink(true);
-  if (ports_.view) ports_.view->SetInfoStatus(PerformanceStatus::Recording);
+  if (ports.view) ports.view->SetInfoStatus(PerformanceStatus::Recording);
 }
 
 void Performance::StopRecording() {
   recording = false;
   count = static_cast<std::int16_t>(lastIndex + 1);
-  if (ports_.view) ports_.view->HideInfoField();
+  if (ports.view) ports.view->HideInfoField();
 }
 
 void Performance::Record(std::int16_t key, std::uint8_t type, std::int32_t value) {
@@ -99,36 +99,36 @@ void Performance::StartPlaying() {
   playing = true;
   playCursor = 0;
   playStart = PerformanceTime();
-  playFromSnapshot_ = false;
+  playFromSnapshot = false;
   if (recording) TakePlaySnapshot();
-  if (ports_.view) {
-    ports_.view->ShowInfoField();
-    ports_.view->SetInfoStatus(PerformanceStatus::Playing);
+  if (ports.view) {
+    ports.view->ShowInfoField();
+    ports.view->SetInfoStatus(PerformanceStatus::Playing);
   }
   Blink(true);
 }
 
 void Performance::StopPlaying() {
   playing = false;
-  playFromSnapshot_ = false;
-  playSnapshot_.clear();
-  if (ports_.view) ports_.view->HideInfoField();
+  playFromSnapshot = false;
+  playSnapshot.clear();
+  if (ports.view) ports.view->HideInfoField();
 }
 
 void Performance::TakePlaySnapshot() {
   const std::size_t n = std::min(static_cast<std::size_t>(std::max<int>(count, 0)), events.size());
-  playSnapshot_.assign(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(n));
-  playFromSnapshot_ = true;
+  playSnapshot.assign(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(n));
+  playFromSnapshot = true;
 }
 
 const std::vector<PerformanceEvent>& Performance::PlaySource() const {
-  return playFromSnapshot_ ? playSnapshot_ : events;
+  return playFromSnapshot ? playSnapshot : events;
 }
 
 int Performance::Available() const {
   // A count read from a file never reaches past the storage it was read into.
   const int stored = static_cast<int>(PlaySource().size());
-  return playFromSnapshot_ ? stored : std::min<int>(count, stored);
+  return playFromSnapshot ? stored : std::min<int>(count, stored);
 }
 
 void Performance::PlayStep() {
@@ -147,7 +147,7 @@ void Performance::PlayStep() {
 }
 
 void Performance::Replay(const PerformanceEvent& e) {
-  ReplayTarget* target = ports_.replay;
+  ReplayTarget* target = ports.replay;
   if (!target) return;
   const int key = e.key;
   const bool keyed = e.type != event_type::kMasterVolume && e.type != event_type::kKillAllSounds;
@@ -164,7 +164,7 @@ void Performance::Replay(const PerformanceEvent& e) {
     case event_type::kLevel: target->ReplayKeyLevel(key, e.value); break;
     case event_type::kMasterVolume:
       target->SetMasterVolume(e.value);
-      if (ports_.view) ports_.view->SetMasterDial(e.value);
+      if (ports.view) ports.view->SetMasterDial(e.value);
       break;
     case event_type::kKillAllSounds: target->KillAllSounds(); break;
     case event_type::kStopKey: target->StopKey(key); break;
@@ -177,7 +177,7 @@ void Performance::Blink(bool restart) {
   const PerformanceStatus status = recording ? PerformanceStatus::Recording : PerformanceStatus::Playing;
   const std::int64_t t = PerformanceTime();
   if (t > lastBlink + kBlinkInterval) {
-    if (ports_.view) ports_.view->SetInfoStatus(blinkOn ? status : PerformanceStatus::Blank);
+    if (ports.view) ports.view->SetInfoStatus(blinkOn ? status : PerformanceStatus::Blank);
     lastBlink = t;
     blinkOn = !blinkOn;
   }

@@ -30,7 +30,7 @@ class Performance : public EventRecorder {
  public:
   Performance();
 
-  void Attach(const PerformancePorts& ports);
+  void Attach(const PerformancePorts& newPorts);
 
   // Fresh storage of 50 events; count and lastIndex are left as they are.
   void Reset();
@@ -85,12 +85,12 @@ class Performance : public EventRecorder {
   int Available() const;
   void TakePlaySnapshot();
 
-  PerformancePorts ports_;
+  PerformancePorts ports;
   // While recording and playback overlap, playback reads the performance as
   // it stood when they started overlapping, so the recording (which rewrites
   // the list from index 0) never feeds its own events back into the replay.
-  std::vector<PerformanceEvent> playSnapshot_;
-  bool playFromSnapshot_ = false;
+  std::vector<PerformanceEvent> playSnapshot;
+  bool playFromSnapshot = false;
 };
 
 }  // namespace tessarine

@@ -20,31 +20,31 @@ int Volume(const std::string& text) {
 }  // namespace
 
 void Preferences::SetAsDefault(const std::string& schemeText) {
-  store_.WriteSetting(Str(kColorsKey), Str(kColorsValue), schemeText);
+  store.WriteSetting(Str(kColorsKey), Str(kColorsValue), schemeText);
 }
 
 void Preferences::LoadDefaultColors(const std::function<void(const std::string&)>& fromText,
                                     const std::function<void()>& applyColors) {
-  fromText(store_.ReadSetting(Str(kColorsKey), Str(kColorsValue)));
+  fromText(store.ReadSetting(Str(kColorsKey), Str(kColorsValue)));
   applyColors();
 }
 
 void Preferences::LoadHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc) {
-  setup.highResTimer = store_.ReadSetting(Str(kTimerKey), Str(kTimerValue)) != kOff;
+  setup.highResTimer = store.ReadSetting(Str(kTimerKey), Str(kTimerValue)) != kOff;
   setUseTsc(setup.highResTimer);
 }
 
 void Preferences::ToggleHighResTimer(Setup& setup, const std::function<void(bool)>& setUseTsc) {
   setup.highResTimer = !setup.highResTimer;
   setUseTsc(setup.highResTimer);
-  store_.WriteSetting(Str(kTimerKey), Str(kTimerValue), Str(setup.highResTimer ? kOn : kOff));
+  store.WriteSetting(Str(kTimerKey), Str(kTimerValue), Str(setup.highResTimer ? kOn : kOff));
 }
 
 SoundOutputChoice Preferences::LoadSoundOutput() {
   SoundOutputChoice choice;
-  choice.api = store_.ReadSetting(Str(kColorsKey), Str(kAudioApiValue));
-  choice.device = store_.ReadSetting(Str(kColorsKey), Str(kAudioDeviceValue));
-  const std::string frames = store_.ReadSetting(Str(kColorsKey), Str(kAudioFramesValue));
+  choice.api = store.ReadSetting(Str(kColorsKey), Str(kAudioApiValue));
+  choice.device = store.ReadSetting(Str(kColorsKey), Str(kAudioDeviceValue));
+  const std::string frames = store.ReadSetting(Str(kColorsKey), Str(kAudioFramesValue));
   std::uint32_t n = 0;
   const auto [end, ec] = std::from_chars(frames.data(), frames.data() + frames.size(), n);
   if (ec == std::errc() && end == frames.data() + frames.size() && n >= SoundOutputChoice::kMinFrames &&
@@ -54,19 +54,19 @@ SoundOutputChoice Preferences::LoadSoundOutput() {
 }
 
 void Preferences::StoreSoundOutput(const SoundOutputChoice& choice) {
-  store_.WriteSetting(Str(kColorsKey), Str(kAudioApiValue), choice.api);
-  store_.WriteSetting(Str(kColorsKey), Str(kAudioDeviceValue), choice.device);
-  store_.WriteSetting(Str(kColorsKey), Str(kAudioFramesValue), choice.frames == 0 ? "" : std::to_string(choice.frames));
+  store.WriteSetting(Str(kColorsKey), Str(kAudioApiValue), choice.api);
+  store.WriteSetting(Str(kColorsKey), Str(kAudioDeviceValue), choice.device);
+  store.WriteSetting(Str(kColorsKey), Str(kAudioFramesValue), choice.frames == 0 ? "" : std::to_string(choice.frames));
 }
 
-bool Preferences::LoadStartAtOnce() { return store_.ReadSetting(Str(kColorsKey), Str(kStartAtOnceValue)) == kOn; }
+bool Preferences::LoadStartAtOnce() { return store.ReadSetting(Str(kColorsKey), Str(kStartAtOnceValue)) == kOn; }
 
 void Preferences::StoreStartAtOnce(bool on) {
-  store_.WriteSetting(Str(kColorsKey), Str(kStartAtOnceValue), Str(on ? kOn : kOff));
+  store.WriteSetting(Str(kColorsKey), Str(kStartAtOnceValue), Str(on ? kOn : kOff));
 }
 
 MicrophoneChoice Preferences::LoadMicrophone() {
-  auto read = [this](std::string_view value) { return store_.ReadSetting(Str(kColorsKey), Str(value)); };
+  auto read = [this](std::string_view value) { return store.ReadSetting(Str(kColorsKey), Str(value)); };
   MicrophoneChoice choice;
   choice.on = read(kMicrophoneValue) == kOn;
   choice.source = read(kMicrophoneSourceValue);
@@ -79,7 +79,7 @@ MicrophoneChoice Preferences::LoadMicrophone() {
 
 void Preferences::StoreMicrophone(const MicrophoneChoice& choice) {
   auto write = [this](std::string_view value, const std::string& text) {
-    store_.WriteSetting(Str(kColorsKey), Str(value), text);
+    store.WriteSetting(Str(kColorsKey), Str(value), text);
   };
   auto onOff = [](bool b) { return Str(b ? kOn : kOff); };
   write(kMicrophoneValue, onOff(choice.on));

@@ -38,7 +38,7 @@ class Preferences {
   static constexpr std::string_view kMicrophoneVolumeValue = "microphoneVolume";
   static constexpr std::string_view kMicrophoneHearHereValue = "microphoneHearHere";
 
-  explicit Preferences(SettingsStore& store) : store_(store) {}
+  explicit Preferences(SettingsStore& settingsStore) : store(settingsStore) {}
 
   // Stores the scheme's swatch text as the default ("Set As Default").
   void SetAsDefault(const std::string& schemeText);
@@ -66,7 +66,7 @@ class Preferences {
   void StoreMicrophone(const MicrophoneChoice& choice);
 
  private:
-  SettingsStore& store_;
+  SettingsStore& store;
 };
 
 }  // namespace tessarine

@@ -33,21 +33,21 @@ constexpr std::int16_t kOldFileBendShift = 10;
 
 class BigEndianReader {
  public:
-  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  explicit BigEndianReader(std::span<const std::uint8_t> source) : bytes(source) {}
 
-  bool Has(std::size_t n) const { return bytes_.size() - at_ >= n; }
-  bool AtEnd() const { return at_ == bytes_.size(); }
+  bool Has(std::size_t n) const { return bytes.size() - at >= n; }
+  bool AtEnd() const { return at == bytes.size(); }
 
   // Each read fails (false, value untouched) past the end of the bytes.
   bool U8(std::uint8_t& v) {
     if (!Has(1)) return false;
-    v = bytes_[at_++];
+    v = bytes[at++];
     return true;
   }
   bool U16(std::uint16_t& v) {
     if (!Has(2)) return false;
-    v = static_cast<std::uint16_t>(bytes_[at_] << 8 | bytes_[at_ + 1]);
-    at_ += 2;
+    v = static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
+    at += 2;
     return true;
   }
   bool S16(std::int16_t& v) {
@@ -58,9 +58,9 @@ class BigEndianReader {
   }
   bool U32(std::uint32_t& v) {
     if (!Has(4)) return false;
-    v = static_cast<std::uint32_t>(bytes_[at_]) << 24 | static_cast<std::uint32_t>(bytes_[at_ + 1]) << 16 |
-        static_cast<std::uint32_t>(bytes_[at_ + 2]) << 8 | bytes_[at_ + 3];
-    at_ += 4;
+    v = static_cast<std::uint32_t>(bytes[at]) << 24 | static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+        static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+    at += 4;
     return true;
   }
   bool S32(std::int32_t& v) {
@@ -71,33 +71,33 @@ class BigEndianReader {
   }
   bool Bytes(std::size_t n, std::string& out) {
     if (!Has(n)) return false;
-    out.assign(reinterpret_cast<const char*>(bytes_.data() + at_), n);
-    at_ += n;
+    out.assign(reinterpret_cast<const char*>(bytes.data() + at), n);
+    at += n;
     return true;
   }
 
  private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
 };
 
 class BigEndianWriter {
  public:
-  explicit BigEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
-  void U8(std::uint8_t v) { out_.push_back(v); }
+  explicit BigEndianWriter(std::vector<std::uint8_t>& target) : out(target) {}
+  void U8(std::uint8_t v) { out.push_back(v); }
   void U16(std::uint16_t v) {
-    out_.push_back(static_cast<std::uint8_t>(v >> 8));
-    out_.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+    out.push_back(static_cast<std::uint8_t>(v));
   }
   void S16(std::int16_t v) { U16(static_cast<std::uint16_t>(v)); }
   void U32(std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out_.push_back(static_cast<std::uint8_t>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
   }
   void S32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
-  void Text(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  void Text(const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  std::vector<std::uint8_t>& out;
 };
 
 struct KeySettings {

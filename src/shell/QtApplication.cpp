@@ -171,7 +171,7 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
           &window,
           [&window, lost, text] {
             window.ShowSoundNote(lost, text);
-            ShowClientName(window);  // a server found again may have named the copy anew
+            ShowClientName(window);  // a server found again, or switched to, may have named the copy anew
           },
           Qt::QueuedConnection);
     });
@@ -185,7 +185,13 @@ int RunGui(int argc, char** argv, const AudioOptions& audio, const MidiOptions& 
       if (sound != nullptr) sound->SetListener({});
     }
   } unhook{sound.get()};
-  BackendSoundOutputInfo soundInfo(AllBackends(), [&] { return SoundOutputStatusOf(sound.get()); });
+  // A choice made in "Sound Output..." plays at once; with no sound system
+  // at all (an own output that did not open) it waits for the next start.
+  BackendSoundOutputInfo soundInfo(
+      AllBackends(), [&] { return SoundOutputStatusOf(sound.get()); },
+      [&](const SoundOutputChoice& choice, std::string* why) {
+        return sound == nullptr || UseChoiceNow(*sound, audio, choice, AllBackends(), why);
+      });
   QtSoundOutputDialog soundDialog(&window);
   MainWindowServices services = qtServices.Services(sound ? &sound->Device() : nullptr);
   services.soundInfo = &soundInfo;

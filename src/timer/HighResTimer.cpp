@@ -30,16 +30,16 @@ std::int32_t RoundCyclesToThousands(std::int64_t perMs) {
   return static_cast<std::int32_t>(x3 * 1000);
 }
 
-HighResTimer::HighResTimer(TimeSource& time, TickSource* ticks, Calibration calibration)
-    : time_(time), ticks_(ticks) {
-  hasTsc = time_.HasTsc();
-  counterFrequency = time_.CounterFrequency();
-  if (hasTsc && calibration == Calibration::InBackground) {
+HighResTimer::HighResTimer(TimeSource& timeSource, TickSource* tickSource, Calibration when)
+    : time(timeSource), ticks(tickSource) {
+  hasTsc = time.HasTsc();
+  counterFrequency = time.CounterFrequency();
+  if (hasTsc && when == Calibration::InBackground) {
     // The calibration's 100 ms busy wait would otherwise delay the window.
     try {
-      calibration_ = std::thread([this] {
+      calibration = std::thread([this] {
         pthread_setname_np(pthread_self(), "tess-calibrate");
-        calibrated_ = Calibrate();
+        calibrated = Calibrate();
       });
     } catch (...) {
       cyclesPerMs = Calibrate();
@@ -47,7 +47,7 @@ HighResTimer::HighResTimer(TimeSource& time, TickSource* ticks, Calibration cali
   } else {
     cyclesPerMs = hasTsc ? Calibrate() : 0;
   }
-  if (ticks_) caps = ticks_->Caps();
+  if (ticks) caps = ticks->Caps();
   if (period < caps.minPeriod) period = caps.minPeriod;
   // Linux timers keep their own precision: there is no system resolution to begin or end.
 }
@@ -58,9 +58,9 @@ HighResTimer::~HighResTimer() {
 }
 
 void HighResTimer::FinishCalibration() {
-  if (!calibration_.joinable()) return;
-  calibration_.join();
-  cyclesPerMs = calibrated_;
+  if (!calibration.joinable()) return;
+  calibration.join();
+  cyclesPerMs = calibrated;
 }
 
 void HighResTimer::Configure(std::uint32_t delayMs, TickSink& tickSink) {
@@ -70,71 +70,71 @@ void HighResTimer::Configure(std::uint32_t delayMs, TickSink& tickSink) {
 
 void HighResTimer::StartTicks() {
   StopTicks();
-  if (!ticks_ || !sink) return;
+  if (!ticks || !sink) return;
   // A refusal leaves the program without ticks; nothing is reported.
-  running = ticks_->Start(delay, *sink);
+  running = ticks->Start(delay, *sink);
 }
 
 void HighResTimer::StopTicks() {
-  if (running && ticks_) ticks_->Stop();
+  if (running && ticks) ticks->Stop();
   running = false;
 }
 
 void HighResTimer::SetTicksNeeded(bool needed) {
-  if (ticks_) ticks_->SetTicksNeeded(needed);
+  if (ticks) ticks->SetTicksNeeded(needed);
 }
 
-std::int64_t HighResTimer::TickNow() const { return ticks_ ? ticks_->TickNow() : -1; }
+std::int64_t HighResTimer::TickNow() const { return ticks ? ticks->TickNow() : -1; }
 
 void HighResTimer::ScheduleTick(std::int64_t tick) {
-  if (ticks_) ticks_->ScheduleTick(tick);
+  if (ticks) ticks->ScheduleTick(tick);
 }
 
 void HighResTimer::Nudge() {
-  if (ticks_) ticks_->Nudge();
+  if (ticks) ticks->Nudge();
 }
 
 std::int64_t HighResTimer::Now() {
   FinishCalibration();
   std::int64_t quotient = 0;
   if (hasTsc && useTsc && cyclesPerMs > 0) {
-    quotient = time_.ReadTsc() / cyclesPerMs;
+    quotient = time.ReadTsc() / cyclesPerMs;
   } else {
     const std::int64_t perMs = counterFrequency / 1000;
     if (perMs == 0) return 0;
-    quotient = time_.ReadCounter() / perMs;
+    quotient = time.ReadCounter() / perMs;
   }
   return quotient;
 }
 
 std::int32_t HighResTimer::Calibrate() {
-  time_.RaisePriority();
-  const std::int64_t t0 = time_.ReadTsc();
+  time.RaisePriority();
+  const std::int64_t t0 = time.ReadTsc();
   BusyWait(kCalibrationMs);
-  const std::int64_t t1 = time_.ReadTsc();
-  const std::int64_t t2 = time_.ReadTsc();
+  const std::int64_t t1 = time.ReadTsc();
+  const std::int64_t t2 = time.ReadTsc();
   OverheadWait(kCalibrationMs);
-  const std::int64_t t3 = time_.ReadTsc();
-  time_.RestorePriority();
+  const std::int64_t t3 = time.ReadTsc();
+  time.RestorePriority();
   const std::int64_t perMs = ((t1 - t0) - (t3 - t2)) / kCalibrationMs;
   return RoundCyclesToThousands(perMs);
 }
 
 void HighResTimer::BusyWait(std::int64_t ms) {
-  const std::int64_t frequency = time_.CounterFrequency();
+  const std::int64_t frequency = time.CounterFrequency();
   if (frequency <= 0) return;
   const std::int64_t target = (frequency / 1000) * ms;
-  const std::int64_t start = time_.ReadCounter();
-  while (time_.ReadCounter() - start < target) {
+  const std::int64_t start = time.ReadCounter();
+  while (time.ReadCounter() - start < target) {
   }
 }
 
 void HighResTimer::OverheadWait(std::int64_t ms) {
-  const std::int64_t frequency = time_.CounterFrequency();
+  const std::int64_t frequency = time.CounterFrequency();
   if (frequency <= 0) return;
   const std::int64_t target = (frequency / 1000) * ms;
-  const std::int64_t start = time_.ReadCounter();
-  while (time_.ReadCounter() - start == target) {
+  const std::int64_t start = time.ReadCounter();
+  while (time.ReadCounter() - start == target) {
   }
 }
 

@@ -25,8 +25,8 @@ enum class Calibration { AtOnce, InBackground };
 // different origins. GUI thread.
 class HighResTimer : public Clock {
  public:
-  // ticks may be null (no heartbeat, e.g. when the caller ticks by hand).
-  HighResTimer(TimeSource& time, TickSource* ticks, Calibration calibration = Calibration::AtOnce);
+  // tickSource may be null (no heartbeat, e.g. when the caller ticks by hand).
+  HighResTimer(TimeSource& timeSource, TickSource* tickSource, Calibration when = Calibration::AtOnce);
   ~HighResTimer() override;
   HighResTimer(const HighResTimer&) = delete;
   HighResTimer& operator=(const HighResTimer&) = delete;
@@ -64,10 +64,10 @@ class HighResTimer : public Clock {
   std::int64_t counterFrequency = 0;
 
  private:
-  TimeSource& time_;
-  TickSource* ticks_;
-  std::thread calibration_;
-  std::int32_t calibrated_ = 0;  // written by the calibration thread before it ends
+  TimeSource& time;
+  TickSource* ticks;
+  std::thread calibration;
+  std::int32_t calibrated = 0;  // written by the calibration thread before it ends
 };
 
 }  // namespace tessarine

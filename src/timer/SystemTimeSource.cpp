@@ -46,31 +46,31 @@ bool SystemTimeSource::RaisePriority() {
   // Real-time scheduling needs a privilege ordinary users lack; a refusal
   // only makes the calibration a little noisier.
   sched_param old{};
-  if (pthread_getschedparam(pthread_self(), &oldPolicy_, &old) == 0) {
-    oldThreadPriority_ = old.sched_priority;
+  if (pthread_getschedparam(pthread_self(), &oldPolicy, &old) == 0) {
+    oldThreadPriority = old.sched_priority;
     sched_param fifo{};
     fifo.sched_priority = sched_get_priority_max(SCHED_FIFO);
-    threadRaised_ = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
+    threadRaised = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
   }
   errno = 0;
   const int nice = getpriority(PRIO_PROCESS, 0);
   if (errno == 0) {
-    oldNice_ = nice;
-    processRaised_ = setpriority(PRIO_PROCESS, 0, -20) == 0;
+    oldNice = nice;
+    processRaised = setpriority(PRIO_PROCESS, 0, -20) == 0;
   }
-  return threadRaised_ || processRaised_;
+  return threadRaised || processRaised;
 }
 
 void SystemTimeSource::RestorePriority() {
-  if (threadRaised_) {
+  if (threadRaised) {
     sched_param old{};
-    old.sched_priority = oldThreadPriority_;
-    pthread_setschedparam(pthread_self(), oldPolicy_, &old);
-    threadRaised_ = false;
+    old.sched_priority = oldThreadPriority;
+    pthread_setschedparam(pthread_self(), oldPolicy, &old);
+    threadRaised = false;
   }
-  if (processRaised_) {
-    setpriority(PRIO_PROCESS, 0, oldNice_);
-    processRaised_ = false;
+  if (processRaised) {
+    setpriority(PRIO_PROCESS, 0, oldNice);
+    processRaised = false;
   }
 }
 

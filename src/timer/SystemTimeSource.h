@@ -16,11 +16,11 @@ class SystemTimeSource : public TimeSource {
   void RestorePriority() override;
 
  private:
-  bool threadRaised_ = false;
-  int oldPolicy_ = 0;
-  int oldThreadPriority_ = 0;
-  bool processRaised_ = false;
-  int oldNice_ = 0;
+  bool threadRaised = false;
+  int oldPolicy = 0;
+  int oldThreadPriority = 0;
+  bool processRaised = false;
+  int oldNice = 0;
 };
 
 }  // namespace tessarine

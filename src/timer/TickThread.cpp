@@ -22,94 +22,94 @@ std::int64_t MonotonicNs() {
 
 }  // namespace
 
-TickThread::TickThread(TickWaker& waker) : waker_(waker), epochNs_(MonotonicNs()) {}
+TickThread::TickThread(TickWaker& guiWaker) : waker(guiWaker), epochNs(MonotonicNs()) {}
 
 TickThread::~TickThread() { Stop(); }
 
-bool TickThread::Start(std::uint32_t periodMs, TickSink& sink) {
+bool TickThread::Start(std::uint32_t periodMs, TickSink& tickSink) {
   Stop();
-  sink_ = &sink;
-  stopping_ = false;
-  pending_ = false;
-  stepNs_ = static_cast<std::int64_t>(periodMs == 0 ? 1 : periodMs) * kNsPerMs;
-  epochNs_ = MonotonicNs();
-  dueTick_ = 0;
+  sink = &tickSink;
+  stopping = false;
+  pending = false;
+  stepNs = static_cast<std::int64_t>(periodMs == 0 ? 1 : periodMs) * kNsPerMs;
+  epochNs = MonotonicNs();
+  dueTick = 0;
   try {
-    thread_ = std::thread([this] { Run(); });
+    thread = std::thread([this] { Run(); });
   } catch (...) {
     return false;
   }
-  started_ = true;
+  started = true;
   return true;
 }
 
 void TickThread::Stop() {
-  if (!started_) return;
+  if (!started) return;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
+    std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
   }
-  wake_.notify_one();
-  thread_.join();
-  started_ = false;
+  wake.notify_one();
+  thread.join();
+  started = false;
 }
 
 void TickThread::Notify() {
   // Taking the lock after the store means the thread either sees the new
   // value before it waits or is already waiting and gets the notification.
-  { std::lock_guard<std::mutex> lock(mutex_); }
-  wake_.notify_one();
+  { std::lock_guard<std::mutex> lock(mutex); }
+  wake.notify_one();
 }
 
-void TickThread::SetTicksNeeded(bool needed) {
-  if (needed_.exchange(needed) == needed || !needed) return;
+void TickThread::SetTicksNeeded(bool nowNeeded) {
+  if (needed.exchange(nowNeeded) == nowNeeded || !nowNeeded) return;
   Notify();
 }
 
-std::int64_t TickThread::TickNow() const { return (MonotonicNs() - epochNs_) / stepNs_; }
+std::int64_t TickThread::TickNow() const { return (MonotonicNs() - epochNs) / stepNs; }
 
 void TickThread::ScheduleTick(std::int64_t tick) {
   // A later tick needs no wake: the thread finds it when its sleep ends.
-  if (dueTick_.exchange(tick) > tick) Notify();
+  if (dueTick.exchange(tick) > tick) Notify();
 }
 
 bool TickThread::PostIfDue() {
-  if (!needed_.load()) return false;
-  if (TickNow() < dueTick_.load()) return false;
-  if (pending_.exchange(true)) return false;
-  waker_.Wake();
+  if (!needed.load()) return false;
+  if (TickNow() < dueTick.load()) return false;
+  if (pending.exchange(true)) return false;
+  waker.Wake();
   return true;
 }
 
 void TickThread::Deliver() {
-  if (started_ && sink_) sink_->OnTick();
+  if (started && sink) sink->OnTick();
   // Cleared only after the tick ran: a slow tick makes the thread skip
   // deadlines instead of queueing them.
-  pending_.store(false);
+  pending.store(false);
   Notify();
 }
 
 void TickThread::Run() {
   pthread_setname_np(pthread_self(), "tess-ticks");
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex);
   // One wake per deadline at most, also while every deadline is due.
   std::int64_t lastPosted = -1;
-  while (!stopping_.load()) {
-    const std::int64_t scheduled = dueTick_.load();
+  while (!stopping.load()) {
+    const std::int64_t scheduled = dueTick.load();
     const std::int64_t due = scheduled == kNoTick ? kNoTick : std::max(scheduled, lastPosted + 1);
-    if (!needed_.load() || pending_.load() || due == kNoTick) {
-      wake_.wait(lock);
+    if (!needed.load() || pending.load() || due == kNoTick) {
+      wake.wait(lock);
       continue;
     }
     const std::int64_t now = MonotonicNs();
     const std::int64_t deadline =
-        due > (now - epochNs_) / stepNs_ + kLongestSleepNs / stepNs_ ? now + kLongestSleepNs : epochNs_ + due * stepNs_;
+        due > (now - epochNs) / stepNs + kLongestSleepNs / stepNs ? now + kLongestSleepNs : epochNs + due * stepNs;
     if (now < deadline) {
-      wake_.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
+      wake.wait_until(lock, std::chrono::steady_clock::time_point(std::chrono::nanoseconds(deadline)));
       continue;
     }
     lock.unlock();
-    if (PostIfDue()) lastPosted = (now - epochNs_) / stepNs_;
+    if (PostIfDue()) lastPosted = (now - epochNs) / stepNs;
     lock.lock();
   }
 }

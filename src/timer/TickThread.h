@@ -18,22 +18,22 @@ namespace tessarine {
 // variable and costs nothing.
 class TickThread : public TickSource {
  public:
-  explicit TickThread(TickWaker& waker);
+  explicit TickThread(TickWaker& guiWaker);
   ~TickThread() override;
   TickThread(const TickThread&) = delete;
   TickThread& operator=(const TickThread&) = delete;
 
   TickCaps Caps() const override { return TickCaps{}; }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override;  // GUI thread
-  void Stop() override;                                          // GUI thread
-  void SetTicksNeeded(bool needed) override;                     // GUI thread
-  std::int64_t TickNow() const override;                         // any thread
-  void ScheduleTick(std::int64_t tick) override;                 // GUI thread
+  bool Start(std::uint32_t periodMs, TickSink& tickSink) override;  // GUI thread
+  void Stop() override;                                             // GUI thread
+  void SetTicksNeeded(bool nowNeeded) override;                     // GUI thread
+  std::int64_t TickNow() const override;                            // any thread
+  void ScheduleTick(std::int64_t tick) override;                    // GUI thread
 
   // GUI thread, in answer to a Wake: runs one tick and lets the next one through.
   void Deliver();
   // Whether a wake has been sent and not yet delivered.
-  bool Pending() const { return pending_.load(); }
+  bool Pending() const { return pending.load(); }
 
   // The decision taken at a deadline (tick thread; tests call it directly).
   // True when it woke the GUI thread.
@@ -43,19 +43,19 @@ class TickThread : public TickSource {
   void Run();
   void Notify();
 
-  TickWaker& waker_;
-  TickSink* sink_ = nullptr;  // GUI thread only
-  bool started_ = false;      // GUI thread only
+  TickWaker& waker;
+  TickSink* sink = nullptr;  // GUI thread only
+  bool started = false;      // GUI thread only
   // Set before the thread starts; read by both.
-  std::int64_t epochNs_ = 0;
-  std::int64_t stepNs_ = 1000000;
-  std::atomic<bool> pending_{false};
-  std::atomic<bool> needed_{false};
-  std::atomic<bool> stopping_{false};
-  std::atomic<std::int64_t> dueTick_{0};
-  std::mutex mutex_;  // only for sleeping between deadlines
-  std::condition_variable wake_;
-  std::thread thread_;
+  std::int64_t epochNs = 0;
+  std::int64_t stepNs = 1000000;
+  std::atomic<bool> pending{false};
+  std::atomic<bool> needed{false};
+  std::atomic<bool> stopping{false};
+  std::atomic<std::int64_t> dueTick{0};
+  std::mutex mutex;  // only for sleeping between deadlines
+  std::condition_variable wake;
+  std::thread thread;
 };
 
 }  // namespace tessarine

@@ -380,5 +380,23 @@ TEST(Commands, SoundOutputStoresTheTidiedChoiceForTheNextStart) {
   EXPECT_EQ(rig.soundOutput.shownChoice, (SoundOutputChoice{"jack", "system", 0}));  // a cancel stores nothing
 }
 
+// An accepted choice plays at once; one that does not open is said in a note
+// and the window plays on as it was.
+TEST(Commands, SoundOutputPutsTheChoiceIntoEffectAndSaysWhenItDoesNotOpen) {
+  MenuRig rig;
+  rig.soundOutput.answer = {"pulse", "Null Output", 128};
+  rig.Command(kSoundOutput);
+  EXPECT_EQ(rig.soundOutput.used, (std::vector<SoundOutputChoice>{{"pulse", "Null Output", 128}}));
+  EXPECT_TRUE(rig.notes.notes.empty());
+
+  rig.soundOutput.answer = {"jack", "", 0};
+  rig.soundOutput.useResult = false;
+  rig.soundOutput.useWhy = "the JACK server is not running";
+  rig.Command(kSoundOutput);
+  ASSERT_EQ(rig.notes.notes.size(), 1u);
+  EXPECT_NE(rig.notes.notes[0].find("the JACK server is not running"), std::string::npos) << rig.notes.notes[0];
+  EXPECT_FALSE(rig.setup().modified);
+}
+
 }  // namespace
 }  // namespace tessarine::window_test

@@ -129,6 +129,14 @@ class MapSettingsStore : public SettingsStore {
     return it == values.end() ? std::string() : it->second;
   }
 
+  // The program's own key, where its preferences are kept.
+  void Set(std::string_view valueName, const std::string& text) { values[{kProgramKey, std::string(valueName)}] = text; }
+  std::string Get(std::string_view valueName) const {
+    auto it = values.find({kProgramKey, std::string(valueName)});
+    return it == values.end() ? std::string() : it->second;
+  }
+  static constexpr const char* kProgramKey = "Tessarine\\data\\8";
+
   std::map<std::pair<std::string, std::string>, std::string> values;
   bool writable = true;
   int writes = 0;
@@ -182,11 +190,17 @@ class FakeShell : public Shell {
   std::vector<std::vector<std::string>> started;
 };
 
-// Offers two APIs and answers with `answer` (or cancels), remembering what it was shown.
+// Offers two APIs and answers with `answer` (or cancels), remembering what it
+// was shown; puts a choice into effect with `useResult` (and `useWhy`).
 class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
  public:
   std::vector<SoundApiEntry> Apis() override { return apis; }
   SoundOutputStatus Status() override { return status; }
+  bool Use(const SoundOutputChoice& choice, std::string* why) override {
+    used.push_back(choice);
+    if (!useResult) *why = useWhy;
+    return useResult;
+  }
   bool Ask(const std::vector<SoundApiEntry>& shownApis, const SoundOutputStatus& now,
            SoundOutputChoice& choice) override {
     ++asked;
@@ -206,6 +220,9 @@ class FakeSoundOutput : public SoundOutputInfo, public SoundOutputDialog {
   std::size_t shownCount = 0;
   SoundOutputStatus shownStatus;
   SoundOutputChoice shownChoice;
+  bool useResult = true;
+  std::string useWhy;
+  std::vector<SoundOutputChoice> used;
 };
 
 // A clipboard in a map; it can refuse to be taken, or to give a format back.

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "fakes/PlatformFakes.h"
 #include "input/InputSettings.h"
 
 #include <gtest/gtest.h>
@@ -9,18 +10,7 @@
 namespace tessarine {
 namespace {
 
-class MapSettings : public SettingsStore {
- public:
-  void WriteSetting(const std::string& key, const std::string& name, const std::string& text) override {
-    values[{key, name}] = text;
-  }
-  std::string ReadSetting(const std::string& key, const std::string& name) override {
-    auto it = values.find({key, name});
-    return it == values.end() ? std::string() : it->second;
-  }
-  void Set(std::string_view name, const std::string& text) { values[{"Tessarine\\data\\8", std::string(name)}] = text; }
-  std::map<std::pair<std::string, std::string>, std::string> values;
-};
+using MapSettings = fakes::MapSettingsStore;
 
 TEST(InputSettings, NothingStoredMeansEverythingOff) {
   MapSettings store;

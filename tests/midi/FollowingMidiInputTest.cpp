@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/MidiFakes.h"
 #include "midi/FollowingMidiInput.h"
 
 namespace tessarine {
@@ -22,45 +23,6 @@ struct FakeSystems {
   bool soundPlaying = true;
   std::vector<std::string> told;
   MidiInput* latest = nullptr;
-
-  class Input final : public MidiInput {
-   public:
-    Input(FakeSystems& s, std::string api) : systems(s), api_(std::move(api)) {}
-    ~Input() override { systems.log.push_back("close " + api_); }
-    void Drain(MidiChunkSink& sink) override {
-      if (scripted) {
-        for (const auto& [source, chunk] : queued) sink.OnChunk(source, chunk);
-        queued.clear();
-        return;
-      }
-      MidiChunk chunk{};
-      chunk.size = 1;
-      chunk.bytes[0] = 0x90;
-      sink.OnChunk(7, chunk);
-    }
-    // A one-byte chunk from the source, handed over at the next drain.
-    void Queue(int source, std::uint8_t byte) {
-      scripted = true;
-      MidiChunk chunk{};
-      chunk.size = 1;
-      chunk.bytes[0] = byte;
-      queued.emplace_back(source, chunk);
-    }
-    std::uint64_t Dropped() const override { return dropped; }
-    void Poll() override { systems.log.push_back("poll " + api_); }
-    std::vector<std::string> Sources() override { return {api_ + " source"}; }
-    void SelectSource(const std::string& source) override { systems.log.push_back("select " + source); }
-    std::string ApiName() const override { return api_; }
-    bool Lost() const override { return lost; }
-    bool lost = false;
-    bool scripted = false;
-    std::vector<std::pair<int, MidiChunk>> queued;
-    std::uint64_t dropped = 0;
-
-   private:
-    FakeSystems& systems;
-    std::string api_;
-  };
 
   struct Waker final : MidiWaker {
     void Wake() override { ++wakes; }
@@ -78,7 +40,8 @@ struct FakeSystems {
             *error = "no " + api;
             return nullptr;
           }
-          auto input = std::make_unique<Input>(*this, api);
+          auto input = std::make_unique<fakes::ScriptedMidiInput>(api, &log);
+          input->sources = {api + " source"};
           latest = input.get();
           return input;
         },
@@ -87,7 +50,7 @@ struct FakeSystems {
         },
         [this](const std::string& line) { told.push_back(line); }, &waker);
   }
-  Input& Latest() { return *static_cast<Input*>(latest); }
+  fakes::ScriptedMidiInput& Latest() { return *static_cast<fakes::ScriptedMidiInput*>(latest); }
 };
 
 using Log = std::vector<std::string>;
@@ -164,6 +127,7 @@ TEST(FollowingMidiInput, NoMidiSystemAtTheStartWaitsForAJackServer) {
   EXPECT_EQ(s.log, (Log{"open alsa", "open jack", "open jack", "open jack", "select Keys"}));
   EXPECT_EQ(s.told.size(), 1u);
   EXPECT_FALSE(midi->Lost());
+  s.Latest().Queue({0x90}, 7);  // what arrives now reaches the program
   midi->Drain(sink);
   EXPECT_EQ(sink.sources, (std::vector<int>{7}));
 }
@@ -209,19 +173,19 @@ TEST(FollowingMidiInput, AnInputMovedAwayFromEndsItsSourcesBeforeTheNewOnesChunk
   auto midi = s.Make();
   std::string error;
   ASSERT_TRUE(midi->Open(&error));
-  FakeSystems::Input& alsa = s.Latest();
-  alsa.Queue(1, 0x90);
-  alsa.Queue(2, 0x91);
+  fakes::ScriptedMidiInput& alsa = s.Latest();
+  alsa.Queue({0x90}, 1);
+  alsa.Queue({0x91}, 2);
   LogSink sink;
   midi->Drain(sink);
-  alsa.Queue(2, 0x80);  // arrived, not drained yet
+  alsa.Queue({0x80}, 2);  // arrived, not drained yet
   const int wakesBefore = s.waker.wakes;
 
   s.soundApi = "jack";
   midi->Poll();
   ASSERT_EQ(midi->ApiName(), "jack");
   EXPECT_GT(s.waker.wakes, wakesBefore) << "the GUI thread must drain what was let go";
-  s.Latest().Queue(1, 0x92);
+  s.Latest().Queue({0x92}, 1);
   sink.log.clear();
   midi->Drain(sink);
   EXPECT_EQ(sink.log, (Log{"2 128", "1 gone", "2 gone", "1 146"}));
@@ -236,14 +200,14 @@ TEST(FollowingMidiInput, ChangingTheSourceEndsTheSourcesChosenBefore) {
   auto midi = s.Make();
   std::string error;
   ASSERT_TRUE(midi->Open(&error));
-  FakeSystems::Input& alsa = s.Latest();
-  alsa.Queue(3, 0x90);
+  fakes::ScriptedMidiInput& alsa = s.Latest();
+  alsa.Queue({0x90}, 3);
   LogSink sink;
   midi->Drain(sink);
-  alsa.Queue(3, 0x80);
+  alsa.Queue({0x80}, 3);
   midi->SelectSource("Pads");
   EXPECT_EQ(s.log.back(), "select Pads");
-  alsa.Queue(4, 0x90);  // from the source chosen now
+  alsa.Queue({0x90}, 4);  // from the source chosen now
   sink.log.clear();
   midi->Drain(sink);
   EXPECT_EQ(sink.log, (Log{"3 128", "3 gone", "4 144"}));
@@ -259,7 +223,7 @@ TEST(FollowingMidiInput, ALostInputsSourcesEndAtTheNextPollWhereverTheSoundIs) {
   auto midi = s.Make();
   std::string error;
   ASSERT_TRUE(midi->Open(&error));
-  s.Latest().Queue(0, 0x90);
+  s.Latest().Queue({0x90}, 0);
   LogSink sink;
   midi->Drain(sink);
   s.Latest().lost = true;

@@ -4,22 +4,13 @@
 #include <map>
 #include <string>
 
+#include "fakes/PlatformFakes.h"
 #include "setup/Preferences.h"
 
 namespace tessarine {
 namespace {
 
-class MapStore final : public SettingsStore {
- public:
-  void WriteSetting(const std::string& key, const std::string& valueName, const std::string& text) override {
-    values[key + "|" + valueName] = text;
-  }
-  std::string ReadSetting(const std::string& key, const std::string& valueName) override {
-    auto it = values.find(key + "|" + valueName);
-    return it == values.end() ? std::string() : it->second;
-  }
-  std::map<std::string, std::string> values;
-};
+using MapStore = fakes::MapSettingsStore;
 
 TEST(MicrophonePreferences, NothingStoredIsOffAndAStoredChoiceComesBackWhole) {
   MapStore store;
@@ -33,17 +24,16 @@ TEST(MicrophonePreferences, NothingStoredIsOffAndAStoredChoiceComesBackWhole) {
   c.hearHere = false;
   Preferences(store).StoreMicrophone(c);
   EXPECT_EQ(Preferences(store).LoadMicrophone(), c);
-  EXPECT_EQ(store.values["Tessarine\\data\\8|microphone"], "on");
+  EXPECT_EQ(store.Get("microphone"), "on");
 }
 
 TEST(MicrophonePreferences, UnreadableValuesYieldTheirDefaults) {
   MapStore store;
-  const std::string key = "Tessarine\\data\\8|";
-  store.values[key + "microphone"] = "ON";
-  store.values[key + "microphonePassVolume"] = "101";
-  store.values[key + "microphoneVolume"] = "7x";
-  store.values[key + "microphoneHearHere"] = "no";
-  store.values[key + "microphonePassMuted"] = "yes";
+  store.Set("microphone", "ON");
+  store.Set("microphonePassVolume", "101");
+  store.Set("microphoneVolume", "7x");
+  store.Set("microphoneHearHere", "no");
+  store.Set("microphonePassMuted", "yes");
   const MicrophoneChoice c = Preferences(store).LoadMicrophone();
   EXPECT_FALSE(c.on) << "only the exact text on turns it on";
   EXPECT_EQ(c.passVolume, 100);

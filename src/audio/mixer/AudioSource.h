@@ -25,6 +25,11 @@ class AudioSource {
   virtual void WaitWhileIdle(std::chrono::milliseconds limit) { (void)limit; }
   // Ends a WaitWhileIdle at once (the next render is then a full one).  // any thread
   virtual void Wake() {}
+  // The frames per second of the renders from the next one on: a source
+  // that makes its sound at the output's rate follows it. Told when another
+  // output takes over pulling, also from the audio thread between renders:
+  // never allocates, locks, waits or logs.  // any thread
+  virtual void FollowRate(std::uint32_t rate) { (void)rate; }
 };
 
 }  // namespace tessarine

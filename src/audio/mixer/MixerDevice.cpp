@@ -129,6 +129,7 @@ class MixerCore {
     }
     renderCycle.fetch_add(1, std::memory_order_seq_cst);
     std::memset(out, 0, sizeof(float) * 2 * frames);
+    const std::uint32_t rate = outputRate.load(std::memory_order_acquire);
     const std::uint32_t count = slotCount.load(std::memory_order_acquire);
     bool sounding = false;
     bool ended = false;
@@ -140,7 +141,7 @@ class MixerCore {
       if (v == nullptr) continue;
       // Only this thread writes endedSerial.
       const std::uint32_t endedBefore = v->endedSerial.load(std::memory_order_relaxed);
-      v->Mix(out, frames);
+      v->Mix(out, frames, rate);
       sounding = sounding || v->Sounding();
       ended = ended || v->endedSerial.load(std::memory_order_relaxed) != endedBefore;
     }
@@ -183,14 +184,16 @@ class MixerCore {
   }
   std::uint64_t PassEnds() const { return passEnds.load(std::memory_order_acquire); }
 
+  // The rate renders are played at; each render takes it once, whole.  // any thread
+  std::uint32_t Rate() const { return outputRate.load(std::memory_order_acquire); }
+  void SetRate(std::uint32_t rate) { outputRate.store(rate, std::memory_order_release); }
+
   // GUI thread. Dekker fashion with Tap: once the wait sees no render inside
   // the tap, every later one loads the new pointer.
   void SetTap(MixTap* t) {
     tap.store(t, std::memory_order_seq_cst);
     while (inTap.load(std::memory_order_seq_cst)) std::this_thread::yield();
   }
-
-  const std::uint32_t outputRate;
 
  private:
   void Tap(float* out, std::uint32_t frames) noexcept {
@@ -209,6 +212,7 @@ class MixerCore {
     std::erase_if(retired, [now](const Retired& r) { return now > r.cycle; });
   }
 
+  std::atomic<std::uint32_t> outputRate;
   std::atomic<MixerVoice*> slots[mixer::kMaxVoices];
   std::atomic<std::uint32_t> slotCount{0};
   std::atomic<std::uint64_t> renderCycle{0};
@@ -244,7 +248,7 @@ class MixerBuffer final : public SoundBuffer {
               std::uint64_t charged)
       : core(std::move(c)), format(f), layout(l), bufferBytes(bytes), charge(charged), frequency(f.samplesPerSec) {
     NewFill();
-    voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), 0, 0);
+    voice = std::make_shared<MixerVoice>(core->Rate(), ClampedRate(frequency), 0, 0);
   }
 
   MixerBuffer(const MixerBuffer& original)
@@ -257,7 +261,7 @@ class MixerBuffer final : public SoundBuffer {
         frequency(original.frequency),
         volume(original.volume),
         pan(original.pan) {
-    voice = std::make_shared<MixerVoice>(core->outputRate, ClampedRate(frequency), volume, pan);
+    voice = std::make_shared<MixerVoice>(core->Rate(), ClampedRate(frequency), volume, pan);
     voice->data.store(data.get(), std::memory_order_relaxed);
     duplicate = true;
   }
@@ -437,9 +441,17 @@ class MixerBuffer final : public SoundBuffer {
 
 }  // namespace
 
-MixerDevice::MixerDevice(std::uint32_t rate)
-    : outputRate(std::clamp(rate, mixer::kMinOutputRate, mixer::kMaxOutputRate)),
-      core(std::make_shared<MixerCore>(outputRate)) {}
+namespace {
+std::uint32_t PlayableRate(std::uint32_t rate) {
+  return std::clamp(rate, mixer::kMinOutputRate, mixer::kMaxOutputRate);
+}
+}  // namespace
+
+MixerDevice::MixerDevice(std::uint32_t rate) : core(std::make_shared<MixerCore>(PlayableRate(rate))) {}
+
+std::uint32_t MixerDevice::OutputRate() const { return core->Rate(); }
+
+void MixerDevice::FollowRate(std::uint32_t rate) { core->SetRate(PlayableRate(rate)); }
 
 MixerDevice::~MixerDevice() = default;
 

@@ -20,7 +20,8 @@ std::uint64_t DefaultSampleMemoryLimit();
 std::uint64_t ProcessMemoryHeadroom();
 
 // The software sound device: static sample buffers, voices duplicated from
-// them, all mixed to stereo at the output rate. An output pulls the mix
+// them, all mixed to stereo at the output rate, which follows the output
+// that plays (voices keep their rates in Hz, so their pitch). An output pulls the mix
 // through Render; buffer operations come from the GUI thread and never wait
 // for it. Buffers may outlive the device object (they keep the mixing core).
 class MixerDevice : public SoundDevice, public AudioSource {
@@ -49,7 +50,11 @@ class MixerDevice : public SoundDevice, public AudioSource {
   // Renders so far in which a pass ended by itself.  // any thread
   std::uint64_t PassEnds() const;
 
-  std::uint32_t OutputRate() const { return outputRate; }
+  // The rate the mix is rendered at.  // any thread
+  std::uint32_t OutputRate() const;
+  // From the next render on, the mix is rendered at `rate` (clamped to the
+  // rates the device can play at).  // any thread
+  void FollowRate(std::uint32_t rate) override;
   // A ceiling on the memory of all sample buffers together: past it a new
   // buffer is refused as out of memory. Voices cost nothing against it. A
   // buffer is refused too when it would leave the process less than
@@ -61,7 +66,6 @@ class MixerDevice : public SoundDevice, public AudioSource {
   static std::uint32_t PlayFrame(SoundBuffer& buffer);
 
  private:
-  std::uint32_t outputRate;
   std::shared_ptr<MixerCore> core;
 };
 

@@ -20,6 +20,10 @@ namespace {
 constexpr std::uint64_t kOne = std::uint64_t{1} << mixer::kFractionBits;
 constexpr float kFractionScale = 1.0f / static_cast<float>(kOne);
 
+std::uint32_t FramesOf(double seconds, std::uint32_t rate) noexcept {
+  return static_cast<std::uint32_t>(seconds * rate);
+}
+
 float Attenuation(std::int32_t hundredthsDb) noexcept {
   if (hundredthsDb <= ds::kVolumeMin) return 0.0f;
   if (hundredthsDb >= 0) return 1.0f;
@@ -335,12 +339,33 @@ MixerVoice::MixerVoice(std::uint32_t rate, std::uint32_t freq, std::int32_t vol,
       volume(vol),
       pan(p),
       outputRate(rate),
-      rampFrames(static_cast<std::uint32_t>(mixer::kRampSeconds * rate)),
-      startRampFrames(static_cast<std::uint32_t>(mixer::kStartRampSeconds * rate)),
-      fadeFrames(static_cast<std::uint32_t>(mixer::kStopFadeSeconds * rate)) {
+      rampFrames(FramesOf(mixer::kRampSeconds, rate)),
+      startRampFrames(FramesOf(mixer::kStartRampSeconds, rate)),
+      fadeFrames(FramesOf(mixer::kStopFadeSeconds, rate)) {
   appliedVolume = vol;
   appliedPan = p;
   ChannelGains(vol, p, &head.gainL, &head.gainR);
+}
+
+void MixerVoice::Retime(std::uint32_t rate) noexcept {
+  const std::uint32_t old = outputRate;
+  outputRate = rate;
+  rampFrames = FramesOf(mixer::kRampSeconds, rate);
+  startRampFrames = FramesOf(mixer::kStartRampSeconds, rate);
+  fadeFrames = FramesOf(mixer::kStopFadeSeconds, rate);
+  // The head's step is worked out from its frequency at every block; the
+  // tail keeps the step of the pass it fades out, scaled here.
+  tail.inc = static_cast<std::uint64_t>(static_cast<double>(tail.inc) * old / rate + 0.5);
+  // A ramp under way keeps its length in time and ends where it would have.
+  for (Head* h : {&head, &tail}) {
+    if (h->rampLeft == 0) continue;
+    const std::uint64_t scaled = (static_cast<std::uint64_t>(h->rampLeft) * rate + old - 1) / old;
+    const auto left = static_cast<std::uint32_t>(std::max<std::uint64_t>(scaled, 1));
+    const float shrink = static_cast<float>(h->rampLeft) / static_cast<float>(left);
+    h->deltaL *= shrink;
+    h->deltaR *= shrink;
+    h->rampLeft = left;
+  }
 }
 
 void MixerVoice::TargetGains(float* l, float* r) const noexcept { ChannelGains(appliedVolume, appliedPan, l, r); }
@@ -457,7 +482,8 @@ bool MixerVoice::RenderHead(Head& h, const SampleData& d, bool loop, float* out,
   return true;
 }
 
-void MixerVoice::Mix(float* out, std::uint32_t frames) noexcept {
+void MixerVoice::Mix(float* out, std::uint32_t frames, std::uint32_t rate) noexcept {
+  if (rate != outputRate) Retime(rate);
   // seq_cst: pairs with the GUI thread's store and Retire (MixerDevice.cpp).
   const SampleData* d = data.load(std::memory_order_seq_cst);
   Update(d);

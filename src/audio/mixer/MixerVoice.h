@@ -33,8 +33,9 @@ class MixerVoice {
   std::atomic<std::uint32_t> endedSerial{0};
   std::atomic<std::uint32_t> positionFrame{0};
 
-  // Adds this voice to `out`.  // audio thread
-  void Mix(float* out, std::uint32_t frames) noexcept;
+  // Adds this voice to `out`, rendered at `rate` frames per second: at a
+  // rate other than the last one the voice's steps, ramps and fades follow.  // audio thread
+  void Mix(float* out, std::uint32_t frames, std::uint32_t rate) noexcept;
   // Whether the last Mix left anything to play or fade out.  // audio thread
   bool Sounding() const noexcept { return head.active || tail.active; }
 
@@ -48,15 +49,17 @@ class MixerVoice {
     bool active = false;
   };
   void Update(const SampleData* d) noexcept;
+  void Retime(std::uint32_t rate) noexcept;
   void StartTail() noexcept;
   void TargetGains(float* l, float* r) const noexcept;
   // Renders `head` for up to `frames` frames; false when a non-looping pass ends.
   bool RenderHead(Head& head, const SampleData& d, bool loop, float* out, std::uint32_t frames) noexcept;
 
-  const std::uint32_t outputRate;
-  const std::uint32_t rampFrames;
-  const std::uint32_t startRampFrames;
-  const std::uint32_t fadeFrames;
+  // What follows from the output rate; the audio thread changes them when it changes.
+  std::uint32_t outputRate;
+  std::uint32_t rampFrames;
+  std::uint32_t startRampFrames;
+  std::uint32_t fadeFrames;
   Head head;
   Head tail;  // the sound being faded out after a stop or a jump
   bool looping = false;

@@ -52,6 +52,7 @@ AudioOptionResult ParseAudioOption(std::string_view arg, AudioOptions* options, 
       return AudioOptionResult::Invalid;
     }
     options->frames = n;
+    options->framesAsked = true;
     return AudioOptionResult::Taken;
   }
   return AudioOptionResult::NotAudio;

@@ -18,6 +18,9 @@ struct AudioOptions {
   std::string api;      // "jack", "pulse", "alsa"...; empty = the best one present
   std::string device;   // number or part of a name; empty = default
   std::uint32_t frames = 256;
+  // Whether `frames` was asked for (on the command line or in the stored
+  // choice); where not, a sound server's output may take its own best size.
+  bool framesAsked = false;
   std::uint32_t rate = 0;  // asked of a sound server or card; 0: the back end's own choice
   std::uint32_t offlineRate = 44100;  // for "offline"
   bool listDevices = false;           // --list-audio-devices
@@ -25,6 +28,7 @@ struct AudioOptions {
   // The name of the back end these options ask for; empty = choose among
   // the sound servers.
   std::string_view BackendName() const { return output.empty() ? std::string_view(api) : std::string_view(output); }
+  bool operator==(const AudioOptions&) const = default;
 };
 
 namespace audio_option {

@@ -50,7 +50,10 @@ class MicrophoneFeed final : public MixTap {
   MicrophoneFeed(const MicrophoneFeed&) = delete;
   MicrophoneFeed& operator=(const MicrophoneFeed&) = delete;
 
-  std::uint32_t Rate() const { return rate; }
+  // The mix's rate, which a microphone made from now on takes.  // any thread
+  std::uint32_t Rate() const { return rate.load(std::memory_order_acquire); }
+  // The mix follows another output's rate: so does a microphone made after.  // GUI thread or the output watch
+  void FollowRate(std::uint32_t sampleRate) { rate.store(sampleRate, std::memory_order_release); }
 
   // The three gains, as amplitude factors (1: as mixed). They glide.  // any thread
   void SetSoundsGain(float gain) { soundsGain.store(gain, std::memory_order_relaxed); }
@@ -78,7 +81,7 @@ class MicrophoneFeed final : public MixTap {
   std::uint64_t MixFrames() const { return mix.Written(); }
 
  private:
-  const std::uint32_t rate;
+  std::atomic<std::uint32_t> rate;
   StereoRing mix;
   StereoRing capture;
   std::atomic<bool> listening{false};

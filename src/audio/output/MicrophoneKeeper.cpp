@@ -26,6 +26,8 @@ void MicrophoneKeeper::Attach(SoundOutput& now) {
   std::lock_guard<std::mutex> lock(mutex);
   UnmakeLocked();
   output = &now;
+  // The mix plays at the output's rate; the microphone is made at it too.
+  feed.FollowRate(now.SampleRate());
   if (choice.on) MakeLocked();
 }
 

@@ -10,7 +10,10 @@ AudioOptions WithStoredChoice(AudioOptions options, const SoundOutputChoice& sto
     options.api = stored.api;
     if (options.device.empty()) options.device = stored.device;
   }
-  if (options.frames == audio_option::kDefaultFrames && stored.frames != 0) options.frames = stored.frames;
+  if (options.frames == audio_option::kDefaultFrames && stored.frames != 0) {
+    options.frames = stored.frames;
+    options.framesAsked = true;
+  }
   return options;
 }
 
@@ -25,6 +28,24 @@ std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLin
   *storedFailure = *error;
   *used = commandLine;
   return open(*used, error);
+}
+
+AudioOptions ChosenOptions(const AudioOptions& commandLine, const SoundOutputChoice& choice) {
+  AudioOptions options;
+  options.api = choice.api;
+  options.device = choice.device;
+  options.frames = choice.frames != 0 ? choice.frames : audio_option::kDefaultFrames;
+  options.framesAsked = choice.frames != 0;
+  options.rate = commandLine.rate;
+  options.offlineRate = commandLine.offlineRate;
+  return options;
+}
+
+bool UseChoiceNow(SoundSystem& sound, const AudioOptions& commandLine, const SoundOutputChoice& choice,
+                  const OutputBackends& backends, std::string* why) {
+  const AudioOptions wanted = ChosenOptions(commandLine, choice);
+  if (wanted == sound.Options() && !sound.FailedOver()) return true;
+  return sound.Switch(wanted, backends, why);
 }
 
 bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"; }

@@ -27,22 +27,38 @@ std::unique_ptr<SoundSystem> OpenWithStoredChoice(const AudioOptions& commandLin
                                                   const SoundSystemOpener& open, AudioOptions* used,
                                                   std::string* storedFailure, std::string* error);
 
+// The options a choice made while the program runs asks for: the choice
+// itself, over whatever the command line said (it is the latest word), with
+// the command line's other settings.
+AudioOptions ChosenOptions(const AudioOptions& commandLine, const SoundOutputChoice& choice);
+
+// Puts a choice made while the program runs into effect: the output it asks
+// for takes the place of the one that plays, unless that one already is
+// what it asks for and plays. False, with the reason in `why`, when it does
+// not open; the output that played before plays on.  // GUI thread
+bool UseChoiceNow(SoundSystem& sound, const AudioOptions& commandLine, const SoundOutputChoice& choice,
+                  const OutputBackends& backends, std::string* why);
+
 // Whether a back end plays in blocks of the size asked for: JACK runs at its
 // server's period whatever a client asks.
 bool HonoursFrames(const OutputBackend& backend);
 
 // The dialog's lists from the back-end table (every sound server with the
-// devices it lists now) and the running output's figures from `status`.
+// devices it lists now), the running output's figures from `status`, and a
+// choice put into effect by `use`.
 class BackendSoundOutputInfo : public SoundOutputInfo {
  public:
-  BackendSoundOutputInfo(const OutputBackends& backends, std::function<SoundOutputStatus()> status)
-      : backends_(backends), status_(std::move(status)) {}
+  using UseFunction = std::function<bool(const SoundOutputChoice&, std::string* why)>;
+  BackendSoundOutputInfo(const OutputBackends& backends, std::function<SoundOutputStatus()> status, UseFunction use)
+      : backends_(backends), status_(std::move(status)), use_(std::move(use)) {}
   std::vector<SoundApiEntry> Apis() override;
   SoundOutputStatus Status() override { return status_(); }
+  bool Use(const SoundOutputChoice& choice, std::string* why) override { return use_(choice, why); }
 
  private:
   const OutputBackends& backends_;
   std::function<SoundOutputStatus()> status_;
+  UseFunction use_;
 };
 
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 #include "audio/output/OutputWatchdog.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@ OutputWatchdog::OutputWatchdog(std::uint32_t outputRate, AudioSource& m, std::ch
       rate(outputRate),
       neverOpened(true) {
   current.gate = std::make_unique<Gate>(*this);
+  mix.FollowRate(rate);  // nothing renders yet
 }
 
 OutputWatchdog::~OutputWatchdog() {
@@ -37,20 +39,38 @@ OutputWatchdog::~OutputWatchdog() {
   }
   wake.notify_all();
   if (watcher.joinable()) watcher.join();
-  if (companion != nullptr) companion->Detach();
+  {
+    std::lock_guard<std::mutex> change(changing);
+    Detach();
+  }
   if (current.output) current.output->Stop();
   if (fallback.output) fallback.output->Stop();
 }
 
 bool OutputWatchdog::Start() {
-  if (!current.output)
-    FailOver(output_watch::kWaitingNote);
-  else if (!current.output->Start(*current.gate))
-    return false;
-  else if (companion != nullptr)
-    companion->Attach(*current.output);
+  std::string message;
+  {
+    std::lock_guard<std::mutex> change(changing);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (!current.output)
+        FailOverLocked(output_watch::kWaitingNote, &message);
+      else if (!current.output->Start(*current.gate))
+        return false;
+    }
+    if (message.empty()) Attach();
+  }
+  if (!message.empty()) Tell(true, message);
   if (!watcher.joinable()) watcher = std::thread([this] { Watch(); });
   return true;
+}
+
+void OutputWatchdog::Attach() {
+  if (companion != nullptr && current.output) companion->Attach(*current.output);
+}
+
+void OutputWatchdog::Detach() {
+  if (companion != nullptr) companion->Detach();
 }
 
 void OutputWatchdog::SetListener(OutputListener l) {
@@ -81,6 +101,38 @@ bool OutputWatchdog::Gate::Enter() noexcept {
   return true;
 }
 
+namespace {
+
+inline void Scale(float* x, float gain) noexcept { *x *= gain; }
+inline void Scale(std::int16_t* x, float gain) noexcept {
+  *x = static_cast<std::int16_t>(std::lrint(static_cast<float>(*x) * gain));
+}
+
+}  // namespace
+
+// A block that fades the mix in or out over its whole length: the two
+// outputs of a switch need not sound at the same moment, and a step between
+// them would click. After the last block of the old output the successor
+// takes the mix at once, so that it renders the very next block of it.
+template <typename Sample>
+void OutputWatchdog::Gate::Faded(Sample* stereo, std::uint32_t frames) noexcept {
+  const int f = fade.load(std::memory_order_acquire);
+  if (f != kIn && f != kOut) return;
+  const float step = 1.0f / static_cast<float>(std::max<std::uint32_t>(frames, 1));
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const float gain = f == kIn ? static_cast<float>(i + 1) * step : static_cast<float>(frames - 1 - i) * step;
+    Scale(stereo + 2 * i, gain);
+    Scale(stereo + 2 * i + 1, gain);
+  }
+  fade.store(kNone, std::memory_order_release);
+  if (f == kOut) {
+    // Still inside this render: whoever hands over otherwise waits for it.
+    watchdog.mix.FollowRate(successorRate.load(std::memory_order_acquire));
+    Gate* self = this;
+    watchdog.owner.compare_exchange_strong(self, successor.load(std::memory_order_acquire), std::memory_order_seq_cst);
+  }
+}
+
 void OutputWatchdog::Gate::Render(float* stereo, std::uint32_t frames) noexcept {
   calls.fetch_add(1, std::memory_order_relaxed);
   if (!Enter()) {
@@ -88,6 +140,7 @@ void OutputWatchdog::Gate::Render(float* stereo, std::uint32_t frames) noexcept 
     return;
   }
   watchdog.mix.Render(stereo, frames);
+  Faded(stereo, frames);
   inside.store(false, std::memory_order_release);
 }
 
@@ -98,31 +151,47 @@ void OutputWatchdog::Gate::RenderInt16(std::int16_t* stereo, std::uint32_t frame
     return;
   }
   watchdog.mix.RenderInt16(stereo, frames);
+  Faded(stereo, frames);
   inside.store(false, std::memory_order_release);
 }
 
-void OutputWatchdog::HandOver(Gate* to) {
+void OutputWatchdog::HandOver(Gate* to, std::uint32_t toRate) {
   // Nobody renders until the old owner has left its render, which never
-  // waits; then the new one may.
+  // waits; then the mix takes the new owner's rate, and the new one may.
   Gate* from = owner.exchange(nullptr, std::memory_order_seq_cst);
   if (from != nullptr)
     while (from->inside.load(std::memory_order_seq_cst)) std::this_thread::yield();
+  if (toRate != 0 && toRate != rate) {
+    rate = toRate;
+    mix.FollowRate(rate);
+  }
   owner.store(to, std::memory_order_seq_cst);
 }
 
 void OutputWatchdog::Watch() {
   using Clock = std::chrono::steady_clock;
-  std::uint64_t seen = current.gate->calls.load(std::memory_order_relaxed);
-  auto lastProgress = Clock::now();
+  std::uint64_t seen = 0;
+  std::uint64_t watching = ~std::uint64_t{0};  // the generation whose output is watched
+  Clock::time_point lastProgress{};
   Clock::time_point firstProgress{};  // none yet
-  auto nextTry = Clock::now();
+  Clock::time_point nextTry{};
   std::string lastError;
   std::unique_lock<std::mutex> lock(mutex);
   while (!quit) {
     wake.wait_for(lock, output_watch::kPollPeriod, [this] { return quit; });
     if (quit) break;
-    lock.unlock();
     const auto now = Clock::now();
+    if (watching != generation) {
+      // Just started, or another output was switched in: watched afresh.
+      watching = generation;
+      seen = current.gate ? current.gate->calls.load(std::memory_order_relaxed) : 0;
+      lastProgress = now;
+      firstProgress = {};
+      nextTry = now;
+      lastError.clear();
+    }
+    std::string message;
+    bool lost = false;
     if (!failed.load(std::memory_order_acquire)) {
       const std::uint64_t calls = current.gate->calls.load(std::memory_order_relaxed);
       if (calls != seen) {
@@ -132,22 +201,32 @@ void OutputWatchdog::Watch() {
       }
       const bool settled = firstProgress != Clock::time_point{} && now - firstProgress >= output_watch::kSettleTime;
       if (current.output->Failed() || now - lastProgress > (settled ? runningLimit : startLimit)) {
-        FailOver("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""));
-        nextTry = now + output_watch::kRetryPeriod;
+        // The companion goes first, outside `mutex`; a switch made
+        // meanwhile is watched afresh instead.
+        lock.unlock();
+        std::lock_guard<std::mutex> change(changing);
+        lock.lock();
+        if (watching == generation && !failed.load(std::memory_order_acquire)) {
+          lock.unlock();
+          Detach();
+          lock.lock();
+          FailOverLocked("no sound: " + name + " was lost" + (reopen ? "; trying again" : ""), &message);
+          lost = true;
+          nextTry = now + output_watch::kRetryPeriod;
+        }
       }
     } else if (current.output && current.output->TellsLoss() && !current.output->Failed()) {
       // Its server stalls but has not let it go: it plays again as soon as
       // it calls again, on the same connections.
       const std::uint64_t calls = current.gate->calls.load(std::memory_order_relaxed);
-      if (calls != seen) {
-        Resume();
+      if (calls != seen && ResumeLocked(lock, &message)) {
         seen = calls;
         lastProgress = Clock::now();
         firstProgress = {};
       }
     } else if (reopen && now >= nextTry) {
       std::string error;
-      if (TryReopen(&error)) {
+      if (TryReopen(lock, &error, &message)) {
         seen = current.gate->calls.load(std::memory_order_relaxed);
         lastProgress = Clock::now();
         firstProgress = {};
@@ -155,40 +234,52 @@ void OutputWatchdog::Watch() {
       } else {
         nextTry = Clock::now() + output_watch::kRetryPeriod;
         // Said when the reason changes, not at every try (nor the first
-        // reason when nothing opened at the start: that was said then).
+        // reason when nothing opened at the start: that was said then). No
+        // reason: another output was switched in meanwhile.
         const bool saidAtStart = neverOpened && lastError.empty();
-        if (error != lastError && !saidAtStart)
+        if (!error.empty() && error != lastError && !saidAtStart)
           std::fprintf(stderr, "Tessarine: still no sound output (%s).\n", error.c_str());
-        lastError = error;
+        if (!error.empty()) lastError = error;
       }
     }
-    lock.lock();
+    if (!message.empty()) {
+      lock.unlock();
+      Tell(lost, message);
+      lock.lock();
+    }
   }
 }
 
-void OutputWatchdog::FailOver(const std::string& message) {
-  if (companion != nullptr) companion->Detach();
+void OutputWatchdog::FailOverLocked(const std::string& why, std::string* message) {
   fallback.gate = std::make_unique<Gate>(*this);
   fallback.output = std::make_unique<NullOutput>(rate);
   fallback.output->Start(*fallback.gate);
-  HandOver(fallback.gate.get());
+  HandOver(fallback.gate.get(), rate);
   failed.store(true, std::memory_order_release);
   // At the start the program has said already why there is no sound.
   if (!neverOpened) std::fputs(output_watch::kFailedMessage, stderr);
-  Tell(true, message);
+  *message = why;
 }
 
-void OutputWatchdog::Resume() {
-  HandOver(current.gate.get());
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    failed.store(false, std::memory_order_release);
-  }
-  fallback.output.reset();
-  fallback.gate.reset();
-  if (companion != nullptr) companion->Attach(*current.output);  // detached at the failover
+bool OutputWatchdog::ResumeLocked(std::unique_lock<std::mutex>& lock, std::string* message) {
+  const std::uint64_t startedIn = generation;
+  lock.unlock();
+  std::unique_lock<std::mutex> change(changing);
+  lock.lock();
+  // A switch made meanwhile has put another output in its place.
+  if (generation != startedIn || !failed.load(std::memory_order_acquire) || !current.output) return false;
+  current.gate->fade.store(Gate::kIn, std::memory_order_release);
+  HandOver(current.gate.get(), current.output->SampleRate());
+  failed.store(false, std::memory_order_release);
+  Path clock = std::move(fallback);
+  lock.unlock();
+  clock.Clear();
+  Attach();  // detached at the failover
+  change.unlock();
+  lock.lock();
   std::fputs(output_watch::kBackMessage, stderr);
-  Tell(false, "sound is back: " + name);
+  *message = "sound is back: " + name;
+  return true;
 }
 
 namespace {
@@ -206,73 +297,139 @@ struct ReopenAttempt {
 
 }  // namespace
 
-bool OutputWatchdog::TryReopen(std::string* error) {
+bool OutputWatchdog::TryReopen(std::unique_lock<std::mutex>& lock, std::string* error, std::string* message) {
   // A try that never came back is not piled upon.
   if (auto previous = pendingAttempt.lock()) {
     *error = "the sound server does not answer";
     return false;
   }
+  const std::uint64_t startedIn = generation;
   // The lost output goes first, so that its server connection and its name
   // are free for the new one; it goes on the try's thread, since closing it
-  // may wait on the server too.
-  std::shared_ptr<SoundOutput> lost;
-  if (companion != nullptr) companion->Detach();
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    lost = std::move(current.output);
-  }
+  // may wait on the server too. Its gate goes with it, for any late call.
+  auto lost = std::make_shared<Path>(std::move(current));
+  OutputReopener open = reopen;
   auto attempt = std::make_shared<ReopenAttempt>();
   pendingAttempt = attempt;
-  std::thread([attempt, lost = std::move(lost), open = reopen]() mutable {
-    lost.reset();
+  lock.unlock();
+  std::thread([attempt, lost = std::move(lost), open = std::move(open)]() mutable {
+    lost->Clear();
     std::string why;
     std::unique_ptr<SoundOutput> out = open(&why);
-    std::lock_guard<std::mutex> lock(attempt->mutex);
+    std::lock_guard<std::mutex> attemptLock(attempt->mutex);
     attempt->output = std::move(out);
     attempt->error = std::move(why);
     attempt->done = true;
     attempt->finished.notify_all();
   }).detach();
-  std::unique_ptr<SoundOutput> out;
+  Path fresh;
   {
-    std::unique_lock<std::mutex> lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, output_watch::kReopenLimit, [&] { return attempt->done; })) {
+    std::unique_lock<std::mutex> attemptLock(attempt->mutex);
+    if (!attempt->finished.wait_for(attemptLock, output_watch::kReopenLimit, [&] { return attempt->done; })) {
       *error = "the sound server does not answer";
+      attemptLock.unlock();
+      lock.lock();
       return false;  // the try's thread finishes by itself and frees what it opened
     }
-    out = std::move(attempt->output);
+    fresh.output = std::move(attempt->output);
     *error = attempt->error;
   }
-  if (!out) return false;
-  // The mix runs at the rate it was made for.
-  if (out->SampleRate() != rate) {
-    *error = "it plays at " + std::to_string(out->SampleRate()) + " Hz where the mix runs at " +
-             std::to_string(rate) + " Hz; start Tessarine again to play through it";
+  if (fresh.output) {
+    fresh.gate = std::make_unique<Gate>(*this);
+    if (!fresh.output->Start(*fresh.gate)) fresh.Clear();
+  }
+  std::unique_lock<std::mutex> change(changing);
+  lock.lock();
+  if (!fresh.output || generation != startedIn || quit) {
+    if (fresh.output) error->clear();  // another output was switched in meanwhile: this one is not wanted
+    lock.unlock();
+    change.unlock();
+    fresh.Clear();
+    lock.lock();
     return false;
   }
-  auto gate = std::make_unique<Gate>(*this);
-  if (!out->Start(*gate)) return false;
-  HandOver(gate.get());
-  std::unique_ptr<Gate> lostGate;  // its output is gone already
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    lostGate = std::move(current.gate);
-    current.gate = std::move(gate);
-    current.output = std::move(out);
-    failed.store(false, std::memory_order_release);
-  }
-  fallback.output.reset();
-  fallback.gate.reset();
-  if (companion != nullptr) companion->Attach(*current.output);
-  if (neverOpened) {
-    neverOpened = false;
-    const std::string api = current.output->ApiName();
+  // The mix resumes from silence rather than with a step.
+  fresh.gate->fade.store(Gate::kIn, std::memory_order_release);
+  HandOver(fresh.gate.get(), fresh.output->SampleRate());
+  current = std::move(fresh);  // empty since the loss
+  failed.store(false, std::memory_order_release);
+  Path clock = std::move(fallback);
+  const bool found = neverOpened;
+  neverOpened = false;
+  const std::string api = current.output->ApiName();
+  const std::string shown = name;
+  lock.unlock();
+  clock.Clear();
+  Attach();
+  change.unlock();
+  lock.lock();
+  if (found) {
     std::fprintf(stderr, "Tessarine: found a sound output (%s); playing.\n", api.c_str());
-    Tell(false, "sound: playing through " + api);
+    *message = "sound: playing through " + api;
     return true;
   }
   std::fputs(output_watch::kBackMessage, stderr);
-  Tell(false, "sound is back: " + name);
+  *message = "sound is back: " + shown;
+  return true;
+}
+
+bool OutputWatchdog::Switch(std::unique_ptr<SoundOutput> output, OutputReopener newReopen, std::string newName) {
+  Path fresh;
+  fresh.gate = std::make_unique<Gate>(*this);
+  fresh.output = std::move(output);
+  if (!fresh.output || !fresh.output->Start(*fresh.gate)) {
+    fresh.Clear();
+    return false;
+  }
+  Path old;
+  Path clock;
+  bool oldLost = false;
+  std::string shown;
+  std::lock_guard<std::mutex> change(changing);
+  // What the companion made on the old output's server goes before it.
+  Detach();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    // The running output's next block fades the mix out (silence needs no
+    // fade) and hands it to the new output, whose first block fades it in.
+    // One that does not call in time is handed over from here.
+    const std::uint32_t toRate = fresh.output->SampleRate();
+    Gate* to = fresh.gate.get();
+    to->fade.store(Gate::kIn, std::memory_order_release);
+    Gate* from = owner.load(std::memory_order_acquire);
+    if (from != nullptr && !mix.Idle()) {
+      from->successor.store(to, std::memory_order_release);
+      from->successorRate.store(toRate, std::memory_order_release);
+      from->fade.store(Gate::kOut, std::memory_order_release);
+      const auto end = std::chrono::steady_clock::now() + output_watch::kSwitchFadeLimit;
+      while (owner.load(std::memory_order_acquire) == from && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (owner.load(std::memory_order_acquire) == to)
+      rate = toRate;  // the mix follows it already
+    else
+      HandOver(to, toRate);
+    oldLost = failed.load(std::memory_order_acquire);
+    old = std::move(current);
+    current = std::move(fresh);
+    clock = std::move(fallback);
+    failed.store(false, std::memory_order_release);
+    reopen = std::move(newReopen);
+    name = std::move(newName);
+    ++generation;
+    neverOpened = false;
+    shown = name;
+  }
+  clock.Clear();
+  if (oldLost && old.output) {
+    // Closing a lost output may wait on its server: on a thread of its own.
+    std::thread([lost = std::make_shared<Path>(std::move(old))] { lost->Clear(); }).detach();
+  } else {
+    if (old.output) old.output->Stop();
+    old.Clear();
+  }
+  Attach();
+  Tell(false, "sound: playing through " + shown);
   return true;
 }
 

@@ -3,11 +3,23 @@
 
 namespace tessarine {
 
+namespace {
+
+// Our own clocked outputs cannot go away; the offline one has no clock.
+bool Unwatched(SoundOutput& out) { return out.OwnClock() || out.Offline() != nullptr; }
+
+// The same back end and device again: a lost server comes back as it was.
+OutputReopener ReopenerFor(const OutputBackend* chosen, const AudioOptions& options) {
+  if (chosen == nullptr || !chosen->server) return {};
+  return [open = chosen->open, options](std::string* why) { return open(options, why); };
+}
+
+}  // namespace
+
 SoundSystem::SoundSystem(std::unique_ptr<SoundOutput> out, std::chrono::milliseconds stallLimit, OutputReopener reopen,
                          std::string outputName)
     : device(out->SampleRate()), microphone(std::make_unique<MicrophoneKeeper>(device)), name(std::move(outputName)) {
-  // Our own clocked outputs cannot go away; the offline one has no clock.
-  if (out->OwnClock() || out->Offline() != nullptr)
+  if (Unwatched(*out))
     own = std::move(out);
   else
     watchdog = std::make_unique<OutputWatchdog>(std::move(out), device, stallLimit, std::move(reopen), name);
@@ -26,12 +38,12 @@ std::unique_ptr<SoundSystem> SoundSystem::WaitFor(const AudioOptions& options, c
   if (!options.output.empty()) return nullptr;
   const OutputBackend* named = options.api.empty() ? nullptr : backends.Find(options.api);
   if (!options.api.empty() && (named == nullptr || !named->server)) return nullptr;
-  AudioOptions wanted = options;
-  wanted.rate = rate;
   // The table outlives the program's sound systems (it is a static one).
-  OutputReopener reopen = [&backends, wanted](std::string* why) { return backends.Open(wanted, why); };
-  return std::unique_ptr<SoundSystem>(
+  OutputReopener reopen = [&backends, options](std::string* why) { return backends.Open(options, why); };
+  auto system = std::unique_ptr<SoundSystem>(
       new SoundSystem(rate, std::move(reopen), named != nullptr ? named->displayName : "the sound output"));
+  system->options = options;
+  return system;
 }
 
 bool SoundSystem::Start() { return own ? own->Start(device) : watchdog->Start(); }
@@ -41,11 +53,14 @@ SoundSystem::~SoundSystem() {
   if (own) own->Stop();
 }
 
-void SoundSystem::SetListener(OutputListener listener) {
-  if (watchdog) watchdog->SetListener(std::move(listener));
+void SoundSystem::SetListener(OutputListener l) {
+  std::lock_guard<std::mutex> lock(mutex);
+  listener = l;
+  if (watchdog) watchdog->SetListener(std::move(l));
 }
 
 SoundStatus SoundSystem::Status() const {
+  std::lock_guard<std::mutex> lock(mutex);
   SoundStatus s;
   s.backend = name;
   s.rate = device.OutputRate();
@@ -66,19 +81,61 @@ SoundStatus SoundSystem::Status() const {
   return s;
 }
 
+bool SoundSystem::Switch(const AudioOptions& wanted, const OutputBackends& backends, std::string* error) {
+  const OutputBackend* chosen = nullptr;
+  std::unique_ptr<SoundOutput> out = backends.Open(wanted, error, &chosen);
+  if (!out) return false;
+  const std::string newName = chosen != nullptr ? chosen->displayName : "the sound output";
+  if (watchdog && !Unwatched(*out)) {
+    if (!watchdog->Switch(std::move(out), ReopenerFor(chosen, wanted), newName)) {
+      *error = "the sound output did not start";
+      return false;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    name = newName;
+    options = wanted;
+    return true;
+  }
+  // To or from one of the program's own outputs: nothing is heard from one
+  // of them, so the old one stops before the new one starts.
+  std::unique_ptr<SoundOutput> oldOwn;
+  std::unique_ptr<OutputWatchdog> oldWatchdog;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    oldOwn = std::move(own);
+    oldWatchdog = std::move(watchdog);
+  }
+  oldWatchdog.reset();
+  if (oldOwn) oldOwn->Stop();
+  oldOwn.reset();
+  std::unique_ptr<OutputWatchdog> newWatchdog;
+  if (Unwatched(*out)) {
+    device.FollowRate(out->SampleRate());
+  } else {
+    newWatchdog = std::make_unique<OutputWatchdog>(std::move(out), device, output_watch::kStallLimit,
+                                                   ReopenerFor(chosen, wanted), newName);
+    newWatchdog->SetCompanion(microphone.get());
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  own = std::move(out);
+  watchdog = std::move(newWatchdog);
+  name = newName;
+  options = wanted;
+  if (watchdog) watchdog->SetListener(listener);
+  const bool started = own ? own->Start(device) : watchdog->Start();
+  if (!started) *error = "the sound output did not start";
+  return started;
+}
+
 std::unique_ptr<SoundSystem> SoundSystem::Open(const AudioOptions& options, const OutputBackends* backends,
                                                std::string* error) {
   const OutputBackends builtin = backends == nullptr ? BuiltinBackends() : OutputBackends();
   const OutputBackend* chosen = nullptr;
   std::unique_ptr<SoundOutput> out = (backends != nullptr ? *backends : builtin).Open(options, error, &chosen);
   if (!out) return nullptr;
-  OutputReopener reopen;
-  if (chosen != nullptr && chosen->server) {
-    // The same back end and device again: a lost server comes back as it was.
-    reopen = [open = chosen->open, options](std::string* why) { return open(options, why); };
-  }
-  auto system = std::make_unique<SoundSystem>(std::move(out), output_watch::kStallLimit, std::move(reopen),
+  auto system = std::make_unique<SoundSystem>(std::move(out), output_watch::kStallLimit, ReopenerFor(chosen, options),
                                               chosen != nullptr ? chosen->displayName : "the sound output");
+  system->options = options;
   if (!system->Start()) {
     *error = "the sound output did not start";
     return nullptr;

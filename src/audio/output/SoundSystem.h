@@ -2,6 +2,7 @@
 #pragma once
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "audio/mixer/MixerDevice.h"
@@ -42,13 +43,14 @@ class SoundSystem {
   // When no sound server or card could be opened at the start: the silent
   // clock plays at `rate` while the output `options` ask for (or the best
   // one present, as Open chooses) is tried every second or two; it plays as
-  // soon as it opens, asked for `rate`. Not started: Start tells the
+  // soon as it opens, at the rate it opens at. Not started: Start tells the
   // listener that there is no sound yet. Null when the options name one of
   // the program's own outputs or an API that is no sound server (ALSA),
   // which nothing can bring later.  // GUI thread
   static std::unique_ptr<SoundSystem> WaitFor(const AudioOptions& options, const OutputBackends& backends,
                                               std::uint32_t rate = kWaitingRate);
-  // The rate to wait at: the one PipeWire and most JACK servers run at.
+  // The silent clock's rate while waiting: the one PipeWire and most JACK
+  // servers run at.
   static constexpr std::uint32_t kWaitingRate = 48000;
 
   explicit SoundSystem(std::unique_ptr<SoundOutput> output,
@@ -67,19 +69,33 @@ class SoundSystem {
   bool FailedOver() const { return watchdog && watchdog->FailedOver(); }
   // The offline output, when that is the kind opened; else null.
   OfflineOutput* Offline() { return own ? own->Offline() : nullptr; }
-  // Told when the output is lost and when it is back (on the watch thread:
-  // the window must hand it to its own thread).  // any thread
+  // Told when the output is lost, when it is back and when another one
+  // was switched in (on the watch thread or the caller's: the window must
+  // hand it to its own thread).  // any thread
   void SetListener(OutputListener listener);
   SoundStatus Status() const;  // any thread
+
+  // The options the output that plays was opened for (empty for one handed
+  // to the constructor).  // GUI thread
+  const AudioOptions& Options() const { return options; }
+  // Opens the output `options` ask for among `backends` and puts it in the
+  // place of the one that plays, while the voices play on (see
+  // OutputWatchdog::Switch); the mix follows its rate, and a lost one is
+  // opened again by the same back end. False, with the reason in `error`,
+  // when it does not open or start: what played before plays on.  // GUI thread
+  bool Switch(const AudioOptions& options, const OutputBackends& backends, std::string* error);
 
  private:
   SoundSystem(std::uint32_t rate, OutputReopener reopen, std::string name);
 
   MixerDevice device;
   std::unique_ptr<MicrophoneKeeper> microphone;  // outlives the watchdog, which detaches it
-  const std::string name;
+  AudioOptions options;
+  mutable std::mutex mutex;  // the name and which output, for Status on other threads
+  std::string name;
   std::unique_ptr<SoundOutput> own;          // an output nothing can take away, not watched
   std::unique_ptr<OutputWatchdog> watchdog;  // the watched output otherwise
+  OutputListener listener;                   // for a watchdog made by a switch
 };
 
 }  // namespace tessarine

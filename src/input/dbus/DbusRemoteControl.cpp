@@ -20,61 +20,61 @@ constexpr int kMaxInstances = 99;
 
 }  // namespace
 
-DbusRemoteControl::DbusRemoteControl(InputSink& sink, RemoteState state)
-    : sink_(sink), state_(std::move(state)), bus_(QDBusConnection::sessionBus()) {}
+DbusRemoteControl::DbusRemoteControl(InputSink& commands, RemoteState remoteState)
+    : sink(commands), state(std::move(remoteState)), bus(QDBusConnection::sessionBus()) {}
 
 DbusRemoteControl::~DbusRemoteControl() {
-  if (instance_ == 0) return;
-  bus_.unregisterObject(QString::fromLatin1(remote_bus::kPath));
-  bus_.unregisterService(QString::fromStdString(TakenName()));
+  if (instance == 0) return;
+  bus.unregisterObject(QString::fromLatin1(remote_bus::kPath));
+  bus.unregisterService(QString::fromStdString(TakenName()));
 }
 
-std::string DbusRemoteControl::TakenName() const { return instance_ == 0 ? std::string() : remote_bus::NameOf(instance_); }
+std::string DbusRemoteControl::TakenName() const {
+  return instance == 0 ? std::string() : remote_bus::NameOf(instance);
+}
 
-bool DbusRemoteControl::Register(int instance, std::string* error) {
-  if (!bus_.isConnected()) {
-    *error = "no session bus: " + bus_.lastError().message().toStdString();
+bool DbusRemoteControl::Register(int wantedInstance, std::string* error) {
+  if (!bus.isConnected()) {
+    *error = "no session bus: " + bus.lastError().message().toStdString();
     return false;
   }
-  if (!bus_.registerObject(QString::fromLatin1(remote_bus::kPath), this,
-                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
+  if (!bus.registerObject(QString::fromLatin1(remote_bus::kPath), this,
+                          QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties)) {
     *error = "the remote control's object could not be registered";
     return false;
   }
-  QDBusConnectionInterface* names = bus_.interface();
-  const int first = instance == 0 ? 1 : instance;
-  const int last = instance == 0 ? kMaxInstances : instance;
+  QDBusConnectionInterface* names = bus.interface();
+  const int first = wantedInstance == 0 ? 1 : wantedInstance;
+  const int last = wantedInstance == 0 ? kMaxInstances : wantedInstance;
   for (int n = first; n <= last; ++n) {
     const QString name = QString::fromStdString(remote_bus::NameOf(n));
     const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply =
         names->registerService(name, QDBusConnectionInterface::DontQueueService,
                                QDBusConnectionInterface::DontAllowReplacement);
     if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
-      instance_ = n;
+      instance = n;
       return true;
     }
   }
-  bus_.unregisterObject(QString::fromLatin1(remote_bus::kPath));
-  *error = instance == 0 ? "every name of the remote control is taken"
-                         : remote_bus::NameOf(instance) + " is taken by another copy";
+  bus.unregisterObject(QString::fromLatin1(remote_bus::kPath));
+  *error = wantedInstance == 0 ? "every name of the remote control is taken"
+                               : remote_bus::NameOf(wantedInstance) + " is taken by another copy";
   return false;
 }
 
-QString DbusRemoteControl::Title() const {
-  return state_.title ? QString::fromStdString(state_.title()) : QString();
-}
+QString DbusRemoteControl::Title() const { return state.title ? QString::fromStdString(state.title()) : QString(); }
 
 QList<int> DbusRemoteControl::SoundingKeys() const {
   QList<int> keys;
-  if (state_.soundingKeys)
-    for (int key : state_.soundingKeys()) keys.push_back(key);
+  if (state.soundingKeys)
+    for (int key : state.soundingKeys()) keys.push_back(key);
   return keys;
 }
 
 QStringList DbusRemoteControl::Unbound() const {
   QStringList lines;
-  if (state_.unbound)
-    for (const std::string& line : state_.unbound()) lines.push_back(QString::fromStdString(line));
+  if (state.unbound)
+    for (const std::string& line : state.unbound()) lines.push_back(QString::fromStdString(line));
   return lines;
 }
 
@@ -86,27 +86,27 @@ void DbusRemoteControl::KeyCommand(InputCommandKind kind, const QString& name) {
                        .arg(name));
     return;
   }
-  sink_.OnInput(InputSource::Remote, InputCommand{kind, key, 0});
+  sink.OnInput(InputSource::Remote, InputCommand{kind, key, 0});
 }
 
 void DbusRemoteControl::Press(const QString& key) { KeyCommand(InputCommandKind::Press, key); }
 void DbusRemoteControl::Release(const QString& key) { KeyCommand(InputCommandKind::Release, key); }
 void DbusRemoteControl::Tap(const QString& key) { KeyCommand(InputCommandKind::Tap, key); }
-void DbusRemoteControl::KillAll() { sink_.OnInput(InputSource::Remote, InputCommand{InputCommandKind::KillAll, -1, 0}); }
+void DbusRemoteControl::KillAll() { sink.OnInput(InputSource::Remote, InputCommand{InputCommandKind::KillAll, -1, 0}); }
 
 void DbusRemoteControl::SetMaster(int value) {
   if (value < 0 || value > 100) {
     sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("the master volume goes from 0 to 100, not %1").arg(value));
     return;
   }
-  sink_.OnInput(InputSource::Remote, InputCommand{InputCommandKind::MasterVolume, -1, value});
+  sink.OnInput(InputSource::Remote, InputCommand{InputCommandKind::MasterVolume, -1, value});
 }
 
 void DbusRemoteControl::Open(const QString& path) {
   // Answered first: opening may ask about unsaved changes, and the caller
   // must not wait for the user.
   const std::string file = path.toStdString();
-  QTimer::singleShot(0, this, [this, file] { sink_.OnOpenRequest(file); });
+  QTimer::singleShot(0, this, [this, file] { sink.OnOpenRequest(file); });
 }
 
 }  // namespace tessarine

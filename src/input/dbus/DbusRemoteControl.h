@@ -43,21 +43,21 @@ class DbusRemoteControl : public QObject, protected QDBusContext {
   Q_PROPERTY(qulonglong OscIgnored READ OscIgnored)
 
  public:
-  DbusRemoteControl(InputSink& sink, RemoteState state);
+  DbusRemoteControl(InputSink& commands, RemoteState remoteState);
   ~DbusRemoteControl() override;
 
-  // Takes the name of copy number instance, or, with instance 0, the first
+  // Takes the name of copy number wantedInstance, or, with 0, the first
   // free of 1, 2, 3, ... False with the reason when none could be had.
-  bool Register(int instance, std::string* error);
-  int TakenInstance() const { return instance_; }
+  bool Register(int wantedInstance, std::string* error);
+  int TakenInstance() const { return instance; }
   std::string TakenName() const;
 
   QString Title() const;
   QList<int> SoundingKeys() const;
-  int Instance() const { return instance_; }
+  int Instance() const { return instance; }
   QStringList Unbound() const;
-  int MasterVolume() const { return state_.masterVolume ? state_.masterVolume() : 0; }
-  qulonglong OscIgnored() const { return state_.oscIgnored ? state_.oscIgnored() : 0; }
+  int MasterVolume() const { return state.masterVolume ? state.masterVolume() : 0; }
+  qulonglong OscIgnored() const { return state.oscIgnored ? state.oscIgnored() : 0; }
 
  public slots:
   void Press(const QString& key);
@@ -70,10 +70,10 @@ class DbusRemoteControl : public QObject, protected QDBusContext {
  private:
   void KeyCommand(InputCommandKind kind, const QString& key);
 
-  InputSink& sink_;
-  RemoteState state_;
-  QDBusConnection bus_;
-  int instance_ = 0;
+  InputSink& sink;
+  RemoteState state;
+  QDBusConnection bus;
+  int instance = 0;
 };
 
 }  // namespace tessarine

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxDatagram = 65536;
 
 }  // namespace
 
-OscReceiver::OscReceiver(std::function<void()> wake) : wake_(std::move(wake)) {}
+OscReceiver::OscReceiver(std::function<void()> onQueued) : wake(std::move(onQueued)) {}
 
 OscReceiver::~OscReceiver() { Stop(); }
 
@@ -43,7 +43,7 @@ bool OscReceiver::Listen(const std::string& address, int port, std::string* erro
   int fd = -1;
   std::string why;
   for (addrinfo* ai = found; ai != nullptr && fd < 0; ai = ai->ai_next) {
-    fd = socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
+    fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) continue;
     if (bind(fd, ai->ai_addr, ai->ai_addrlen) != 0) {
       why = std::strerror(errno);
@@ -56,33 +56,33 @@ bool OscReceiver::Listen(const std::string& address, int port, std::string* erro
     *error = "OSC cannot listen on " + address + " port " + service + ": " + why;
     return false;
   }
-  stopFd_ = eventfd(0, EFD_CLOEXEC);
-  if (stopFd_ < 0) {
+  stopFd = eventfd(0, EFD_CLOEXEC);
+  if (stopFd < 0) {
     close(fd);
     *error = std::string("OSC cannot start: ") + std::strerror(errno);
     return false;
   }
-  socket_ = fd;
-  thread_ = std::thread([this] { Run(); });
+  socket = fd;
+  thread = std::thread([this] { Run(); });
   return true;
 }
 
 void OscReceiver::Stop() {
-  if (socket_ < 0) return;
+  if (socket < 0) return;
   const std::uint64_t one = 1;
-  if (write(stopFd_, &one, sizeof one) < 0) {
+  if (write(stopFd, &one, sizeof one) < 0) {
     // The thread also ends when its socket closes under it; nothing else can be done.
   }
-  thread_.join();
-  close(socket_);
-  close(stopFd_);
-  socket_ = -1;
-  stopFd_ = -1;
+  thread.join();
+  close(socket);
+  close(stopFd);
+  socket = -1;
+  stopFd = -1;
 }
 
 void OscReceiver::Run() {
   std::vector<unsigned char> buffer(kMaxDatagram);
-  std::array<pollfd, 2> fds{pollfd{socket_, POLLIN, 0}, pollfd{stopFd_, POLLIN, 0}};
+  std::array<pollfd, 2> fds{pollfd{socket, POLLIN, 0}, pollfd{stopFd, POLLIN, 0}};
   while (true) {
     if (poll(fds.data(), fds.size(), -1) < 0) {
       if (errno == EINTR) continue;
@@ -90,7 +90,7 @@ void OscReceiver::Run() {
     }
     if (fds[1].revents != 0) return;
     if (fds[0].revents == 0) continue;
-    const ssize_t size = recv(socket_, buffer.data(), buffer.size(), 0);
+    const ssize_t size = recv(socket, buffer.data(), buffer.size(), 0);
     if (size < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return;
@@ -104,7 +104,7 @@ void OscReceiver::Receive(const void* data, std::size_t size) {
   int result = 0;
   lo_message message = lo_message_deserialise(const_cast<void*>(data), size, &result);
   if (message == nullptr) {
-    ignored_.fetch_add(1, std::memory_order_relaxed);
+    ignored.fetch_add(1, std::memory_order_relaxed);
     return;
   }
   const char* path = lo_get_path(const_cast<void*>(data), static_cast<ssize_t>(size));
@@ -128,10 +128,10 @@ void OscReceiver::Receive(const void* data, std::size_t size) {
     taken = OscCommandFor(path, std::span<const OscArgument>(args.data(), static_cast<std::size_t>(argc)), &command);
   lo_message_free(message);
   if (!taken) {
-    ignored_.fetch_add(1, std::memory_order_relaxed);
+    ignored.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  if (queue_.Push(command) && wake_) wake_();
+  if (queue.Push(command) && wake) wake();
 }
 
 }  // namespace tessarine

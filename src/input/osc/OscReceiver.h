@@ -17,8 +17,8 @@ namespace tessarine {
 // the GUI thread; whatever is malformed or unknown is dropped and counted.
 class OscReceiver {
  public:
-  // wake is called on the receiving thread after each queued command.
-  explicit OscReceiver(std::function<void()> wake);
+  // onQueued is called on the receiving thread after each queued command.
+  explicit OscReceiver(std::function<void()> onQueued);
   ~OscReceiver();
   OscReceiver(const OscReceiver&) = delete;
   OscReceiver& operator=(const OscReceiver&) = delete;
@@ -27,12 +27,12 @@ class OscReceiver {
   // when the address cannot be had.  // GUI thread
   bool Listen(const std::string& address, int port, std::string* error);
   void Stop();  // GUI thread
-  bool Listening() const { return socket_ >= 0; }
+  bool Listening() const { return socket >= 0; }
 
   // The commands that have arrived, for the GUI thread to pop.
-  InputQueue& Queue() { return queue_; }
+  InputQueue& Queue() { return queue; }
   // Messages ignored: malformed, unknown, out of range, or queued beyond the ring.  // any thread
-  std::uint64_t Ignored() const { return ignored_.load(std::memory_order_relaxed) + queue_.Dropped(); }
+  std::uint64_t Ignored() const { return ignored.load(std::memory_order_relaxed) + queue.Dropped(); }
 
   // One datagram, as the receiving thread handles it (tests feed it directly).
   void Receive(const void* data, std::size_t size);
@@ -40,12 +40,12 @@ class OscReceiver {
  private:
   void Run();
 
-  std::function<void()> wake_;
-  InputQueue queue_;
-  std::atomic<std::uint64_t> ignored_{0};
-  int socket_ = -1;
-  int stopFd_ = -1;
-  std::thread thread_;
+  std::function<void()> wake;
+  InputQueue queue;
+  std::atomic<std::uint64_t> ignored{0};
+  int socket = -1;
+  int stopFd = -1;
+  std::thread thread;
 };
 
 }  // namespace tessarine

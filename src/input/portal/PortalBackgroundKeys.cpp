@@ -75,14 +75,15 @@ QString KeyOfShortcutLabel(const QString& id) {
 
 }  // namespace
 
-PortalBackgroundKeys::PortalBackgroundKeys(InputSink& sink, const QDBusConnection& bus, const QString& appId)
-    : sink_(sink), bus_(bus), appId_(appId) {
+PortalBackgroundKeys::PortalBackgroundKeys(InputSink& commands, const QDBusConnection& sessionBus,
+                                           const QString& applicationId)
+    : sink(commands), bus(sessionBus), appId(applicationId) {
   qDBusRegisterMetaType<PortalShortcut>();
   qDBusRegisterMetaType<QList<PortalShortcut>>();
-  bus_.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
-  bus_.connect(kService, kPath, kShortcuts, QStringLiteral("Deactivated"), this, SLOT(OnDeactivated(QDBusMessage)));
-  bus_.connect(kService, kPath, kShortcuts, QStringLiteral("ShortcutsChanged"), this,
-               SLOT(OnShortcutsChanged(QDBusMessage)));
+  bus.connect(kService, kPath, kShortcuts, QStringLiteral("Activated"), this, SLOT(OnActivated(QDBusMessage)));
+  bus.connect(kService, kPath, kShortcuts, QStringLiteral("Deactivated"), this, SLOT(OnDeactivated(QDBusMessage)));
+  bus.connect(kService, kPath, kShortcuts, QStringLiteral("ShortcutsChanged"), this,
+              SLOT(OnShortcutsChanged(QDBusMessage)));
 }
 
 PortalBackgroundKeys::~PortalBackgroundKeys() { CloseSession(); }
@@ -92,102 +93,102 @@ QString PortalBackgroundKeys::ShortcutId(int key) {
   return QStringLiteral("key-%1").arg(key, 2, 10, QLatin1Char('0'));
 }
 
-void PortalBackgroundKeys::Apply(bool enabled, const ModifierChord& chord) {
+void PortalBackgroundKeys::Apply(bool wanted, const ModifierChord& newChord) {
   CloseSession();
-  ++generation_;
-  enabled_ = enabled && !chord.Empty();
-  chord_ = chord;
-  bound_ = false;
-  refused_.clear();
-  boundIds_.clear();
-  if (!held_.empty()) {
-    held_.clear();
-    sink_.OnInputReleaseAll(InputSource::BackgroundKeys);
+  ++generation;
+  enabled = wanted && !newChord.Empty();
+  chord = newChord;
+  bound = false;
+  refused.clear();
+  boundIds.clear();
+  if (!held.empty()) {
+    held.clear();
+    sink.OnInputReleaseAll(InputSource::BackgroundKeys);
   }
-  if (!enabled_) return;
-  if (!bus_.isConnected()) {
-    unavailable_ = "There is no session bus, so no desktop portal to bind the keys.";
+  if (!enabled) return;
+  if (!bus.isConnected()) {
+    unavailable = "There is no session bus, so no desktop portal to bind the keys.";
     return;
   }
-  Register(generation_);
+  Register(generation);
 }
 
-void PortalBackgroundKeys::Register(int generation) {
+void PortalBackgroundKeys::Register(int callGeneration) {
   // Portals that know the registry take a host program's id only before its
   // first other call; older ones answer that they have no such interface.
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kRegistry, QStringLiteral("Register"));
-  call << appId_ << QVariantMap();
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+  call << appId << QVariantMap();
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callGeneration](QDBusPendingCallWatcher* w) {
     w->deleteLater();
-    if (generation == generation_) CheckInterface(generation);
+    if (callGeneration == generation) CheckInterface(callGeneration);
   });
 }
 
-void PortalBackgroundKeys::CheckInterface(int generation) {
+void PortalBackgroundKeys::CheckInterface(int callGeneration) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                      QStringLiteral("Get"));
   call << kShortcuts << QStringLiteral("version");
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callGeneration](QDBusPendingCallWatcher* w) {
     w->deleteLater();
-    if (generation != generation_) return;
+    if (callGeneration != generation) return;
     if (w->isError()) {
-      unavailable_ =
+      unavailable =
           "The desktop portal here offers no global shortcuts, so the keys cannot be taken from other windows. "
           "Bind the desktop's own shortcuts to the remote control instead: tessarine --press KEY, --release KEY, "
           "--tap KEY, --kill-all.";
       return;
     }
-    unavailable_.clear();
-    CreateSession(generation);
+    unavailable.clear();
+    CreateSession(callGeneration);
   });
 }
 
 QString PortalBackgroundKeys::RequestPath(const QString& token) const {
-  QString sender = bus_.baseService();
+  QString sender = bus.baseService();
   sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
   return kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
 }
 
-void PortalBackgroundKeys::CreateSession(int generation) {
-  const QString token = QStringLiteral("tessarine%1").arg(++tokens_);
+void PortalBackgroundKeys::CreateSession(int callGeneration) {
+  const QString token = QStringLiteral("tessarine%1").arg(++tokens);
   // The answer comes as a signal on the request object: listened to before asking.
-  if (!sessionRequest_.isEmpty())
-    bus_.disconnect(kService, sessionRequest_, kRequest, QStringLiteral("Response"), this,
-                    SLOT(OnSessionResponse(QDBusMessage)));
-  sessionRequest_ = RequestPath(token);
-  bus_.connect(kService, sessionRequest_, kRequest, QStringLiteral("Response"), this,
-               SLOT(OnSessionResponse(QDBusMessage)));
+  if (!sessionRequest.isEmpty())
+    bus.disconnect(kService, sessionRequest, kRequest, QStringLiteral("Response"), this,
+                   SLOT(OnSessionResponse(QDBusMessage)));
+  sessionRequest = RequestPath(token);
+  bus.connect(kService, sessionRequest, kRequest, QStringLiteral("Response"), this,
+              SLOT(OnSessionResponse(QDBusMessage)));
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kShortcuts, QStringLiteral("CreateSession"));
   QVariantMap options;
   options.insert(QStringLiteral("handle_token"), token);
-  options.insert(QStringLiteral("session_handle_token"), QStringLiteral("tessarine_session%1").arg(tokens_));
+  options.insert(QStringLiteral("session_handle_token"), QStringLiteral("tessarine_session%1").arg(tokens));
   call << options;
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callGeneration](QDBusPendingCallWatcher* w) {
     w->deleteLater();
-    if (generation == generation_ && w->isError())
-      refused_ = "the desktop portal refused a shortcut session: " + w->error().message().toStdString();
+    if (callGeneration == generation && w->isError())
+      refused = "the desktop portal refused a shortcut session: " + w->error().message().toStdString();
   });
 }
 
 void PortalBackgroundKeys::OnSessionResponse(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (!enabled_ || args.size() < 2) return;
+  if (!enabled || args.size() < 2) return;
   const uint response = args[0].toUInt();
   const QVariantMap results = qdbus_cast<QVariantMap>(args[1]);
   if (response != 0) {
-    refused_ = "the desktop refused a shortcut session";
-    bound_ = true;
+    refused = "the desktop refused a shortcut session";
+    bound = true;
     return;
   }
-  session_ = results.value(QStringLiteral("session_handle")).toString();
-  if (session_.isEmpty()) session_ = qdbus_cast<QDBusObjectPath>(results.value(QStringLiteral("session_handle"))).path();
-  Bind(session_);
+  session = results.value(QStringLiteral("session_handle")).toString();
+  if (session.isEmpty()) session = qdbus_cast<QDBusObjectPath>(results.value(QStringLiteral("session_handle"))).path();
+  Bind(session);
 }
 
-void PortalBackgroundKeys::Bind(const QString& session) {
+void PortalBackgroundKeys::Bind(const QString& sessionPath) {
   QList<PortalShortcut> shortcuts;
   for (int key = -1; key < kKeyCount; ++key) {
     PortalShortcut shortcut;
@@ -196,66 +197,67 @@ void PortalBackgroundKeys::Bind(const QString& session) {
     shortcut.properties.insert(QStringLiteral("description"),
                                key < 0 ? QStringLiteral("Kill All Sounds")
                                        : QStringLiteral("Play key %1").arg(QString::fromStdString(KeyCharacterName(key))));
-    shortcut.properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(PortalTrigger(chord_, name)));
+    shortcut.properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(PortalTrigger(chord, name)));
     shortcuts.push_back(shortcut);
   }
-  const QString token = QStringLiteral("tessarine%1").arg(++tokens_);
-  if (!bindRequest_.isEmpty())
-    bus_.disconnect(kService, bindRequest_, kRequest, QStringLiteral("Response"), this, SLOT(OnBindResponse(QDBusMessage)));
-  bindRequest_ = RequestPath(token);
-  bus_.connect(kService, bindRequest_, kRequest, QStringLiteral("Response"), this, SLOT(OnBindResponse(QDBusMessage)));
+  const QString token = QStringLiteral("tessarine%1").arg(++tokens);
+  if (!bindRequest.isEmpty())
+    bus.disconnect(kService, bindRequest, kRequest, QStringLiteral("Response"), this,
+                   SLOT(OnBindResponse(QDBusMessage)));
+  bindRequest = RequestPath(token);
+  bus.connect(kService, bindRequest, kRequest, QStringLiteral("Response"), this, SLOT(OnBindResponse(QDBusMessage)));
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kShortcuts, QStringLiteral("BindShortcuts"));
   QVariantMap options;
   options.insert(QStringLiteral("handle_token"), token);
-  call << QVariant::fromValue(QDBusObjectPath(session)) << QVariant::fromValue(shortcuts) << QString() << options;
-  const int generation = generation_;
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, generation](QDBusPendingCallWatcher* w) {
+  call << QVariant::fromValue(QDBusObjectPath(sessionPath)) << QVariant::fromValue(shortcuts) << QString() << options;
+  const int callGeneration = generation;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, callGeneration](QDBusPendingCallWatcher* w) {
     w->deleteLater();
-    if (generation == generation_ && w->isError()) {
-      refused_ = "the desktop portal refused the shortcuts: " + w->error().message().toStdString();
-      bound_ = true;
+    if (callGeneration == generation && w->isError()) {
+      refused = "the desktop portal refused the shortcuts: " + w->error().message().toStdString();
+      bound = true;
     }
   });
 }
 
 void PortalBackgroundKeys::OnBindResponse(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (!enabled_ || args.size() < 2) return;
-  bound_ = true;
+  if (!enabled || args.size() < 2) return;
+  bound = true;
   if (args[0].toUInt() != 0) {
-    refused_ = "the desktop did not bind the shortcuts (it was refused or cancelled)";
+    refused = "the desktop did not bind the shortcuts (it was refused or cancelled)";
     return;
   }
   Shortcuts(qdbus_cast<QVariantMap>(args[1]).value(QStringLiteral("shortcuts")));
 }
 
 void PortalBackgroundKeys::Shortcuts(const QVariant& list) {
-  boundIds_.clear();
-  for (const PortalShortcut& shortcut : ReadShortcuts(list)) boundIds_.insert(shortcut.id);
+  boundIds.clear();
+  for (const PortalShortcut& shortcut : ReadShortcuts(list)) boundIds.insert(shortcut.id);
 }
 
 void PortalBackgroundKeys::OnShortcutsChanged(const QDBusMessage& message) {
   const QList<QVariant> args = message.arguments();
-  if (session_.isEmpty() || args.size() < 2 || qdbus_cast<QDBusObjectPath>(args[0]).path() != session_) return;
+  if (session.isEmpty() || args.size() < 2 || qdbus_cast<QDBusObjectPath>(args[0]).path() != session) return;
   Shortcuts(args[1]);
   // A key the desktop no longer binds will not see its release.
-  for (auto it = held_.begin(); it != held_.end();) {
-    if (boundIds_.count(ShortcutId(*it)) != 0) {
+  for (auto it = held.begin(); it != held.end();) {
+    if (boundIds.count(ShortcutId(*it)) != 0) {
       ++it;
       continue;
     }
-    sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, *it, 0});
-    it = held_.erase(it);
+    sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, *it, 0});
+    it = held.erase(it);
   }
 }
 
 void PortalBackgroundKeys::Trigger(const QDBusMessage& message, bool press) {
   const QList<QVariant> args = message.arguments();
-  if (session_.isEmpty() || args.size() < 2 || qdbus_cast<QDBusObjectPath>(args[0]).path() != session_) return;
+  if (session.isEmpty() || args.size() < 2 || qdbus_cast<QDBusObjectPath>(args[0]).path() != session) return;
   const QString id = args[1].toString();
   if (id == kKillId) {
-    if (press) sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::KillAll, -1, 0});
+    if (press) sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::KillAll, -1, 0});
     return;
   }
   if (!id.startsWith(QStringLiteral("key-"))) return;
@@ -263,30 +265,30 @@ void PortalBackgroundKeys::Trigger(const QDBusMessage& message, bool press) {
   const int key = id.mid(4).toInt(&ok);
   if (!ok || key < 0 || key >= kKeyCount) return;
   if (press)
-    held_.insert(key);
+    held.insert(key);
   else
-    held_.erase(key);
-  sink_.OnInput(InputSource::BackgroundKeys,
-                InputCommand{press ? InputCommandKind::Press : InputCommandKind::Release, key, 0});
+    held.erase(key);
+  sink.OnInput(InputSource::BackgroundKeys,
+               InputCommand{press ? InputCommandKind::Press : InputCommandKind::Release, key, 0});
 }
 
 void PortalBackgroundKeys::OnActivated(const QDBusMessage& message) { Trigger(message, true); }
 void PortalBackgroundKeys::OnDeactivated(const QDBusMessage& message) { Trigger(message, false); }
 
 void PortalBackgroundKeys::CloseSession() {
-  if (session_.isEmpty()) return;
-  bus_.asyncCall(QDBusMessage::createMethodCall(kService, session_, QStringLiteral("org.freedesktop.portal.Session"),
-                                                QStringLiteral("Close")));
-  session_.clear();
+  if (session.isEmpty()) return;
+  bus.asyncCall(QDBusMessage::createMethodCall(kService, session, QStringLiteral("org.freedesktop.portal.Session"),
+                                               QStringLiteral("Close")));
+  session.clear();
 }
 
 std::vector<std::string> PortalBackgroundKeys::Problems() const {
   std::vector<std::string> out;
-  if (!refused_.empty()) out.push_back(refused_);
-  if (!bound_ || !refused_.empty()) return out;
+  if (!refused.empty()) out.push_back(refused);
+  if (!bound || !refused.empty()) return out;
   for (int key = -1; key < kKeyCount; ++key) {
     const QString id = ShortcutId(key);
-    if (boundIds_.count(id) == 0) out.push_back(KeyOfShortcutLabel(id).toStdString() + ": the desktop did not bind it");
+    if (boundIds.count(id) == 0) out.push_back(KeyOfShortcutLabel(id).toStdString() + ": the desktop did not bind it");
   }
   return out;
 }

@@ -24,19 +24,19 @@ namespace tessarine {
 class PortalBackgroundKeys : public QObject {
   Q_OBJECT
  public:
-  PortalBackgroundKeys(InputSink& sink, const QDBusConnection& bus, const QString& appId);
+  PortalBackgroundKeys(InputSink& commands, const QDBusConnection& sessionBus, const QString& applicationId);
   ~PortalBackgroundKeys() override;
 
-  // Closes the session held, then with enabled binds the keys anew.
-  void Apply(bool enabled, const ModifierChord& chord);
+  // Closes the session held, then, when wanted, binds the keys anew.
+  void Apply(bool wanted, const ModifierChord& newChord);
 
   // Why the keys cannot be bound here (no portal, or one without global
   // shortcuts); empty while they can, or before the portal has answered.
-  std::string Unavailable() const { return unavailable_; }
+  std::string Unavailable() const { return unavailable; }
   // What the desktop did not bind, one line per key, once it has answered.
   std::vector<std::string> Problems() const;
   // True once the desktop has answered the binding.
-  bool Bound() const { return bound_; }
+  bool Bound() const { return bound; }
 
   // The shortcut id of a key (0..46), or of Kill All for -1.
   static QString ShortcutId(int key);
@@ -49,30 +49,30 @@ class PortalBackgroundKeys : public QObject {
   void OnShortcutsChanged(const QDBusMessage& message);
 
  private:
-  void Register(int generation);
-  void CheckInterface(int generation);
-  void CreateSession(int generation);
-  void Bind(const QString& session);
+  void Register(int callGeneration);
+  void CheckInterface(int callGeneration);
+  void CreateSession(int callGeneration);
+  void Bind(const QString& sessionPath);
   void CloseSession();
   QString RequestPath(const QString& token) const;
   void Shortcuts(const QVariant& list);
   void Trigger(const QDBusMessage& message, bool press);
 
-  InputSink& sink_;
-  QDBusConnection bus_;
-  QString appId_;
-  ModifierChord chord_;
-  bool enabled_ = false;
-  int generation_ = 0;  // a newer Apply makes older answers stale
-  int tokens_ = 0;
-  QString sessionRequest_;
-  QString bindRequest_;
-  QString session_;
-  std::string unavailable_;
-  std::string refused_;
-  bool bound_ = false;
-  std::set<QString> boundIds_;
-  std::set<int> held_;
+  InputSink& sink;
+  QDBusConnection bus;
+  QString appId;
+  ModifierChord chord;
+  bool enabled = false;
+  int generation = 0;  // a newer Apply makes older answers stale
+  int tokens = 0;
+  QString sessionRequest;
+  QString bindRequest;
+  QString session;
+  std::string unavailable;
+  std::string refused;
+  bool bound = false;
+  std::set<QString> boundIds;
+  std::set<int> held;
 };
 
 }  // namespace tessarine

@@ -38,20 +38,20 @@ std::string TriggerLabel(const ModifierChord& chord, std::uint8_t keycode, int k
 
 }  // namespace
 
-std::unique_ptr<X11BackgroundKeys> X11BackgroundKeys::Open(InputSink& sink) {
+std::unique_ptr<X11BackgroundKeys> X11BackgroundKeys::Open(InputSink& commands) {
   auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-  if (connection == nullptr || xcb_connection_has_error(connection)) return nullptr;
-  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+  xcb_connection_t* appConnection = x11 ? x11->connection() : nullptr;
+  if (appConnection == nullptr || xcb_connection_has_error(appConnection)) return nullptr;
+  const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(appConnection)).data;
   if (screen == nullptr) return nullptr;
-  return std::unique_ptr<X11BackgroundKeys>(new X11BackgroundKeys(sink, connection, screen->root));
+  return std::unique_ptr<X11BackgroundKeys>(new X11BackgroundKeys(commands, appConnection, screen->root));
 }
 
-X11BackgroundKeys::X11BackgroundKeys(InputSink& sink, xcb_connection_t* connection, std::uint32_t root)
-    : sink_(sink), connection_(connection), root_(root) {
+X11BackgroundKeys::X11BackgroundKeys(InputSink& commands, xcb_connection_t* appConnection, std::uint32_t rootWindow)
+    : sink(commands), connection(appConnection), root(rootWindow) {
   FindModifierMasks();
-  releaseWatch_.setInterval(kReleaseWatchMs);
-  QObject::connect(&releaseWatch_, &QTimer::timeout, [this] { WatchReleases(); });
+  releaseWatch.setInterval(kReleaseWatchMs);
+  QObject::connect(&releaseWatch, &QTimer::timeout, [this] { WatchReleases(); });
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -63,16 +63,16 @@ X11BackgroundKeys::~X11BackgroundKeys() {
 void X11BackgroundKeys::FindModifierMasks() {
   // Which of Mod1..Mod5 carries Alt, Super and Num Lock depends on the
   // keymap; the usual places when the server does not say.
-  altMask_ = XCB_MOD_MASK_1;
-  superMask_ = XCB_MOD_MASK_4;
-  numLockMask_ = XCB_MOD_MASK_2;
-  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  altMask = XCB_MOD_MASK_1;
+  superMask = XCB_MOD_MASK_4;
+  numLockMask = XCB_MOD_MASK_2;
+  const xcb_setup_t* setup = xcb_get_setup(connection);
   const std::uint8_t first = setup->min_keycode;
   const int count = setup->max_keycode - setup->min_keycode + 1;
-  xcb_get_keyboard_mapping_reply_t* keymap =
-      xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, first, static_cast<std::uint8_t>(count)), nullptr);
+  xcb_get_keyboard_mapping_reply_t* keymap = xcb_get_keyboard_mapping_reply(
+      connection, xcb_get_keyboard_mapping(connection, first, static_cast<std::uint8_t>(count)), nullptr);
   xcb_get_modifier_mapping_reply_t* modmap =
-      xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
+      xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr);
   if (keymap != nullptr && modmap != nullptr) {
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(keymap);
     const int perCode = keymap->keysyms_per_keycode;
@@ -87,15 +87,15 @@ void X11BackgroundKeys::FindModifierMasks() {
         for (int j = 0; j < perCode; ++j) {
           const xcb_keysym_t sym = syms[(code - first) * perCode + j];
           if (!altFound && (sym == kAltL || sym == kAltR || sym == kMetaL || sym == kMetaR)) {
-            altMask_ = mask;
+            altMask = mask;
             altFound = true;
           }
           if (!superFound && (sym == kSuperL || sym == kSuperR)) {
-            superMask_ = mask;
+            superMask = mask;
             superFound = true;
           }
           if (!numFound && sym == kNumLock) {
-            numLockMask_ = mask;
+            numLockMask = mask;
             numFound = true;
           }
         }
@@ -107,47 +107,48 @@ void X11BackgroundKeys::FindModifierMasks() {
 }
 
 void X11BackgroundKeys::Ungrab() {
-  if (chordMask_ == 0) return;
-  const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_,
-                                 static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
-  for (std::uint8_t keycode : grabbed_)
-    for (std::uint16_t lock : locks) xcb_ungrab_key(connection_, keycode, root_, static_cast<std::uint16_t>(chordMask_ | lock));
-  xcb_flush(connection_);
-  grabbed_.clear();
-  chordMask_ = 0;
+  if (chordMask == 0) return;
+  const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask,
+                                 static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask)};
+  for (std::uint8_t keycode : grabbed)
+    for (std::uint16_t lock : locks)
+      xcb_ungrab_key(connection, keycode, root, static_cast<std::uint16_t>(chordMask | lock));
+  xcb_flush(connection);
+  grabbed.clear();
+  chordMask = 0;
 }
 
-void X11BackgroundKeys::Apply(bool enabled, const ModifierChord& chord) {
+void X11BackgroundKeys::Apply(bool wanted, const ModifierChord& newChord) {
   Ungrab();
-  problems_.clear();
-  if (held_.any()) {
-    held_.reset();
-    releaseWatch_.stop();
-    sink_.OnInputReleaseAll(InputSource::BackgroundKeys);
+  problems.clear();
+  if (held.any()) {
+    held.reset();
+    releaseWatch.stop();
+    sink.OnInputReleaseAll(InputSource::BackgroundKeys);
   }
   // Plain keys are never taken from other programs.
-  if (!enabled || chord.Empty()) return;
-  chord_ = chord;
+  if (!wanted || newChord.Empty()) return;
+  chord = newChord;
   std::uint16_t mask = 0;
-  if (chord.ctrl) mask |= XCB_MOD_MASK_CONTROL;
-  if (chord.shift) mask |= XCB_MOD_MASK_SHIFT;
-  if (chord.alt) mask |= altMask_;
-  if (chord.super) mask |= superMask_;
-  chordMask_ = mask;
-  const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask_,
-                                 static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_)};
+  if (newChord.ctrl) mask |= XCB_MOD_MASK_CONTROL;
+  if (newChord.shift) mask |= XCB_MOD_MASK_SHIFT;
+  if (newChord.alt) mask |= altMask;
+  if (newChord.super) mask |= superMask;
+  chordMask = mask;
+  const std::uint16_t locks[] = {0, XCB_MOD_MASK_LOCK, numLockMask,
+                                 static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask)};
   for (int key = 0; key <= kKeyCount; ++key) {
     const std::uint8_t keycode = key < kKeyCount ? KeycodeOf(key) : kKillKeycode;
     // Every combination is asked for and checked before the next key: the
     // server refuses one another client holds with BadAccess.
     std::vector<xcb_void_cookie_t> cookies;
     for (std::uint16_t lock : locks)
-      cookies.push_back(xcb_grab_key_checked(connection_, 0, root_, static_cast<std::uint16_t>(mask | lock), keycode,
+      cookies.push_back(xcb_grab_key_checked(connection, 0, root, static_cast<std::uint16_t>(mask | lock), keycode,
                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     bool taken = false;
     bool failed = false;
     for (xcb_void_cookie_t cookie : cookies) {
-      if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
+      if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
         if (error->error_code == kBadAccess) taken = true;
         failed = true;
         std::free(error);
@@ -155,15 +156,16 @@ void X11BackgroundKeys::Apply(bool enabled, const ModifierChord& chord) {
     }
     if (failed) {
       // Half a grab would play only with Num Lock in one state: none at all.
-      for (std::uint16_t lock : locks) xcb_ungrab_key(connection_, keycode, root_, static_cast<std::uint16_t>(mask | lock));
-      problems_.push_back(KeyLabel(keycode, key) + ": " +
-                          (taken ? "another program holds " + TriggerLabel(chord, keycode, key)
-                                 : "the X server refused " + TriggerLabel(chord, keycode, key)));
+      for (std::uint16_t lock : locks)
+        xcb_ungrab_key(connection, keycode, root, static_cast<std::uint16_t>(mask | lock));
+      problems.push_back(KeyLabel(keycode, key) + ": " +
+                         (taken ? "another program holds " + TriggerLabel(newChord, keycode, key)
+                                : "the X server refused " + TriggerLabel(newChord, keycode, key)));
       continue;
     }
-    grabbed_.push_back(keycode);
+    grabbed.push_back(keycode);
   }
-  xcb_flush(connection_);
+  xcb_flush(connection);
 }
 
 int X11BackgroundKeys::KeyOfKeycode(std::uint8_t keycode) const {
@@ -173,51 +175,50 @@ int X11BackgroundKeys::KeyOfKeycode(std::uint8_t keycode) const {
 }
 
 bool X11BackgroundKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-  if (chordMask_ == 0 || eventType != "xcb_generic_event_t") return false;
+  if (chordMask == 0 || eventType != "xcb_generic_event_t") return false;
   const auto* event = static_cast<const xcb_generic_event_t*>(message);
   const std::uint8_t type = event->response_type & 0x7f;
   if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) return false;
   const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
   // The grab reports to the root window; a key of the program's own
   // windows is the window's business.
-  if (key->event != root_) return false;
+  if (key->event != root) return false;
   const int index = KeyOfKeycode(key->detail);
   if (type == XCB_KEY_PRESS) {
-    const std::uint16_t chordBits =
-        XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | altMask_ | superMask_;
+    const std::uint16_t chordBits = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT | altMask | superMask;
     // While a grabbed key is down every key comes here; only those pressed
     // with the chord play.
-    if ((key->state & chordBits) != chordMask_) return true;
+    if ((key->state & chordBits) != chordMask) return true;
     if (key->detail == kKillKeycode) {
-      sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::KillAll, -1, 0});
+      sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::KillAll, -1, 0});
     } else if (index >= 0) {
-      held_.set(static_cast<std::size_t>(index));
-      releaseWatch_.start();
-      sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Press, index, 0});
+      held.set(static_cast<std::size_t>(index));
+      releaseWatch.start();
+      sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Press, index, 0});
     }
     return true;
   }
-  if (index >= 0 && held_.test(static_cast<std::size_t>(index))) {
-    held_.reset(static_cast<std::size_t>(index));
-    if (held_.none()) releaseWatch_.stop();
-    sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, index, 0});
+  if (index >= 0 && held.test(static_cast<std::size_t>(index))) {
+    held.reset(static_cast<std::size_t>(index));
+    if (held.none()) releaseWatch.stop();
+    sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, index, 0});
   }
   return true;
 }
 
 void X11BackgroundKeys::WatchReleases() {
-  xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection_, xcb_query_keymap(connection_), nullptr);
+  xcb_query_keymap_reply_t* keymap = xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
   if (keymap == nullptr) return;
   for (int key = 0; key < kKeyCount; ++key) {
-    if (!held_.test(static_cast<std::size_t>(key))) continue;
+    if (!held.test(static_cast<std::size_t>(key))) continue;
     const std::uint8_t code = KeycodeOf(key);
     const bool down = (keymap->keys[code / 8] >> (code % 8)) & 1;
     if (down) continue;
-    held_.reset(static_cast<std::size_t>(key));
-    sink_.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, key, 0});
+    held.reset(static_cast<std::size_t>(key));
+    sink.OnInput(InputSource::BackgroundKeys, InputCommand{InputCommandKind::Release, key, 0});
   }
   std::free(keymap);
-  if (held_.none()) releaseWatch_.stop();
+  if (held.none()) releaseWatch.stop();
 }
 
 }  // namespace tessarine

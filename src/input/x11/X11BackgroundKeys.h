@@ -27,20 +27,20 @@ namespace tessarine {
 class X11BackgroundKeys : public QAbstractNativeEventFilter {
  public:
   // Null when the application does not run on an X server.
-  static std::unique_ptr<X11BackgroundKeys> Open(InputSink& sink);
+  static std::unique_ptr<X11BackgroundKeys> Open(InputSink& commands);
   ~X11BackgroundKeys() override;
   X11BackgroundKeys(const X11BackgroundKeys&) = delete;
   X11BackgroundKeys& operator=(const X11BackgroundKeys&) = delete;
 
-  // Lets go of the grabs held, then with enabled grabs the keys anew with chord.
-  void Apply(bool enabled, const ModifierChord& chord);
+  // Lets go of the grabs held, then, when wanted, grabs the keys anew with newChord.
+  void Apply(bool wanted, const ModifierChord& newChord);
   // What could not be grabbed, one line per key.
-  const std::vector<std::string>& Problems() const { return problems_; }
+  const std::vector<std::string>& Problems() const { return problems; }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private:
-  X11BackgroundKeys(InputSink& sink, xcb_connection_t* connection, std::uint32_t root);
+  X11BackgroundKeys(InputSink& commands, xcb_connection_t* appConnection, std::uint32_t rootWindow);
   void FindModifierMasks();
   void Ungrab();
   // Releases held keys the keyboard no longer holds: their release may have
@@ -48,18 +48,18 @@ class X11BackgroundKeys : public QAbstractNativeEventFilter {
   void WatchReleases();
   int KeyOfKeycode(std::uint8_t keycode) const;
 
-  InputSink& sink_;
-  xcb_connection_t* connection_;
-  std::uint32_t root_;
-  std::uint16_t altMask_ = 0;
-  std::uint16_t superMask_ = 0;
-  std::uint16_t numLockMask_ = 0;
-  std::uint16_t chordMask_ = 0;  // 0: nothing grabbed
-  ModifierChord chord_;
-  std::vector<std::uint8_t> grabbed_;  // keycodes grabbed with chordMask_ and every lock state
-  std::vector<std::string> problems_;
-  std::bitset<kKeyCount> held_;
-  QTimer releaseWatch_;
+  InputSink& sink;
+  xcb_connection_t* connection;
+  std::uint32_t root;
+  std::uint16_t altMask = 0;
+  std::uint16_t superMask = 0;
+  std::uint16_t numLockMask = 0;
+  std::uint16_t chordMask = 0;  // 0: nothing grabbed
+  ModifierChord chord;
+  std::vector<std::uint8_t> grabbed;  // keycodes grabbed with chordMask and every lock state
+  std::vector<std::string> problems;
+  std::bitset<kKeyCount> held;
+  QTimer releaseWatch;
 };
 
 }  // namespace tessarine

@@ -35,19 +35,19 @@ std::vector<MidiSource> ListSources(jack_client_t* client) {
 // plays through when it plays to JACK; the client's process thread feeds it.
 class JackMidiInput final : public MidiInput, public JackPart {
  public:
-  JackMidiInput(std::shared_ptr<JackClient> client, MidiWaker& waker) : client_(std::move(client)), waker_(waker) {}
+  JackMidiInput(std::shared_ptr<JackClient> shared, MidiWaker& guiWaker) : client(std::move(shared)), waker(guiWaker) {}
   ~JackMidiInput() override {
-    client_->Remove(this);
-    client_->ReleasePorts({port_});
+    client->Remove(this);
+    client->ReleasePorts({port});
   }
 
   bool Open(std::string* error) {
-    port_ = client_->RegisterPort(kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal);
-    if (port_ == nullptr) {
+    port = client->RegisterPort(kPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput | JackPortIsTerminal);
+    if (port == nullptr) {
       *error = "the JACK MIDI port could not be made";
       return false;
     }
-    if (!client_->Add(this)) {
+    if (!client->Add(this)) {
       *error = "the program's JACK client has no room for the MIDI input";
       return false;
     }
@@ -57,8 +57,8 @@ class JackMidiInput final : public MidiInput, public JackPart {
   void Drain(MidiChunkSink& sink) override {
     MidiChunk chunk;
     // Turned off: what software still sends to the port is let go.
-    const bool off = choice_ == midi_setting::kNoInput;
-    while (queue_.Pop(&chunk))
+    const bool off = choice == midi_setting::kNoInput;
+    while (queue.Pop(&chunk))
       if (!off || chunk.SourceGone()) sink.OnChunk(0, chunk);
   }
 
@@ -68,40 +68,40 @@ class JackMidiInput final : public MidiInput, public JackPart {
 
   std::vector<std::string> Sources() override {
     std::vector<MidiSource> sources;
-    client_->WithHandle([&](jack_client_t* c) { sources = ListSources(c); });
+    client->WithHandle([&](jack_client_t* c) { sources = ListSources(c); });
     return SourceNames(sources);
   }
 
   void SelectSource(const std::string& source) override {
-    choice_ = source;
+    choice = source;
     // Let go of everything connected so far; Connect makes what is chosen.
-    client_->WithHandle([this](jack_client_t* c) {
-      const char** connected = jack_port_get_connections(port_);
+    client->WithHandle([this](jack_client_t* c) {
+      const char** connected = jack_port_get_connections(port);
       if (connected == nullptr) return;
-      for (const char** p = connected; *p != nullptr; ++p) jack_disconnect(c, *p, jack_port_name(port_));
+      for (const char** p = connected; *p != nullptr; ++p) jack_disconnect(c, *p, jack_port_name(port));
       jack_free(connected);
     });
     Connect();
   }
 
   std::string ApiName() const override { return "jack"; }
-  std::uint64_t Dropped() const override { return queue_.Dropped() + jackLost_.load(std::memory_order_relaxed); }
+  std::uint64_t Dropped() const override { return queue.Dropped() + jackLost.load(std::memory_order_relaxed); }
   // The server stopped or threw the client out; the client stays to be closed.
-  bool Lost() const override { return client_->Lost(); }
+  bool Lost() const override { return client->Lost(); }
 
   // Only copies the cycle's events out.  // JACK's process thread
   void Process(jack_nframes_t frames) noexcept override {
-    void* buffer = jack_port_get_buffer(port_, frames);
+    void* buffer = jack_port_get_buffer(port, frames);
     const std::uint32_t count = jack_midi_get_event_count(buffer);
     // What JACK could not fit into the port's buffer this cycle.
     if (const std::uint32_t lost = jack_midi_get_lost_event_count(buffer); lost != 0)
-      jackLost_.fetch_add(lost, std::memory_order_relaxed);
+      jackLost.fetch_add(lost, std::memory_order_relaxed);
     // The port mixes its sources into one stream: when one of them goes
     // (killed, unplugged, disconnected), what the port holds is let go. The
     // graph is read without a lock.
-    const int connections = jack_port_connected(port_);
-    const bool gone = connections < connections_ || goneOwed_;
-    connections_ = connections;
+    const int connectedNow = jack_port_connected(port);
+    const bool gone = connectedNow < connections || goneOwed;
+    connections = connectedNow;
     if (count == 0 && !gone) return;
     // Stamped with the clock as the cycle hands the events over: the frame
     // times' mapping to the clock drifts by milliseconds on some drivers
@@ -109,36 +109,36 @@ class JackMidiInput final : public MidiInput, public JackPart {
     const std::int64_t at = MidiNowUs();
     for (std::uint32_t i = 0; i < count; ++i) {
       jack_midi_event_t event;
-      if (jack_midi_event_get(&event, buffer, i) == 0) queue_.PushBytes(event.buffer, event.size, at);
+      if (jack_midi_event_get(&event, buffer, i) == 0) queue.PushBytes(event.buffer, event.size, at);
     }
     // After the cycle's events: a last note-off still counts. A full queue
     // takes it in a later cycle.
-    if (gone) goneOwed_ = !queue_.PushGone(at);
-    waker_.Wake();
+    if (gone) goneOwed = !queue.PushGone(at);
+    waker.Wake();
   }
 
  private:
   // Connects every chosen source not yet connected; new ones appear here
   // on the next poll (hot-plug).
   void Connect() {
-    client_->WithHandle([this](jack_client_t* c) {
+    client->WithHandle([this](jack_client_t* c) {
       const std::vector<MidiSource> sources = ListSources(c);
-      const std::vector<bool> chosen = ChosenSources(sources, choice_);
+      const std::vector<bool> chosen = ChosenSources(sources, choice);
       for (std::size_t i = 0; i < sources.size(); ++i)
-        if (chosen[i] && !jack_port_connected_to(port_, sources[i].name.c_str()))
-          jack_connect(c, sources[i].name.c_str(), jack_port_name(port_));
+        if (chosen[i] && !jack_port_connected_to(port, sources[i].name.c_str()))
+          jack_connect(c, sources[i].name.c_str(), jack_port_name(port));
     });
   }
 
-  const std::shared_ptr<JackClient> client_;
-  MidiWaker& waker_;
-  jack_port_t* port_ = nullptr;
-  MidiQueue queue_;
-  std::string choice_;
-  std::atomic<std::uint64_t> jackLost_{0};
+  const std::shared_ptr<JackClient> client;
+  MidiWaker& waker;
+  jack_port_t* port = nullptr;
+  MidiQueue queue;
+  std::string choice;
+  std::atomic<std::uint64_t> jackLost{0};
   // The process thread's own.
-  int connections_ = 0;
-  bool goneOwed_ = false;
+  int connections = 0;
+  bool goneOwed = false;
 };
 
 }  // namespace

@@ -60,12 +60,12 @@ std::vector<MidiSource> ListSources(RtMidiIn& lister) {
 
 class AlsaMidiInput final : public MidiInput {
  public:
-  explicit AlsaMidiInput(MidiWaker& waker) : waker_(waker) {}
+  explicit AlsaMidiInput(MidiWaker& guiWaker) : waker(guiWaker) {}
 
   bool Open(std::string* error) {
     try {
-      lister_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
-      lister_->setErrorCallback(&OnError, nullptr);
+      lister = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
+      lister->setErrorCallback(&OnError, nullptr);
       OpenVirtualPort();
     } catch (const RtMidiError& e) {
       *error = e.getMessage();
@@ -76,17 +76,17 @@ class AlsaMidiInput final : public MidiInput {
 
   void Drain(MidiChunkSink& sink) override {
     MidiChunk chunk;
-    if (virtual_)
-      while (virtual_->queue.Pop(&chunk)) sink.OnChunk(virtual_->id, chunk);
-    for (auto& c : sources_)
+    if (virtualPort)
+      while (virtualPort->queue.Pop(&chunk)) sink.OnChunk(virtualPort->id, chunk);
+    for (auto& c : sources)
       while (c->queue.Pop(&chunk)) sink.OnChunk(c->id, chunk);
     // What the closed ones had queued still counts, then their notes go.
-    std::vector<std::unique_ptr<Connection>> closed;
-    closed.swap(closed_);
-    for (auto& c : closed) {
+    std::vector<std::unique_ptr<Connection>> finished;
+    finished.swap(closed);
+    for (auto& c : finished) {
       while (c->queue.Pop(&chunk)) sink.OnChunk(c->id, chunk);
       sink.OnChunk(c->id, MidiChunk::Gone(MidiNowUs()));
-      droppedBefore_ += c->queue.Dropped();
+      droppedBefore += c->queue.Dropped();
     }
   }
 
@@ -95,15 +95,15 @@ class AlsaMidiInput final : public MidiInput {
   std::vector<std::string> Sources() override { return SourceNames(Listed()); }
 
   void SelectSource(const std::string& source) override {
-    choice_ = source;
-    for (auto& c : sources_) Close(std::move(c));
-    sources_.clear();
-    if (choice_ == midi_setting::kNoInput) {
-      if (virtual_) Close(std::move(virtual_));  // off altogether, the port others connect to as well
+    choice = source;
+    for (auto& c : sources) Close(std::move(c));
+    sources.clear();
+    if (choice == midi_setting::kNoInput) {
+      if (virtualPort) Close(std::move(virtualPort));  // off altogether, the port others connect to as well
       return;
     }
     try {
-      if (!virtual_) OpenVirtualPort();
+      if (!virtualPort) OpenVirtualPort();
     } catch (const RtMidiError&) {
     }
     Connect();
@@ -112,9 +112,9 @@ class AlsaMidiInput final : public MidiInput {
   std::string ApiName() const override { return "alsa"; }
 
   std::uint64_t Dropped() const override {
-    std::uint64_t dropped = droppedBefore_ + (virtual_ ? virtual_->queue.Dropped() : 0);
-    for (const auto& c : sources_) dropped += c->queue.Dropped();
-    for (const auto& c : closed_) dropped += c->queue.Dropped();
+    std::uint64_t dropped = droppedBefore + (virtualPort ? virtualPort->queue.Dropped() : 0);
+    for (const auto& c : sources) dropped += c->queue.Dropped();
+    for (const auto& c : closed) dropped += c->queue.Dropped();
     return dropped;
   }
 
@@ -123,8 +123,8 @@ class AlsaMidiInput final : public MidiInput {
   // next drain, which lets its notes go.
   void Close(std::unique_ptr<Connection> c) {
     c->in.reset();
-    closed_.push_back(std::move(c));
-    waker_.Wake();
+    closed.push_back(std::move(c));
+    waker.Wake();
   }
 
   std::unique_ptr<Connection> MakeConnection(const std::string& source) {
@@ -132,9 +132,9 @@ class AlsaMidiInput final : public MidiInput {
     c->in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, kClientName);
     c->in->setErrorCallback(&OnError, nullptr);
     c->in->ignoreTypes(true, true, true);  // SysEx, clock and active sensing never reach the queue
-    c->waker = &waker_;
+    c->waker = &waker;
     c->source = source;
-    c->id = nextId_++;
+    c->id = nextId++;
     c->in->setCallback(&OnMessage, c.get());
     return c;
   }
@@ -142,18 +142,18 @@ class AlsaMidiInput final : public MidiInput {
   void OpenVirtualPort() {
     auto c = MakeConnection("");
     c->in->openVirtualPort(kPortName);
-    virtual_ = std::move(c);
+    virtualPort = std::move(c);
   }
 
   // Connects each chosen source not yet connected and lets go of vanished ones.
   void Connect() {
-    if (choice_ == midi_setting::kNoInput) return;
-    const std::vector<MidiSource> sources = Listed();
-    const std::vector<std::string> names = SourceNames(sources);
-    const std::vector<bool> chosen = ChosenSources(sources, choice_);
-    for (auto& c : sources_)
+    if (choice == midi_setting::kNoInput) return;
+    const std::vector<MidiSource> listed = Listed();
+    const std::vector<std::string> names = SourceNames(listed);
+    const std::vector<bool> chosen = ChosenSources(listed, choice);
+    for (auto& c : sources)
       if (std::find(names.begin(), names.end(), c->source) == names.end()) Close(std::move(c));
-    std::erase(sources_, nullptr);
+    std::erase(sources, nullptr);
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!chosen[i] || Connected(names[i])) continue;
       try {
@@ -164,7 +164,7 @@ class AlsaMidiInput final : public MidiInput {
         for (unsigned p = 0; p < count; ++p) {
           if (in.getPortName(p) != names[i]) continue;
           in.openPort(p, kPortName);
-          sources_.push_back(std::move(c));
+          sources.push_back(std::move(c));
           break;
         }
       } catch (const RtMidiError&) {
@@ -175,24 +175,24 @@ class AlsaMidiInput final : public MidiInput {
 
   std::vector<MidiSource> Listed() {
     try {
-      return ListSources(*lister_);
+      return ListSources(*lister);
     } catch (const RtMidiError&) {
       return {};
     }
   }
 
   bool Connected(const std::string& source) const {
-    return std::any_of(sources_.begin(), sources_.end(), [&](const auto& c) { return c->source == source; });
+    return std::any_of(sources.begin(), sources.end(), [&](const auto& c) { return c->source == source; });
   }
 
-  MidiWaker& waker_;
-  std::unique_ptr<RtMidiIn> lister_;
-  std::unique_ptr<Connection> virtual_;
-  std::vector<std::unique_ptr<Connection>> sources_;
-  std::vector<std::unique_ptr<Connection>> closed_;
-  std::uint64_t droppedBefore_ = 0;
-  std::string choice_;
-  int nextId_ = 0;
+  MidiWaker& waker;
+  std::unique_ptr<RtMidiIn> lister;
+  std::unique_ptr<Connection> virtualPort;
+  std::vector<std::unique_ptr<Connection>> sources;
+  std::vector<std::unique_ptr<Connection>> closed;
+  std::uint64_t droppedBefore = 0;
+  std::string choice;
+  int nextId = 0;
 };
 
 }  // namespace

@@ -30,9 +30,9 @@ QLabel* WrappedLabel(QWidget* parent) {
 
 QtBackgroundKeysDialog::Form QtBackgroundKeysDialog::Build(const BackgroundKeysChoice& choice,
                                                            const std::function<BackgroundKeysReport()>& report,
-                                                           QWidget* owner) {
+                                                           QWidget* parent) {
   Form form;
-  form.dialog = std::make_unique<QDialog>(owner);
+  form.dialog = std::make_unique<QDialog>(parent);
   QDialog* dialog = form.dialog.get();
   dialog->setWindowTitle(QStringLiteral("Background Keys"));
   auto* layout = new QVBoxLayout(dialog);
@@ -159,7 +159,7 @@ BackgroundKeysChoice QtBackgroundKeysDialog::Read(const Form& form) {
 }
 
 bool QtBackgroundKeysDialog::Edit(BackgroundKeysChoice& choice, const std::function<BackgroundKeysReport()>& report) {
-  Form form = Build(choice, report, owner_.data());
+  Form form = Build(choice, report, owner.data());
   if (form.dialog->exec() != QDialog::Accepted) return false;
   choice = Read(form);
   return true;

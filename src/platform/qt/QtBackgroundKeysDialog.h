@@ -24,7 +24,7 @@ namespace tessarine {
 // twice a second, so a desktop's late answer shows while it is open.
 class QtBackgroundKeysDialog : public BackgroundKeysDialog {
  public:
-  explicit QtBackgroundKeysDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtBackgroundKeysDialog(QWidget* parent = nullptr) : owner(parent) {}
   bool Edit(BackgroundKeysChoice& choice, const std::function<BackgroundKeysReport()>& report) override;
 
   static constexpr int kRefreshMs = 500;
@@ -50,13 +50,13 @@ class QtBackgroundKeysDialog : public BackgroundKeysDialog {
     QTimer* refresh = nullptr;
   };
   static Form Build(const BackgroundKeysChoice& choice, const std::function<BackgroundKeysReport()>& report,
-                    QWidget* owner);
+                    QWidget* parent);
   static BackgroundKeysChoice Read(const Form& form);
   // Shows what report says now.
   static void Show(const Form& form, const BackgroundKeysReport& report);
 
  private:
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

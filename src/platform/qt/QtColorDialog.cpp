@@ -22,7 +22,7 @@ bool QtColorDialog::Choose(std::uint32_t initial, std::array<std::uint32_t, 16>&
                            std::uint32_t& chosen) {
   const int count = std::min<int>(QColorDialog::customCount(), static_cast<int>(customColors.size()));
   for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, ToQColor(customColors[i]));
-  QColorDialog dialog(ToQColor(initial), owner_.data());
+  QColorDialog dialog(ToQColor(initial), owner.data());
   dialog.setOption(QColorDialog::DontUseNativeDialog);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   for (int i = 0; i < count; ++i) customColors[i] = FromQColor(QColorDialog::customColor(i));

@@ -11,12 +11,12 @@ namespace tessarine {
 // to the caller.
 class QtColorDialog : public ColorDialog {
  public:
-  explicit QtColorDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtColorDialog(QWidget* parent = nullptr) : owner(parent) {}
   bool Choose(std::uint32_t initial, std::array<std::uint32_t, 16>& customColors,
               std::uint32_t& chosen) override;
 
  private:
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

@@ -9,29 +9,29 @@
 
 namespace tessarine {
 
-QtEventFdWake::QtEventFdWake(std::function<void()> onWake) : onWake_(std::move(onWake)) {
-  fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  if (fd_ < 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
+QtEventFdWake::QtEventFdWake(std::function<void()> wakeHandler) : onWake(std::move(wakeHandler)) {
+  fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (fd < 0) return;
+  notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+  QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { OnReadable(); });
 }
 
 QtEventFdWake::~QtEventFdWake() {
-  notifier_.reset();
-  if (fd_ >= 0) close(fd_);
+  notifier.reset();
+  if (fd >= 0) close(fd);
 }
 
 void QtEventFdWake::Signal() noexcept {
-  if (fd_ < 0) return;
+  if (fd < 0) return;
   const std::uint64_t one = 1;
   // The counter only overflows after 2^64 - 1 unread signals.
-  [[maybe_unused]] const ssize_t n = write(fd_, &one, sizeof one);
+  [[maybe_unused]] const ssize_t n = write(fd, &one, sizeof one);
 }
 
 void QtEventFdWake::OnReadable() {
   std::uint64_t value = 0;
-  if (read(fd_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return;
-  if (onWake_) onWake_();
+  if (read(fd, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) return;
+  if (onWake) onWake();
 }
 
 }  // namespace tessarine

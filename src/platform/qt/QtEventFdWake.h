@@ -12,20 +12,20 @@ namespace tessarine {
 // No QEvent is allocated per signal, and Signal never blocks.
 class QtEventFdWake {
  public:
-  explicit QtEventFdWake(std::function<void()> onWake);  // GUI thread, application alive
+  explicit QtEventFdWake(std::function<void()> wakeHandler);  // GUI thread, application alive
   ~QtEventFdWake();
   QtEventFdWake(const QtEventFdWake&) = delete;
   QtEventFdWake& operator=(const QtEventFdWake&) = delete;
 
-  bool Valid() const { return fd_ >= 0; }
+  bool Valid() const { return fd >= 0; }
   void Signal() noexcept;  // any thread
 
  private:
   void OnReadable();
 
-  int fd_ = -1;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  std::function<void()> onWake_;
+  int fd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::function<void()> onWake;
 };
 
 }  // namespace tessarine

@@ -48,7 +48,7 @@ bool InPseudoFileSystem(const QString& folder) {
 
 }  // namespace
 
-QFileDialog* QtFileDialog::Create(QWidget* owner) { return new FolderCheckingDialog(owner); }
+QFileDialog* QtFileDialog::Create(QWidget* parent) { return new FolderCheckingDialog(parent); }
 
 void QtFileDialog::Configure(QFileDialog& dialog, const FileDialogRequest& request, bool save) {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -79,7 +79,7 @@ FileDialogResult QtFileDialog::ResultOf(QFileDialog& dialog, int code) {
 }
 
 FileDialogResult QtFileDialog::Run(const FileDialogRequest& request, bool save) {
-  std::unique_ptr<QFileDialog> dialog(Create(owner_.data()));
+  std::unique_ptr<QFileDialog> dialog(Create(owner.data()));
   Configure(*dialog, request, save);
   return ResultOf(*dialog, dialog->exec());
 }

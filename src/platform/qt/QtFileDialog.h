@@ -12,7 +12,7 @@ namespace tessarine {
 // one that can refuse a name whose folder does not exist before it closes).
 class QtFileDialog : public FileDialog {
  public:
-  explicit QtFileDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtFileDialog(QWidget* parent = nullptr) : owner(parent) {}
   FileDialogResult ChooseOpen(const FileDialogRequest& request) override;
   FileDialogResult ChooseSave(const FileDialogRequest& request) override;
 
@@ -22,11 +22,11 @@ class QtFileDialog : public FileDialog {
   // The result of a dialog that has closed with the given code.
   static FileDialogResult ResultOf(QFileDialog& dialog, int code);
   // A dialog that keeps itself open while the chosen name's folder is missing.
-  static QFileDialog* Create(QWidget* owner);
+  static QFileDialog* Create(QWidget* parent);
 
  private:
   FileDialogResult Run(const FileDialogRequest& request, bool save);
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

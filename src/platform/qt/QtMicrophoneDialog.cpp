@@ -29,9 +29,9 @@ QSlider* VolumeSlider(int value, QWidget* parent) {
 }  // namespace
 
 QtMicrophoneDialog::Form QtMicrophoneDialog::Build(const MicrophoneChoice& choice, MicrophoneControl& control,
-                                                   QWidget* owner) {
+                                                   QWidget* parent) {
   Form form;
-  form.dialog = std::make_unique<QDialog>(owner);
+  form.dialog = std::make_unique<QDialog>(parent);
   QDialog* dialog = form.dialog.get();
   dialog->setWindowTitle(QStringLiteral("Microphone"));
 
@@ -150,7 +150,7 @@ std::string QtMicrophoneDialog::StatusText(const MicrophoneChoice& choice, const
 }
 
 bool QtMicrophoneDialog::Edit(MicrophoneChoice& choice, MicrophoneControl& control) {
-  Form form = Build(choice, control, owner_.data());
+  Form form = Build(choice, control, owner.data());
   if (form.dialog->exec() != QDialog::Accepted) return false;
   choice = Read(form);
   return true;

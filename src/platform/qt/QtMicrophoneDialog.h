@@ -22,7 +22,7 @@ namespace tessarine {
 // is doing. Each change takes effect at once.
 class QtMicrophoneDialog : public MicrophoneDialog {
  public:
-  explicit QtMicrophoneDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtMicrophoneDialog(QWidget* parent = nullptr) : owner(parent) {}
   bool Edit(MicrophoneChoice& choice, MicrophoneControl& control) override;
 
   // The dialog's widgets, built, filled and wired to `control`; tests drive
@@ -38,13 +38,13 @@ class QtMicrophoneDialog : public MicrophoneDialog {
     QLabel* status = nullptr;
     QTimer* refresh = nullptr;
   };
-  static Form Build(const MicrophoneChoice& choice, MicrophoneControl& control, QWidget* owner);
+  static Form Build(const MicrophoneChoice& choice, MicrophoneControl& control, QWidget* parent);
   static MicrophoneChoice Read(const Form& form);
   // The status line's words.
   static std::string StatusText(const MicrophoneChoice& choice, const MicrophoneStatus& status);
 
  private:
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

@@ -27,10 +27,10 @@ QString NoteName(int note) {
 }  // namespace
 
 QtMidiInputDialog::Form QtMidiInputDialog::Build(const MidiSettings& choice, const MidiInputState& state,
-                                                 MidiLearn& learn, QWidget* owner) {
+                                                 MidiLearn& learn, QWidget* parent) {
   const std::vector<std::string>& sources = state.sources;
   Form form;
-  form.dialog = std::make_unique<QDialog>(owner);
+  form.dialog = std::make_unique<QDialog>(parent);
   QDialog* dialog = form.dialog.get();
   dialog->setWindowTitle(QStringLiteral("MIDI Input"));
 
@@ -112,7 +112,7 @@ MidiSettings QtMidiInputDialog::Read(const Form& form) {
 }
 
 bool QtMidiInputDialog::Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) {
-  Form form = Build(choice, state, learn, owner_.data());
+  Form form = Build(choice, state, learn, owner.data());
   const bool accepted = form.dialog->exec() == QDialog::Accepted;
   learn.CancelLearn();
   if (accepted) choice = Read(form);

@@ -22,7 +22,7 @@ namespace tessarine {
 // arrive; another, how many messages were lost, once any were.
 class QtMidiInputDialog : public MidiInputDialog {
  public:
-  explicit QtMidiInputDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtMidiInputDialog(QWidget* parent = nullptr) : owner(parent) {}
   bool Edit(MidiSettings& choice, const MidiInputState& state, MidiLearn& learn) override;
 
   // The dialog's widgets, built and filled; tests drive them without exec().
@@ -35,11 +35,11 @@ class QtMidiInputDialog : public MidiInputDialog {
     QLabel* status = nullptr;
     QLabel* dropped = nullptr;
   };
-  static Form Build(const MidiSettings& choice, const MidiInputState& state, MidiLearn& learn, QWidget* owner);
+  static Form Build(const MidiSettings& choice, const MidiInputState& state, MidiLearn& learn, QWidget* parent);
   static MidiSettings Read(const Form& form);
 
  private:
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

@@ -5,9 +5,9 @@
 
 namespace tessarine {
 
-bool QtModalGatedTicks::Start(std::uint32_t periodMs, TickSink& sink) {
-  sink_ = &sink;
-  return inner_.Start(periodMs, *this);
+bool QtModalGatedTicks::Start(std::uint32_t periodMs, TickSink& tickSink) {
+  sink = &tickSink;
+  return inner.Start(periodMs, *this);
 }
 
 bool QtModalGatedTicks::TicksAllowed() {
@@ -15,11 +15,11 @@ bool QtModalGatedTicks::TicksAllowed() {
 }
 
 void QtModalGatedTicks::OnTick() {
-  if (!sink_) return;
+  if (!sink) return;
   if (TicksAllowed())
-    sink_->OnTick();
+    sink->OnTick();
   else
-    sink_->OnTicksHeld();
+    sink->OnTicksHeld();
 }
 
 }  // namespace tessarine

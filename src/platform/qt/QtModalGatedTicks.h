@@ -10,16 +10,16 @@ namespace tessarine {
 // under the dialog's loop.
 class QtModalGatedTicks : public TickSource, private TickSink {
  public:
-  explicit QtModalGatedTicks(TickSource& inner) : inner_(inner) {}
-  ~QtModalGatedTicks() override { inner_.Stop(); }
+  explicit QtModalGatedTicks(TickSource& passedOn) : inner(passedOn) {}
+  ~QtModalGatedTicks() override { inner.Stop(); }
 
-  TickCaps Caps() const override { return inner_.Caps(); }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override;
-  void Stop() override { inner_.Stop(); }
-  void SetTicksNeeded(bool needed) override { inner_.SetTicksNeeded(needed); }
-  std::int64_t TickNow() const override { return inner_.TickNow(); }
-  void ScheduleTick(std::int64_t tick) override { inner_.ScheduleTick(tick); }
-  void Nudge() override { inner_.Nudge(); }
+  TickCaps Caps() const override { return inner.Caps(); }
+  bool Start(std::uint32_t periodMs, TickSink& tickSink) override;
+  void Stop() override { inner.Stop(); }
+  void SetTicksNeeded(bool needed) override { inner.SetTicksNeeded(needed); }
+  std::int64_t TickNow() const override { return inner.TickNow(); }
+  void ScheduleTick(std::int64_t tick) override { inner.ScheduleTick(tick); }
+  void Nudge() override { inner.Nudge(); }
 
   // Whether a tick would be passed on now.
   static bool TicksAllowed();
@@ -27,11 +27,11 @@ class QtModalGatedTicks : public TickSource, private TickSink {
  private:
   void OnTick() override;
   void OnNudge() override {
-    if (sink_) sink_->OnNudge();
+    if (sink) sink->OnNudge();
   }
 
-  TickSource& inner_;
-  TickSink* sink_ = nullptr;
+  TickSource& inner;
+  TickSink* sink = nullptr;
 };
 
 }  // namespace tessarine

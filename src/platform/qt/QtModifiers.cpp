@@ -6,7 +6,7 @@
 namespace tessarine {
 
 Qt::KeyboardModifiers QtModifiers::Current() const {
-  return keyEventState_ ? *keyEventState_ : QGuiApplication::queryKeyboardModifiers();
+  return keyEventState ? *keyEventState : QGuiApplication::queryKeyboardModifiers();
 }
 
 bool QtModifiers::IsAltDown() const { return Current() & Qt::AltModifier; }

@@ -19,13 +19,13 @@ class QtModifiers : public Modifiers {
   bool IsLeftButtonDown() const override;
 
   // Set for the length of one key event's handling, cleared after it.
-  void SetKeyEventState(std::optional<Qt::KeyboardModifiers> state) { keyEventState_ = state; }
-  std::optional<Qt::KeyboardModifiers> KeyEventState() const { return keyEventState_; }
+  void SetKeyEventState(std::optional<Qt::KeyboardModifiers> state) { keyEventState = state; }
+  std::optional<Qt::KeyboardModifiers> KeyEventState() const { return keyEventState; }
 
  private:
   Qt::KeyboardModifiers Current() const;
 
-  std::optional<Qt::KeyboardModifiers> keyEventState_;
+  std::optional<Qt::KeyboardModifiers> keyEventState;
 };
 
 }  // namespace tessarine

@@ -27,12 +27,12 @@ std::unique_ptr<QMenu> QtPopupMenus::Build(const std::vector<MenuItem>& items, Q
 }
 
 int QtPopupMenus::Track(const std::vector<MenuItem>& items, int x, int y) {
-  std::unique_ptr<QMenu> menu = Build(items, window_.data());
-  const QPoint at = window_ ? window_->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
-  if (openHook_) {
+  std::unique_ptr<QMenu> menu = Build(items, window.data());
+  const QPoint at = window ? window->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
+  if (openHook) {
     QPointer<QMenu> open(menu.get());
     QTimer::singleShot(0, menu.get(), [this, open] {
-      if (open) openHook_(*open);
+      if (open) openHook(*open);
     });
   }
   const QAction* chosen = menu->exec(at);

@@ -38,9 +38,9 @@ void AddButton(QDialog& dialog, const ButtonSpec& spec) {
 
 }  // namespace
 
-std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& message, QWidget* owner) {
+std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& message, QWidget* parent) {
   const bool save = kind == Kind::SaveChanges;
-  auto dialog = std::make_unique<QDialog>(owner);
+  auto dialog = std::make_unique<QDialog>(parent);
   UseDialogFrame(*dialog);
   dialog->setWindowTitle(QStringLiteral("NOTE:"));
   dialog->setModal(true);
@@ -70,9 +70,9 @@ std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& messa
   return dialog;
 }
 
-std::unique_ptr<QMessageBox> QtQuestionDialog::BuildYesNo(const QString& message, QWidget* owner) {
+std::unique_ptr<QMessageBox> QtQuestionDialog::BuildYesNo(const QString& message, QWidget* parent) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), message,
-                                           QMessageBox::Yes | QMessageBox::No, owner);
+                                           QMessageBox::Yes | QMessageBox::No, parent);
   box->setTextFormat(Qt::PlainText);
   // What leaves everything as it was is what a hasty Enter or Escape gives.
   box->setDefaultButton(QMessageBox::No);
@@ -82,12 +82,12 @@ std::unique_ptr<QMessageBox> QtQuestionDialog::BuildYesNo(const QString& message
 }
 
 int QtQuestionDialog::YesNo(const std::string& message) {
-  auto box = BuildYesNo(QString::fromStdString(message), owner_.data());
+  auto box = BuildYesNo(QString::fromStdString(message), owner.data());
   return box->exec() == QMessageBox::Yes ? kYes : kNo;
 }
 
 int QtQuestionDialog::Ask(Kind kind, const std::string& message) {
-  auto dialog = Build(kind, QString::fromStdString(message), owner_.data());
+  auto dialog = Build(kind, QString::fromStdString(message), owner.data());
   const int result = dialog->exec();
   return result == kSave || result == kDontSave ? result : kCancel;
 }

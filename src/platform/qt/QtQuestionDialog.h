@@ -20,19 +20,19 @@ class QtQuestionDialog : public QuestionDialog {
  public:
   enum class Kind { SaveChanges, OkCancel };
 
-  explicit QtQuestionDialog(QWidget* owner = nullptr) : owner_(owner) {}
+  explicit QtQuestionDialog(QWidget* parent = nullptr) : owner(parent) {}
   int SaveChanges(const std::string& message) override;
   int OkCancel(const std::string& message) override;
   int YesNo(const std::string& message) override;
 
   // The dialog, ready to exec(): its result() is the answer once it closes.
-  static std::unique_ptr<QDialog> Build(Kind kind, const QString& message, QWidget* owner);
+  static std::unique_ptr<QDialog> Build(Kind kind, const QString& message, QWidget* parent);
   // The yes-or-no box, ready to exec(): it answers QMessageBox::Yes or No.
-  static std::unique_ptr<QMessageBox> BuildYesNo(const QString& message, QWidget* owner);
+  static std::unique_ptr<QMessageBox> BuildYesNo(const QString& message, QWidget* parent);
 
  private:
   int Ask(Kind kind, const std::string& message);
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

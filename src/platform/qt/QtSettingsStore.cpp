@@ -32,12 +32,12 @@ bool StoreFileUsable(const QString& path) {
 }  // namespace
 
 QtSettingsStore::QtSettingsStore()
-    : path_(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            QStringLiteral("/Tessarine/Tessarine.ini")) {}
+    : path(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Tessarine/Tessarine.ini")) {}
 
-bool QtSettingsStore::ReadsWhole(const QString& path) {
-  if (!QFile::exists(path)) return true;
-  QFile file(path);
+bool QtSettingsStore::ReadsWhole(const QString& filePath) {
+  if (!QFile::exists(filePath)) return true;
+  QFile file(filePath);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return false;
@@ -52,38 +52,38 @@ bool QtSettingsStore::ReadsWhole(const QString& path) {
     if (line.startsWith(';') || line.startsWith('#') || !line.contains('=')) return false;
     ++entries;
   }
-  QSettings settings(path, QSettings::IniFormat);
+  QSettings settings(filePath, QSettings::IniFormat);
   // One key per entry line: an entry given twice would keep only the last.
   return settings.status() == QSettings::NoError && settings.allKeys().size() == entries;
 }
 
 void QtSettingsStore::WriteSetting(const std::string& key, const std::string& valueName,
                                    const std::string& text) {
-  if (!StoreFileUsable(path_)) return;  // forgotten, as when it cannot be written
+  if (!StoreFileUsable(path)) return;  // forgotten, as when it cannot be written
   const QString entry = EntryName(key, valueName);
-  if (!ReadsWhole(path_)) {
-    kept_[entry] = text;
-    if (!toldKept_) {
+  if (!ReadsWhole(path)) {
+    kept[entry] = text;
+    if (!toldKept) {
       std::fprintf(stderr,
                    "tessarine: %s cannot be read as a whole; it is left as it is, and settings changed now "
                    "last until the program ends\n",
-                   QFile::encodeName(path_).constData());
-      toldKept_ = true;
+                   QFile::encodeName(path).constData());
+      toldKept = true;
     }
     return;
   }
-  QSettings settings(path_, QSettings::IniFormat);
-  for (const auto& [name, value] : kept_) settings.setValue(name, QString::fromStdString(value));
-  kept_.clear();
+  QSettings settings(path, QSettings::IniFormat);
+  for (const auto& [name, value] : kept) settings.setValue(name, QString::fromStdString(value));
+  kept.clear();
   settings.setValue(entry, QString::fromStdString(text));
   settings.sync();  // a store that cannot be written simply forgets
 }
 
 std::string QtSettingsStore::ReadSetting(const std::string& key, const std::string& valueName) {
   const QString entry = EntryName(key, valueName);
-  if (const auto it = kept_.find(entry); it != kept_.end()) return it->second;
-  if (!StoreFileUsable(path_)) return {};
-  QSettings settings(path_, QSettings::IniFormat);
+  if (const auto it = kept.find(entry); it != kept.end()) return it->second;
+  if (!StoreFileUsable(path)) return {};
+  QSettings settings(path, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return {};
   const QVariant value = settings.value(entry);
   // A hand-edited entry such as a=b,c reads as a list: not a text we wrote.

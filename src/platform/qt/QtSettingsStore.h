@@ -24,23 +24,23 @@ class QtSettingsStore : public SettingsStore {
  public:
   // $XDG_CONFIG_HOME/Tessarine/Tessarine.ini (~/.config/... when unset).
   QtSettingsStore();
-  explicit QtSettingsStore(const QString& iniPath) : path_(iniPath) {}
+  explicit QtSettingsStore(const QString& iniPath) : path(iniPath) {}
 
   void WriteSetting(const std::string& key, const std::string& valueName,
                     const std::string& text) override;
   std::string ReadSetting(const std::string& key, const std::string& valueName) override;
 
-  const QString& Path() const { return path_; }
+  const QString& Path() const { return path; }
 
-  // Whether writing the file at path back from what Qt reads of it keeps
+  // Whether writing the file at filePath back from what Qt reads of it keeps
   // everything it holds. True for a missing file.
-  static bool ReadsWhole(const QString& path);
+  static bool ReadsWhole(const QString& filePath);
 
  private:
-  QString path_;
+  QString path;
   // Entry name to text: changes the file could not take.
-  std::map<QString, std::string> kept_;
-  bool toldKept_ = false;
+  std::map<QString, std::string> kept;
+  bool toldKept = false;
 };
 
 }  // namespace tessarine

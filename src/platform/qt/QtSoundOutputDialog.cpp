@@ -37,39 +37,40 @@ QString SoundOutputStatusText(const SoundOutputStatus& now) {
   return lines.join('\n');
 }
 
-QtSoundOutputForm::QtSoundOutputForm(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
+QtSoundOutputForm::QtSoundOutputForm(const std::vector<SoundApiEntry>& entries, const SoundOutputStatus& now,
                                      const SoundOutputChoice& choice, QWidget* owner)
-    : QDialog(owner), apis_(apis) {
+    : QDialog(owner), apis(entries) {
   setWindowTitle("Sound Output");
   auto* form = new QFormLayout;
-  api_ = new QComboBox(this);
-  api_->setObjectName("api");
-  api_->addItem("The best one there", QString());
-  for (const SoundApiEntry& a : apis_) api_->addItem(Q(a.caption), Q(a.name));
-  const int apiIndex = api_->findData(Q(choice.api));
-  api_->setCurrentIndex(apiIndex < 0 ? 0 : apiIndex);
-  device_ = new QComboBox(this);
-  device_->setObjectName("device");
-  frames_ = new QComboBox(this);
-  frames_->setObjectName("frames");
-  frames_->addItem("Default", 0u);
-  for (std::uint32_t n : kBlockSizes) frames_->addItem(QString::number(n), n);
-  int framesIndex = frames_->findData(choice.frames);
+  api = new QComboBox(this);
+  api->setObjectName("api");
+  api->addItem("The best one there", QString());
+  for (const SoundApiEntry& a : apis) api->addItem(Q(a.caption), Q(a.name));
+  const int apiIndex = api->findData(Q(choice.api));
+  api->setCurrentIndex(apiIndex < 0 ? 0 : apiIndex);
+  device = new QComboBox(this);
+  device->setObjectName("device");
+  frames = new QComboBox(this);
+  frames->setObjectName("frames");
+  frames->addItem("Default", 0u);
+  for (std::uint32_t n : kBlockSizes) frames->addItem(QString::number(n), n);
+  int framesIndex = frames->findData(choice.frames);
   if (framesIndex < 0) {
-    frames_->addItem(QString::number(choice.frames), choice.frames);
-    framesIndex = frames_->count() - 1;
+    frames->addItem(QString::number(choice.frames), choice.frames);
+    framesIndex = frames->count() - 1;
   }
-  frames_->setCurrentIndex(framesIndex);
+  frames->setCurrentIndex(framesIndex);
   FillDevices(choice.device);
-  connect(api_, &QComboBox::currentIndexChanged, this, [this] { FillDevices(""); });
-  form->addRow("Sound API:", api_);
-  form->addRow("Device:", device_);
-  form->addRow("Block size:", frames_);
+  connect(api, &QComboBox::currentIndexChanged, this, [this] { FillDevices(""); });
+  form->addRow("Sound API:", api);
+  form->addRow("Device:", device);
+  form->addRow("Block size:", frames);
 
   auto* status = new QLabel(SoundOutputStatusText(now), this);
   status->setObjectName("status");
   auto* hint = new QLabel(
-      "The choice is used from the next start. Options on the command line override it. "
+      "OK plays through the choice at once, the keys sounding on, and keeps it for the next start. Options on "
+      "the command line override it at a start. "
       "JACK and PipeWire may run another block size than the one asked for.",
       this);
   hint->setWordWrap(true);
@@ -84,33 +85,33 @@ QtSoundOutputForm::QtSoundOutputForm(const std::vector<SoundApiEntry>& apis, con
 }
 
 void QtSoundOutputForm::FillDevices(const std::string& selected) {
-  device_->clear();
-  device_->addItem("Default", QString());
-  const std::string name = api_->currentData().toString().toStdString();
+  device->clear();
+  device->addItem("Default", QString());
+  const std::string name = api->currentData().toString().toStdString();
   bool honours = true;  // the program's own choice takes the size as a request
-  for (const SoundApiEntry& a : apis_) {
+  for (const SoundApiEntry& a : apis) {
     if (a.name != name) continue;
     for (std::size_t i = 0; i < a.devices.size(); ++i)
-      device_->addItem(Q(i < a.deviceLabels.size() ? a.deviceLabels[i] : a.devices[i]), Q(a.devices[i]));
+      device->addItem(Q(i < a.deviceLabels.size() ? a.deviceLabels[i] : a.devices[i]), Q(a.devices[i]));
     honours = a.honoursFrames;
   }
-  const int at = device_->findData(Q(selected));
-  device_->setCurrentIndex(at < 0 ? 0 : at);
-  device_->setEnabled(device_->count() > 1);
-  frames_->setEnabled(honours);
+  const int at = device->findData(Q(selected));
+  device->setCurrentIndex(at < 0 ? 0 : at);
+  device->setEnabled(device->count() > 1);
+  frames->setEnabled(honours);
 }
 
 SoundOutputChoice QtSoundOutputForm::Choice() const {
   SoundOutputChoice c;
-  c.api = api_->currentData().toString().toStdString();
-  c.device = device_->currentData().toString().toStdString();
-  c.frames = frames_->isEnabled() ? frames_->currentData().toUInt() : 0;
+  c.api = api->currentData().toString().toStdString();
+  c.device = device->currentData().toString().toStdString();
+  c.frames = frames->isEnabled() ? frames->currentData().toUInt() : 0;
   return c;
 }
 
 bool QtSoundOutputDialog::Ask(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
                               SoundOutputChoice& choice) {
-  QtSoundOutputForm form(apis, now, choice, owner_.data());
+  QtSoundOutputForm form(apis, now, choice, owner.data());
   if (form.exec() != QDialog::Accepted) return false;
   choice = form.Choice();
   return true;

@@ -12,21 +12,21 @@ class QLabel;
 
 namespace tessarine {
 
-// "Sound Output...": the API, its device and the block size to use from the
-// next start, beside the running output's own figures.
+// "Sound Output...": the API, its device and the block size to play through
+// from now on and from the next start, beside the running output's own figures.
 class QtSoundOutputForm : public QDialog {
  public:
-  QtSoundOutputForm(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now,
+  QtSoundOutputForm(const std::vector<SoundApiEntry>& entries, const SoundOutputStatus& now,
                     const SoundOutputChoice& choice, QWidget* owner);
   // What the fields say now.
   SoundOutputChoice Choice() const;
 
  private:
   void FillDevices(const std::string& selected);
-  std::vector<SoundApiEntry> apis_;
-  QComboBox* api_ = nullptr;
-  QComboBox* device_ = nullptr;
-  QComboBox* frames_ = nullptr;
+  std::vector<SoundApiEntry> apis;
+  QComboBox* api = nullptr;
+  QComboBox* device = nullptr;
+  QComboBox* frames = nullptr;
 };
 
 // The status lines the form shows, one string each (kept apart for tests).
@@ -34,11 +34,11 @@ QString SoundOutputStatusText(const SoundOutputStatus& now);
 
 class QtSoundOutputDialog : public SoundOutputDialog {
  public:
-  explicit QtSoundOutputDialog(QWidget* owner) : owner_(owner) {}
+  explicit QtSoundOutputDialog(QWidget* parent) : owner(parent) {}
   bool Ask(const std::vector<SoundApiEntry>& apis, const SoundOutputStatus& now, SoundOutputChoice& choice) override;
 
  private:
-  QPointer<QWidget> owner_;
+  QPointer<QWidget> owner;
 };
 
 }  // namespace tessarine

@@ -17,21 +17,21 @@ class QtTimerFdTicks : public TickSource {
   ~QtTimerFdTicks() override;
 
   TickCaps Caps() const override { return TickCaps{}; }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override;
+  bool Start(std::uint32_t requestedMs, TickSink& tickSink) override;
   void Stop() override;
-  void SetTicksNeeded(bool needed) override;
+  void SetTicksNeeded(bool nowNeeded) override;
 
  private:
   void Arm(bool on);
   void OnReadable();
 
-  int fd_ = -1;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  TickSink* sink_ = nullptr;
-  std::uint32_t periodMs_ = 1;
-  bool started_ = false;
-  bool needed_ = false;
-  bool armed_ = false;
+  int fd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  TickSink* sink = nullptr;
+  std::uint32_t periodMs = 1;
+  bool started = false;
+  bool needed = false;
+  bool armed = false;
 };
 
 }  // namespace tessarine

@@ -2,6 +2,7 @@
 #include "audio/mixer/MixerDevice.h"
 #include "audio/mixer/MixerVoice.h"
 #include "audio/mixer/SampleData.h"
+#include "audio/mixer/TestVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -701,6 +702,114 @@ TEST(MixerDevice, BuffersMayOutliveTheDevice) {
   }
   EXPECT_EQ(b->Stop(), ds::kOk);
   b.reset();
+}
+
+// The left channel of interleaved stereo frames.
+std::vector<float> Left(const std::vector<float>& stereo) {
+  std::vector<float> left;
+  for (std::size_t i = 0; i < stereo.size(); i += 2) left.push_back(stereo[i]);
+  return left;
+}
+
+// A looping 1 kHz sine of 48 kHz data: 48 frames a period, 20 periods.
+std::unique_ptr<SoundBuffer> SineSample(MixerDevice& device) {
+  std::vector<std::int16_t> sine(960);
+  for (std::size_t i = 0; i < sine.size(); ++i)
+    sine[i] = static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * static_cast<double>(i) / 48.0));
+  WaveFormat f = Format(kWaveFormatPcm, 1, 16);
+  BufferDesc desc;
+  desc.format = &f;
+  desc.bufferBytes = static_cast<std::uint32_t>(2 * sine.size());
+  std::unique_ptr<SoundBuffer> b;
+  EXPECT_EQ(device.CreateSoundBuffer(desc, &b), ds::kOk);
+  void* mem = nullptr;
+  std::uint32_t bytes = 0;
+  EXPECT_EQ(b->Lock(&mem, &bytes), ds::kOk);
+  std::memcpy(mem, sine.data(), bytes);
+  EXPECT_EQ(b->Unlock(mem, bytes), ds::kOk);
+  return b;
+}
+
+std::vector<float> RenderAt(MixerDevice& device, std::uint32_t frames) {
+  std::vector<float> out(2 * frames);
+  device.Render(out.data(), frames);
+  return out;
+}
+
+// Voices keep their rates in Hz when the output's rate changes under them:
+// the pitch they sound at and the pace of their play position stay the same.
+TEST(MixerDevice, VoicesKeepTheirPitchWhenTheMixFollowsAnotherRate) {
+  MixerDevice device(kRate);
+  auto sample = SineSample(device);
+  std::unique_ptr<SoundBuffer> natural, octaveDown;
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &natural), ds::kOk);
+  ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &octaveDown), ds::kOk);
+  ASSERT_EQ(octaveDown->SetFrequency(24000), ds::kOk);
+  // Each voice on a channel of its own.
+  ASSERT_EQ(natural->SetPan(ds::kPanLeft), ds::kOk);
+  ASSERT_EQ(octaveDown->SetPan(ds::kPanRight), ds::kOk);
+  natural->Play(ds::kPlayLooping);
+  octaveDown->Play(ds::kPlayLooping);
+  RenderAt(device, 256);  // past the start
+
+  for (const std::uint32_t rate : {48000u, 44100u, 96000u, 22050u, 48000u}) {
+    SCOPED_TRACE(rate);
+    device.FollowRate(rate);
+    EXPECT_EQ(device.OutputRate(), rate);
+    const std::uint32_t before = MixerDevice::PlayFrame(*natural);
+    // A tenth of a second at each rate.
+    const auto out = RenderAt(device, rate / 10);
+    EXPECT_NEAR(test::MeasuredHz(Left(out), rate), 1000.0, 0.5);
+    // 4800 frames of the sample a tenth of a second, whatever the output's
+    // rate (the loop is 960 frames; the steps' rounding may leave one short).
+    const std::uint32_t moved = (MixerDevice::PlayFrame(*natural) + 960 - before) % 960;
+    EXPECT_TRUE(moved == 4800 % 960 || moved == 959) << moved;
+    const std::vector<float> right = Left(std::vector<float>(out.begin() + 1, out.end()));
+    EXPECT_NEAR(test::MeasuredHz(right, rate), 500.0, 0.5);
+  }
+}
+
+// Glides and fades keep their length in time at any rate, and one under way
+// when the rate changes ends when it would have.
+TEST(MixerDevice, RampsKeepTheirLengthInTimeAtEveryRate) {
+  const std::vector<std::int16_t> dc(4000, 16384);
+  struct Case {
+    std::uint32_t startRate, laterRate;
+    std::uint32_t framesBeforeChange;  // of the 2 ms glide, at the start rate
+  };
+  const Case cases[] = {
+      {44100, 44100, 0}, {96000, 96000, 0}, {48000, 96000, 48}, {48000, 24000, 48}, {44100, 48000, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.startRate << " -> " << c.laterRate << " after " << c.framesBeforeChange);
+    MixerDevice device(c.startRate);
+    WaveFormat f = Format(kWaveFormatPcm, 1, 16);
+    BufferDesc desc;
+    desc.format = &f;
+    desc.bufferBytes = static_cast<std::uint32_t>(2 * dc.size());
+    std::unique_ptr<SoundBuffer> sample, v;
+    ASSERT_EQ(device.CreateSoundBuffer(desc, &sample), ds::kOk);
+    void* mem = nullptr;
+    std::uint32_t bytes = 0;
+    ASSERT_EQ(sample->Lock(&mem, &bytes), ds::kOk);
+    std::memcpy(mem, dc.data(), bytes);
+    ASSERT_EQ(sample->Unlock(mem, bytes), ds::kOk);
+    ASSERT_EQ(device.DuplicateSoundBuffer(*sample, &v), ds::kOk);
+    v->Play(ds::kPlayLooping);
+    RenderAt(device, 16);
+    v->SetVolume(ds::kVolumeMin);
+    const double glide = 0.002;
+    if (c.framesBeforeChange != 0) RenderAt(device, c.framesBeforeChange);
+    device.FollowRate(c.laterRate);
+    const double left = glide - static_cast<double>(c.framesBeforeChange) / c.startRate;
+    const auto end = static_cast<std::uint32_t>(std::ceil(left * c.laterRate - 1e-9));
+    const auto out = RenderAt(device, end + 8);
+    EXPECT_GT(out[2 * (end - 2)], 0.0f) << "ended early";
+    EXPECT_LT(out[2 * (end - 2)], 0.05f) << "not gliding to silence";
+    EXPECT_EQ(out[2 * (end + 1)], 0.0f) << "ended late";
+    std::uint32_t status = 0;
+    v->GetStatus(&status);
+    EXPECT_NE(status & ds::kStatusPlaying, 0u);
+  }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "audio/mixer/SoundDevice.h"
 
@@ -40,5 +42,30 @@ inline std::unique_ptr<SoundBuffer> MakeMonoVoice(SoundDevice& device, std::uniq
 }
 
 inline std::int16_t HalfScaleDc(int) { return 16384; }
+
+// A looping-ready voice of a 1 kHz sine at about half scale: 48 kHz data,
+// 20 periods, so at its own rate of 48000 Hz it sounds 1 kHz.
+inline std::unique_ptr<SoundBuffer> SineVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample) {
+  return MakeMonoVoice(device, sample, 48000, 960,
+                       [](int i) { return static_cast<std::int16_t>(16000 * std::sin(2 * M_PI * i / 48.0)); });
+}
+
+// The pitch of a tone of `samples` played at `rate`: its positive-going zero
+// crossings, placed between samples by linear interpolation. 0 with fewer
+// than two.
+inline double MeasuredHz(const std::vector<float>& samples, std::uint32_t rate) {
+  double first = -1, last = -1;
+  int crossings = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    const float a = samples[i - 1], b = samples[i];
+    if (a < 0 && b >= 0) {
+      const double at = static_cast<double>(i - 1) + a / (a - b);
+      if (first < 0) first = at;
+      last = at;
+      ++crossings;
+    }
+  }
+  return crossings < 2 ? 0.0 : (crossings - 1) * rate / (last - first);
+}
 
 }  // namespace tessarine::test

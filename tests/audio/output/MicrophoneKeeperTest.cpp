@@ -30,6 +30,7 @@ struct ServerRecord {
   int alive = 0;  // microphones there now
   int made = 0;
   std::vector<std::string> passThroughs;  // every source asked for, in order
+  std::vector<std::uint32_t> rates;       // the feed's rate as each was made
   std::atomic<bool> refuse{false};
   std::atomic<bool> passesWhatIsConnected{false};
 };
@@ -40,6 +41,7 @@ class FakeMicrophone final : public VirtualMicrophone {
     std::lock_guard<std::mutex> lock(record->mutex);
     ++record->alive;
     ++record->made;
+    record->rates.push_back(feed.Rate());
   }
   ~FakeMicrophone() override {
     std::lock_guard<std::mutex> lock(record->mutex);
@@ -83,10 +85,10 @@ class FakeHost final : public MicrophoneHost {
 // die; it offers the fake microphones (or none).
 class ServerOutput final : public SoundOutput {
  public:
-  ServerOutput(std::shared_ptr<ServerRecord> r, bool offersMicrophones)
-      : host(offersMicrophones ? std::make_unique<FakeHost>(std::move(r)) : nullptr) {}
+  ServerOutput(std::shared_ptr<ServerRecord> r, bool offersMicrophones, std::uint32_t sampleRate = 48000)
+      : host(offersMicrophones ? std::make_unique<FakeHost>(std::move(r)) : nullptr), rate(sampleRate) {}
   ~ServerOutput() override { Stop(); }
-  std::uint32_t SampleRate() const override { return 48000; }
+  std::uint32_t SampleRate() const override { return rate; }
   bool Start(AudioSource& source) override {
     running = true;
     thread = std::thread([this, &source] {
@@ -115,6 +117,7 @@ class ServerOutput final : public SoundOutput {
 
  private:
   std::unique_ptr<FakeHost> host;
+  const std::uint32_t rate;
   std::atomic<bool> running{false};
   std::thread thread;
 };
@@ -202,6 +205,63 @@ TEST(MicrophoneKeeper, ALostOutputTakesItAlongAndTheOutputBackBringsItBack) {
   }
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(Alive(*record), 0) << "and gone at the end";
+}
+
+// Another output switched in takes the microphone along to its server, made
+// at the new output's rate, which the mix now plays at; so does one that
+// comes back at another rate after a loss.
+TEST(MicrophoneKeeper, TheMicrophoneGoesWithASwitchedOutputAndTakesItsRate) {
+  auto first = std::make_shared<ServerRecord>();
+  auto second = std::make_shared<ServerRecord>();
+  OutputBackends table;
+  OutputBackend other;
+  other.name = "other";
+  other.displayName = "the other server";
+  other.server = true;
+  other.open = [second](const AudioOptions&, std::string*) -> std::unique_ptr<SoundOutput> {
+    return std::make_unique<ServerOutput>(second, true, 44100);
+  };
+  table.Add(other);
+  std::atomic<bool> back{false};
+  OutputReopener reopen = [&](std::string* why) -> std::unique_ptr<SoundOutput> {
+    if (!back) {
+      *why = "down";
+      return nullptr;
+    }
+    return std::make_unique<ServerOutput>(first, true, 96000);
+  };
+  testing::internal::CaptureStderr();
+  {
+    auto out = std::make_unique<ServerOutput>(first, true);
+    ServerOutput* lost = out.get();
+    SoundSystem system(std::move(out), 300ms, reopen, "the first server");
+    ASSERT_TRUE(system.Start());
+    system.Microphone().Apply(On());
+    ASSERT_EQ(Alive(*first), 1);
+
+    // Lost, and back at 96 kHz.
+    lost->dead = true;
+    ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }));
+    back = true;
+    ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return Alive(*first) == 1; }));
+    EXPECT_EQ(system.Device().OutputRate(), 96000u);
+
+    // Switched to another server at 44.1 kHz.
+    AudioOptions options;
+    options.api = "other";
+    std::string error;
+    ASSERT_TRUE(system.Switch(options, table, &error)) << error;
+    EXPECT_EQ(Alive(*first), 0) << "the microphone stayed on the server left";
+    EXPECT_EQ(Alive(*second), 1) << "no microphone on the server switched to";
+    EXPECT_EQ(system.Device().OutputRate(), 44100u);
+  }
+  testing::internal::GetCapturedStderr();
+  std::lock_guard<std::mutex> lockFirst(first->mutex);
+  EXPECT_EQ(first->rates, (std::vector<std::uint32_t>{48000, 96000}));
+  std::lock_guard<std::mutex> lockSecond(second->mutex);
+  EXPECT_EQ(second->rates, (std::vector<std::uint32_t>{44100}));
+  EXPECT_EQ(second->alive, 0) << "and gone at the end";
 }
 
 TEST(MicrophoneKeeper, WhereItCannotBeMadeTheStatusSaysWhy) {

@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "audio/output/ClockedOutput.h"
+#include "audio/output/RecordingOutput.h"
 
 namespace tessarine {
 namespace {
@@ -16,6 +20,7 @@ AudioOptions CommandLine(const char* output, const char* api, const char* device
   o.api = api;
   o.device = device;
   o.frames = frames;
+  o.framesAsked = frames != audio_option::kDefaultFrames;  // as --audio-frames gives it
   return o;
 }
 
@@ -41,6 +46,8 @@ TEST(OutputChoice, TheCommandLineOverridesTheStoredChoiceFieldByField) {
     EXPECT_EQ(o.device, c.device);
     EXPECT_EQ(o.frames, c.frames);
     EXPECT_EQ(o.output, c.commandLine.output);
+    // The stored size is asked for; 256 on the command line counts as not said.
+    EXPECT_EQ(o.framesAsked, c.frames != audio_option::kDefaultFrames);
   }
   // Nothing stored changes nothing.
   const AudioOptions plain = WithStoredChoice(CommandLine("", "", "", 256), {});
@@ -71,10 +78,18 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
   table.Add(Server("pulse", "PulseAudio", {{"0", "Default Device", true}, {"1", "Null Output", false}}, true));
   table.Add(Server("alsa", "ALSA", {{"0", "hw:0", true}}, false));
   int asked = 0;
-  BackendSoundOutputInfo info(table, [&] {
-    ++asked;
-    return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false, ""};
-  });
+  std::vector<SoundOutputChoice> used;
+  BackendSoundOutputInfo info(
+      table,
+      [&] {
+        ++asked;
+        return SoundOutputStatus{"JACK", 48000, 64, 128, 1, false, ""};
+      },
+      [&](const SoundOutputChoice& choice, std::string* why) {
+        used.push_back(choice);
+        *why = "down";
+        return false;
+      });
   const std::vector<SoundApiEntry> apis = info.Apis();
   ASSERT_EQ(apis.size(), 3u);  // null, WAV and offline are not sound servers
   EXPECT_EQ(apis[0].name, "jack");
@@ -88,6 +103,89 @@ TEST(OutputChoice, TheDialogOffersEveryServerWithTheDevicesItListsNow) {
   EXPECT_TRUE(apis[2].devices.empty());
   EXPECT_EQ(info.Status().latencyFrames, 128);
   EXPECT_EQ(asked, 1);
+  std::string why;
+  EXPECT_FALSE(info.Use({"alsa", "hw:0", 64}, &why));
+  EXPECT_EQ(why, "down");
+  EXPECT_EQ(used, (std::vector<SoundOutputChoice>{{"alsa", "hw:0", 64}}));
+}
+
+TEST(OutputChoice, AChoiceMadeWhileRunningIsTheLatestWordOverTheCommandLine) {
+  AudioOptions commandLine = CommandLine("null", "jack", "hw:2", 512);
+  commandLine.rate = 96000;
+  struct Case {
+    SoundOutputChoice choice;
+    const char* api;
+    const char* device;
+    std::uint32_t frames;
+  } cases[] = {
+      {{"pulse", "Null Output", 128}, "pulse", "Null Output", 128},
+      {{"", "", 0}, "", "", audio_option::kDefaultFrames},  // the best one there, at its default block
+      {{"alsa", "", 64}, "alsa", "", 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice.api);
+    const AudioOptions o = ChosenOptions(commandLine, c.choice);
+    EXPECT_EQ(o.output, "") << "a server is chosen, not the command line's own output";
+    EXPECT_EQ(o.api, c.api);
+    EXPECT_EQ(o.device, c.device);
+    EXPECT_EQ(o.frames, c.frames);
+    EXPECT_EQ(o.rate, 96000u);
+  }
+}
+
+// Choices made one after the other while the program plays: one that asks
+// for what plays already opens nothing, another is switched in, one that does
+// not open leaves the last one playing.
+TEST(OutputChoice, AChoiceIsSwitchedInUnlessItIsWhatPlays) {
+  std::map<std::string, int> opens;
+  OutputBackends table;
+  for (const char* name : {"fake-a", "fake-b", "down"}) {
+    OutputBackend b;
+    b.name = name;
+    b.displayName = std::string("Fake ") + name;
+    b.server = true;
+    b.open = [&opens, n = std::string(name)](const AudioOptions&, std::string* error) -> std::unique_ptr<SoundOutput> {
+      ++opens[n];
+      if (n == "down") {
+        *error = "the down server is not running";
+        return nullptr;
+      }
+      return std::make_unique<test::RecordingOutput>(n == "fake-a" ? 48000 : 44100);
+    };
+    table.Add(std::move(b));
+  }
+  const AudioOptions commandLine;
+  std::string error;
+  auto sound = SoundSystem::Open(ChosenOptions(commandLine, {"fake-a", "", 0}), &table, &error);
+  ASSERT_NE(sound, nullptr) << error;
+  struct Step {
+    SoundOutputChoice choice;
+    bool used;
+    const char* opened;  // the back end opened for it, "" for none
+    const char* playing;
+  } steps[] = {
+      {{"fake-a", "", 0}, true, "", "Fake fake-a"},                                   // what plays: nothing to do
+      {{"fake-a", "", audio_option::kDefaultFrames}, true, "fake-a", "Fake fake-a"},  // a size asked, where none was
+      {{"fake-a", "", audio_option::kDefaultFrames}, true, "", "Fake fake-a"},
+      {{"fake-a", "", 128}, true, "fake-a", "Fake fake-a"},  // another block size: opened anew
+      {{"fake-b", "", 0}, true, "fake-b", "Fake fake-b"},
+      {{"down", "", 0}, false, "down", "Fake fake-b"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.choice.api + "/" + std::to_string(s.choice.frames));
+    const std::map<std::string, int> before = opens;
+    std::string why;
+    EXPECT_EQ(UseChoiceNow(*sound, commandLine, s.choice, table, &why), s.used) << why;
+    std::map<std::string, int> expected = before;
+    if (*s.opened != '\0') ++expected[s.opened];
+    EXPECT_EQ(opens, expected);
+    EXPECT_EQ(sound->Status().backend, s.playing);
+    EXPECT_TRUE(sound->Status().playing);
+    if (!s.used) {
+      EXPECT_NE(why.find("not running"), std::string::npos) << why;
+    }
+  }
+  EXPECT_EQ(sound->Device().OutputRate(), 44100u);
 }
 
 TEST(OutputChoice, AStoredChoiceThatNoLongerOpensGivesWayToTheCommandLines) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/mixer/TestVoice.h"
+#include "audio/output/RecordingOutput.h"
 #include "audio/output/SoundSystem.h"
 
 namespace tessarine {
@@ -91,18 +92,6 @@ class FakeServerOutput final : public SoundOutput {
   std::atomic<bool> running{false};
   std::atomic<bool> failed{false};
   std::thread thread;
-};
-
-// An output that opens at a given rate and plays nothing.
-class RatedOutput final : public SoundOutput {
- public:
-  explicit RatedOutput(std::uint32_t r) : rate(r) {}
-  std::uint32_t SampleRate() const override { return rate; }
-  bool Start(AudioSource&) override { return true; }
-  void Stop() override {}
-
- private:
-  const std::uint32_t rate;
 };
 
 std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int frames) {
@@ -282,12 +271,13 @@ TEST(OutputFailover, StalledOutputThatTellsItsLossIsWaitedFor) {
 
 // No sound server at the start: the silent clock plays and the window is
 // told; a server that starts later is found by the automatic choice, asked
-// for the waiting rate, and played through. One that opens at another rate
-// cannot take the mix and is said in words.
+// for no rate of the program's, and played through at the rate it opens at,
+// whatever the silent clock ran at.
 TEST(OutputFailover, NoOutputAtTheStartIsLookedForUntilOneOpens) {
   std::atomic<int> tries{0};
-  std::atomic<std::uint32_t> askedRate{0};
-  std::atomic<FakeServerOutput*> opened{nullptr};
+  std::atomic<std::uint32_t> askedRate{1};
+  std::shared_ptr<test::Recording> opened;
+  std::mutex openedMutex;
   OutputBackends table;
   OutputBackend server;
   server.name = "jack";
@@ -295,17 +285,14 @@ TEST(OutputFailover, NoOutputAtTheStartIsLookedForUntilOneOpens) {
   server.server = true;
   server.open = [&](const AudioOptions& options, std::string* error) -> std::unique_ptr<SoundOutput> {
     askedRate = options.rate;
-    switch (++tries) {
-      case 1:
-        *error = "not running";
-        return nullptr;
-      case 2:
-        return std::make_unique<RatedOutput>(44100);
-      default:
-        auto out = std::make_unique<FakeServerOutput>(FakeServerOutput::Failure::SaysSo, 1 << 30);
-        opened = out.get();
-        return out;
+    if (++tries == 1) {
+      *error = "not running";
+      return nullptr;
     }
+    auto out = std::make_unique<test::RecordingOutput>(44100);
+    std::lock_guard<std::mutex> lock(openedMutex);
+    opened = out->record;
+    return out;
   };
   table.Add(server);
 
@@ -328,22 +315,69 @@ TEST(OutputFailover, NoOutputAtTheStartIsLookedForUntilOneOpens) {
     auto once = DcVoice(system->Device(), &sample, 4800);
     once->Play(0);
     EXPECT_TRUE(WaitUntil([&] { return !Playing(*once); }, 3s));
-    auto looping = DcVoice(system->Device(), &sample, 4800);
+    std::unique_ptr<SoundBuffer> sine;
+    auto looping = test::SineVoice(system->Device(), &sine);
     looping->Play(ds::kPlayLooping);
     ASSERT_TRUE(WaitUntil([&] { return !system->FailedOver(); }, 10s)) << "not found after " << tries << " tries";
-    EXPECT_EQ(tries.load(), 3);
-    EXPECT_EQ(askedRate.load(), SoundSystem::kWaitingRate);
-    ASSERT_NE(opened.load(), nullptr);
-    EXPECT_TRUE(WaitUntil([&] { return opened.load()->loudBlocks.load() > 5; }, 3s)) << "the mix does not play";
+    EXPECT_EQ(tries.load(), 2);
+    EXPECT_EQ(askedRate.load(), 0u);
+    EXPECT_EQ(system->Device().OutputRate(), 44100u);
+    EXPECT_EQ(system->Status().rate, 44100u);
+    std::lock_guard<std::mutex> lock(openedMutex);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return opened->LoudBlocks() > 20; }, 3s)) << "the mix does not play";
+    EXPECT_NEAR(test::MeasuredHz(test::LoudSamples(opened->Blocks(), 1), 44100), 1000.0, 1.0);
   }
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find(output_watch::kFailedMessage), std::string::npos) << "a loss is told, not an absence: " << err;
-  EXPECT_NE(err.find("plays at 44100 Hz"), std::string::npos) << err;
+  EXPECT_EQ(err.find("still no sound"), std::string::npos) << "the first reason was said at the start: " << err;
   std::lock_guard<std::mutex> lock(mutex);
   ASSERT_EQ(heard.size(), 2u);
   EXPECT_EQ(heard[0], std::make_pair(true, std::string(output_watch::kWaitingNote)));
   EXPECT_FALSE(heard[1].first);
   EXPECT_NE(heard[1].second.find("playing"), std::string::npos) << heard[1].second;
+}
+
+// A server that comes back at another rate (restarted at 48 kHz after
+// 44.1 kHz) plays again: the mix follows it, and a voice keeps its pitch.
+TEST(OutputFailover, LostOutputBackAtAnotherRateIsFollowedAtTheSamePitch) {
+  struct Case {
+    std::uint32_t before, after;
+  };
+  for (const Case c : {Case{44100, 48000}, Case{48000, 22050}, Case{48000, 96000}}) {
+    SCOPED_TRACE(testing::Message() << c.before << " -> " << c.after);
+    auto first = std::make_unique<test::RecordingOutput>(c.before, 60);
+    const auto before = first->record;
+    std::shared_ptr<test::Recording> after;
+    std::mutex afterMutex;
+    auto reopen = [&](std::string*) -> std::unique_ptr<SoundOutput> {
+      auto out = std::make_unique<test::RecordingOutput>(c.after);
+      std::lock_guard<std::mutex> lock(afterMutex);
+      after = out->record;
+      return out;
+    };
+    testing::internal::CaptureStderr();
+    {
+      SoundSystem system(std::move(first), 200ms, reopen, "Fake");
+      ASSERT_TRUE(system.Start());
+      EXPECT_EQ(system.Device().OutputRate(), c.before);
+      std::unique_ptr<SoundBuffer> sample;
+      auto voice = test::SineVoice(system.Device(), &sample);
+      voice->Play(ds::kPlayLooping);
+      ASSERT_TRUE(WaitUntil([&] { return system.FailedOver(); }, 5s));
+      ASSERT_TRUE(WaitUntil([&] { return !system.FailedOver(); }, 10s)) << "not back";
+      EXPECT_EQ(system.Device().OutputRate(), c.after);
+      EXPECT_EQ(system.Status().rate, c.after);
+      std::lock_guard<std::mutex> lock(afterMutex);
+      ASSERT_NE(after, nullptr);
+      EXPECT_TRUE(WaitUntil([&] { return after->LoudBlocks() > 30; }, 3s)) << "the mix did not come back";
+      EXPECT_TRUE(Playing(*voice));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_NEAR(test::MeasuredHz(test::LoudSamples(before->Blocks()), c.before), 1000.0, 1.0) << "before";
+    // The first block back fades in; the pitch is measured after it.
+    EXPECT_NEAR(test::MeasuredHz(test::LoudSamples(after->Blocks(), 1), c.after), 1000.0, 1.0) << "after";
+  }
 }
 
 TEST(OutputFailover, OnlyASoundServerIsWaitedFor) {

@@ -130,8 +130,9 @@ class ScopedEnv {
   bool hadPrevious = false;
 };
 
-// A JACK server of the test's own with the dummy driver at 48 kHz, under a
-// private name that the program's clients find through the environment.
+// A JACK server of the test's own with the dummy driver (at 48 kHz unless
+// launched at another rate), under a private name that the program's clients
+// find through the environment.
 class JackServer {
  public:
   explicit JackServer(bool launch = true, unsigned framesPerPeriod = 256) : period(framesPerPeriod) {
@@ -146,8 +147,9 @@ class JackServer {
     Finish(pid);
   }
   // Starts the server (again) under the same name; true once it answers.
-  bool Launch() {
-    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", std::to_string(period)});
+  bool Launch(unsigned rate = 48000) {
+    pid = Spawn({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", std::to_string(rate), "-p",
+                 std::to_string(period)});
     for (int i = 0; i < 100 && pid > 0; ++i) {
       if (Shell("jack_lsp >/dev/null 2>&1")) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -169,18 +171,18 @@ struct ToneCount {
   int toneWindows = 0;
 };
 
-// Counts the 10 ms windows of the left channel (48 kHz) that hold a 1 kHz
-// tone at about half scale and little else.
-inline ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
-  const std::size_t window = 480;
+// Counts the 10 ms windows of the left channel (recorded at `rate`) that
+// hold a 1 kHz tone at about half scale and little else.
+inline ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo, double rate = 48000) {
+  const std::size_t window = static_cast<std::size_t>(rate / 100);
   const std::size_t n = stereo.size() / 2;
   ToneCount count;
   for (std::size_t start = 0; start + window <= n; start += window) {
     double re = 0, im = 0, energy = 0;
     for (std::size_t i = 0; i < window; ++i) {
       const double x = stereo[2 * (start + i)] / 32768.0;
-      re += x * std::cos(2 * M_PI * 1000 * i / 48000.0);
-      im += x * std::sin(2 * M_PI * 1000 * i / 48000.0);
+      re += x * std::cos(2 * M_PI * 1000 * i / rate);
+      im += x * std::sin(2 * M_PI * 1000 * i / rate);
       energy += x * x;
     }
     const double toneAmplitude = 2 * std::sqrt(re * re + im * im) / window;
@@ -194,10 +196,10 @@ inline ToneCount CountToneWindows(const std::vector<std::int16_t>& stereo) {
 // loaded machine may drop a block now and then (an xrun shifts the phase), so
 // the tone is measured in 10 ms windows and most of them, not all, must hold
 // it. `log` follows a too short recording's failure, `after` the count's.
-inline void ExpectMostlyTone(const std::vector<std::int16_t>& rec, const std::string& log = "",
-                             const char* after = "") {
-  ASSERT_GT(rec.size(), 2u * 24000) << log;
-  const ToneCount count = CountToneWindows(rec);
+inline void ExpectMostlyTone(const std::vector<std::int16_t>& rec, const std::string& log = "", const char* after = "",
+                             double rate = 48000) {
+  ASSERT_GT(rec.size(), static_cast<std::size_t>(rate)) << log;
+  const ToneCount count = CountToneWindows(rec, rate);
   EXPECT_GE(count.toneWindows, count.windows * 8 / 10)
       << count.toneWindows << " of " << count.windows << " windows hold the tone" << after;
 }

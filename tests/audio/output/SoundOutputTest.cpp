@@ -39,10 +39,13 @@ TEST(AudioOptions, ParsesEachOptionAndRefusesBadValues) {
   AudioOptions o;
   std::string error;
   ParseAudioOption("--audio-output=wav:out dir/a.wav", &o, &error);
+  EXPECT_FALSE(o.framesAsked);
   ParseAudioOption("--audio-frames=64", &o, &error);
   EXPECT_EQ(o.output, audio_option::kWav);
   EXPECT_EQ(o.wavPath, "out dir/a.wav");
   EXPECT_EQ(o.frames, 64u);
+  // Asked for, so a sound server's output does not take its own size.
+  EXPECT_TRUE(o.framesAsked);
 }
 
 // 1000 frames at 44100 Hz, about 23 ms.

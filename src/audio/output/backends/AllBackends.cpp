@@ -12,6 +12,7 @@
 #endif
 #ifdef TESS_HAVE_PULSE
 #include "audio/output/pulse/PulseMicrophone.h"
+#include "audio/output/pulse/PulseOutput.h"
 #endif
 
 namespace tessarine {
@@ -19,8 +20,8 @@ namespace tessarine {
 namespace {
 
 #ifdef TESS_HAVE_PULSE
-// The Pulse output plays through RtAudio, which cannot make a microphone:
-// one of libpulse's own is lent to each of its outputs. Opening the output
+// The Pulse output makes no microphone of its own: one made through the
+// server's modules is lent to each of its outputs. Opening the output
 // is a start, when what a killed copy left on the server is removed.
 OutputBackends WithPulseMicrophones(const OutputBackends& table) {
   OutputBackends t;
@@ -47,6 +48,9 @@ const OutputBackends& AllBackends() {
   static const OutputBackends table = [] {
     OutputBackends t = BuiltinBackends();
     AddJackBackend(&t);
+#ifdef TESS_HAVE_PULSE
+    AddPulseBackend(&t);  // RtAudio adds no Pulse output beside it
+#endif
     AddRtAudioBackends(&t);
 #ifdef TESS_HAVE_PIPEWIRE
     AddPipeWireBackend(&t);

@@ -18,8 +18,16 @@ namespace tessarine {
 
 namespace {
 
-// The graph's usual rate; another one is resampled by PipeWire.
-constexpr std::uint32_t kRate = 48000;
+// The graph's usual rate, which a stream is first opened at; a graph found
+// running at another rate gets the stream again at that one, so that
+// PipeWire resamples nothing.
+constexpr std::uint32_t kUsualRate = 48000;
+constexpr std::uint32_t kMinRate = 8000;
+constexpr std::uint32_t kMaxRate = 384000;
+// The quantum asked for when no block size is: 128 frames at 48 kHz. At 64
+// the graph missed cycles on a loaded machine, at 256 a key took 4 ms more
+// to sound (tools/latency/measure_latency.sh, README).
+constexpr std::uint32_t kDefaultQuantumUs = 2667;
 constexpr std::uint32_t kChannels = 2;
 constexpr std::uint32_t kFrameBytes = kChannels * sizeof(float);
 // How long a new stream may take to be linked and pulled for the first time.
@@ -40,7 +48,9 @@ void InitLibrary() {
 
 class PipeWireOutput final : public SoundOutput {
  public:
-  explicit PipeWireOutput(std::uint32_t frames) : quantum(frames) {}
+  // `frames`: the quantum asked for, 0 for the default.
+  PipeWireOutput(std::uint32_t frames, std::uint32_t sampleRate)
+      : askedQuantum(frames), rate(sampleRate != 0 ? sampleRate : kUsualRate), followGraph(sampleRate == 0) {}
   ~PipeWireOutput() override {
     Stop();
     microphones.reset();
@@ -59,22 +69,29 @@ class PipeWireOutput final : public SoundOutput {
     if (context == nullptr) return Failure("PipeWire cannot be set up", error);
     if (pw_thread_loop_start(loop) < 0) return Failure("PipeWire's loop does not start", error);
     pw_thread_loop_lock(loop);
-    const bool ok = Connect(options, error);
+    bool ok = ConnectCore(error) && ConnectStream(options, error);
     pw_thread_loop_unlock(loop);
     if (!ok) return false;
     microphones = std::make_unique<PipeWireMicrophones>(loop, core, quantum);
-    // A stream nobody links (no session manager, no sink) is taken but never
-    // pulled: say so, so that the next server is tried instead of silence.
-    for (int waited = 0; waited < kFirstCycleWaitMs; waited += 10) {
-      if (lastFrames.load(std::memory_order_relaxed) != 0) return true;
-      if (Failed()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return Failure("PipeWire took the stream but does not play it (is a session manager such as WirePlumber running?)",
-                   error);
+    if (!FirstCycle(error)) return false;
+    const std::uint32_t graphRate = GraphRate();
+    if (!followGraph || graphRate == rate || graphRate < kMinRate || graphRate > kMaxRate) return true;
+    // The graph runs at another rate than the one guessed: the stream again,
+    // at the graph's. (The microphones take the rate from the mix when made.)
+    pw_thread_loop_lock(loop);
+    // Unhooked first: the old stream's last word (unconnected) is no failure.
+    spa_hook_remove(&streamListener);
+    streamListener = spa_hook{};
+    pw_stream_destroy(stream);
+    stream = nullptr;
+    lastFrames.store(0, std::memory_order_relaxed);
+    rate = graphRate;
+    ok = ConnectStream(options, error);
+    pw_thread_loop_unlock(loop);
+    return ok && FirstCycle(error);
   }
 
-  std::uint32_t SampleRate() const override { return kRate; }
+  std::uint32_t SampleRate() const override { return rate; }
   bool Failed() const override { return failed.load(std::memory_order_acquire); }
   std::string ApiName() const override { return "pipewire"; }
   // On this output's own connection.
@@ -86,8 +103,8 @@ class PipeWireOutput final : public SoundOutput {
   std::uint32_t LatencyFrames() const override {
     pw_time time{};
     if (stream == nullptr || pw_stream_get_time_n(stream, &time, sizeof(time)) < 0 || time.rate.denom == 0) return 0;
-    // The delay is counted in the graph's ticks; ours are frames at kRate.
-    const double frames = double(time.delay) * time.rate.num * kRate / time.rate.denom;
+    // The delay is counted in the graph's ticks; ours are frames at our rate.
+    const double frames = double(time.delay) * time.rate.num * rate / time.rate.denom;
     return frames < 0 ? 0 : static_cast<std::uint32_t>(frames) + BlockFrames();
   }
 
@@ -103,7 +120,27 @@ class PipeWireOutput final : public SoundOutput {
   }
 
  private:
-  bool Connect(const AudioOptions& options, std::string* error) {
+  // A stream nobody links (no session manager, no sink) is taken but never
+  // pulled: say so, so that the next server is tried instead of silence.
+  bool FirstCycle(std::string* error) {
+    for (int waited = 0; waited < kFirstCycleWaitMs; waited += 10) {
+      if (lastFrames.load(std::memory_order_relaxed) != 0) return true;
+      if (Failed()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return Failure("PipeWire took the stream but does not play it (is a session manager such as WirePlumber running?)",
+                   error);
+  }
+
+  // The rate of the clock that drives the graph the stream is in; 0 when
+  // not known.
+  std::uint32_t GraphRate() const {
+    pw_time time{};
+    if (pw_stream_get_time_n(stream, &time, sizeof(time)) < 0 || time.rate.num != 1) return 0;
+    return time.rate.denom;
+  }
+
+  bool ConnectCore(std::string* error) {
     core = pw_context_connect(context, nullptr, 0);
     if (core == nullptr) return Failure("no PipeWire server is running", error);
     static const pw_core_events coreEvents = [] {
@@ -113,8 +150,15 @@ class PipeWireOutput final : public SoundOutput {
       return e;
     }();
     pw_core_add_listener(core, &coreListener, &coreEvents, this);
+    return true;
+  }
 
-    const std::string latency = std::to_string(quantum) + "/" + std::to_string(kRate);
+  bool ConnectStream(const AudioOptions& options, std::string* error) {
+    // The quantum asked for, in the stream's frames.
+    quantum = askedQuantum != 0
+                  ? askedQuantum
+                  : static_cast<std::uint32_t>((std::uint64_t{kDefaultQuantumUs} * rate + 500000) / 1000000);
+    const std::string latency = std::to_string(quantum) + "/" + std::to_string(rate);
     pw_properties* props =
         pw_properties_new(PW_KEY_MEDIA_TYPE, "Audio", PW_KEY_MEDIA_CATEGORY, "Playback", PW_KEY_MEDIA_ROLE, "Music",
                           PW_KEY_APP_NAME, "Tessarine", PW_KEY_NODE_NAME, "Tessarine", PW_KEY_NODE_LATENCY,
@@ -135,7 +179,7 @@ class PipeWireOutput final : public SoundOutput {
     spa_pod_builder builder = SPA_POD_BUILDER_INIT(buffer, sizeof(buffer));
     spa_audio_info_raw info{};
     info.format = SPA_AUDIO_FORMAT_F32;
-    info.rate = kRate;
+    info.rate = rate;
     info.channels = kChannels;
     info.position[0] = SPA_AUDIO_CHANNEL_FL;
     info.position[1] = SPA_AUDIO_CHANNEL_FR;
@@ -202,7 +246,10 @@ class PipeWireOutput final : public SoundOutput {
     pw_stream_queue_buffer(self->stream, b);
   }
 
-  const std::uint32_t quantum;
+  const std::uint32_t askedQuantum;
+  std::uint32_t quantum = 0;  // asked for, in frames at `rate`
+  std::uint32_t rate;         // the stream's, and so the mix's
+  const bool followGraph;     // no rate was asked for: the graph's is taken
   pw_thread_loop* loop = nullptr;
   pw_context* context = nullptr;
   pw_core* core = nullptr;
@@ -235,7 +282,7 @@ std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std
     }
     resolved.device = sink->id;
   }
-  auto out = std::make_unique<PipeWireOutput>(options.frames);
+  auto out = std::make_unique<PipeWireOutput>(options.framesAsked ? options.frames : 0, options.rate);
   if (!out->Open(resolved, error)) return nullptr;
   return out;
 }

@@ -11,9 +11,11 @@
 
 namespace tessarine {
 
-// A playback stream of its own in the PipeWire graph, asking for a quantum of
-// `options.frames` (a request: the graph may run another). Null when no
-// PipeWire server answers; the reason is in `error`.  // GUI thread
+// A playback stream of its own in the PipeWire graph at the graph's rate
+// (or `options.rate` when asked), asking for a quantum of `options.frames`
+// when a block size was asked for, else a small one of its own (a request:
+// the graph may run another). Null when no PipeWire server answers; the
+// reason is in `error`.  // GUI thread
 std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std::string* error);
 
 // The graph's audio sinks, by node name (what --audio-device takes) and

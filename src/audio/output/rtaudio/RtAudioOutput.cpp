@@ -27,8 +27,6 @@ namespace tessarine {
 
 namespace {
 
-constexpr unsigned kPreferredRate = 44100;
-constexpr unsigned kFallbackRate = 48000;
 constexpr const char* kStreamName = "Tessarine";
 // PulseAudio's own default is near 200 ms; ask for a small one. At 10 ms a
 // key sounds within 25 ms (p95) on PulseAudio 16; an underrun there makes
@@ -71,14 +69,6 @@ void SilenceSoundLibraries() {
   }();
   (void)done;
 #endif
-}
-
-unsigned ChooseRate(const RtAudio::DeviceInfo& info, unsigned wanted) {
-  const auto& rates = info.sampleRates;
-  if (wanted != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), wanted) != rates.end())) return wanted;
-  if (rates.empty() || std::find(rates.begin(), rates.end(), kPreferredRate) != rates.end()) return kPreferredRate;
-  if (info.preferredSampleRate != 0) return info.preferredSampleRate;
-  return std::find(rates.begin(), rates.end(), kFallbackRate) != rates.end() ? kFallbackRate : rates.back();
 }
 
 // The reason a back end cannot be opened, in words a user can act on.
@@ -262,7 +252,9 @@ std::unique_ptr<SoundOutput> OpenOutput(RtAudio::Api api, const AudioOptions& op
       *error = "the audio device cannot play";
       return nullptr;
     }
-    auto out = std::make_unique<RtAudioOutput>(std::move(audio), id, ChooseRate(info, options.rate), options.frames);
+    auto out = std::make_unique<RtAudioOutput>(
+        std::move(audio), id, ChooseOutputRate(info.sampleRates, info.preferredSampleRate, options.rate),
+        options.frames);
     if (out->Open(error)) return out;
     if (api == RtAudio::LINUX_PULSE) *error = "no PulseAudio or PipeWire sound server answered (" + *error + ")";
     return nullptr;
@@ -295,12 +287,24 @@ bool ListDevices(RtAudio::Api api, std::vector<OutputDeviceInfo>* devices, std::
 
 }  // namespace
 
+std::uint32_t ChooseOutputRate(const std::vector<unsigned>& rates, std::uint32_t preferred, std::uint32_t wanted) {
+  auto offered = [&rates](unsigned r) {
+    return r != 0 && (rates.empty() || std::find(rates.begin(), rates.end(), r) != rates.end());
+  };
+  if (offered(wanted)) return wanted;
+  if (offered(preferred)) return preferred;
+  for (unsigned r : {48000u, 44100u})
+    if (offered(r)) return r;
+  return rates.empty() ? 48000 : rates.back();
+}
+
 void AddRtAudioBackends(OutputBackends* backends) {
   std::vector<RtAudio::Api> apis;
   RtAudio::getCompiledApi(apis);
   for (RtAudio::Api api : apis) {
-    // JACK has an output of its own, on the program's one JACK client.
-    if (api == RtAudio::UNIX_JACK) continue;
+    // JACK has an output of its own, on the program's one JACK client; a
+    // native Pulse output may have come first too.
+    if (api == RtAudio::UNIX_JACK || backends->Find(RtAudio::getApiName(api)) != nullptr) continue;
     OutputBackend backend;
     backend.name = RtAudio::getApiName(api);
     if (api == RtAudio::LINUX_PULSE) {

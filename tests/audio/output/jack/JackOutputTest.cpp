@@ -154,44 +154,95 @@ TEST(JackOutput, JackServerKilledAndRestartedWhilePlaying) {
 }
 
 // Started with no JACK server: the program waits on the silent clock, and a
-// server started later plays the tone without the program doing anything.
+// server started later plays the tone without the program doing anything,
+// at whatever rate the server runs (the silent clock ran at 48 kHz).
 TEST(JackOutput, JackServerStartedLaterIsPlayedThrough) {
+  for (const unsigned rate : {48000u, 44100u}) {
+    SCOPED_TRACE(rate);
+    JackServer server(false);
+    AudioOptions options;
+    options.api = "jack";
+    std::string error;
+    ASSERT_EQ(OpenSoundSystem(options, &error), nullptr);
+    HeardEvents heard;
+    testing::internal::CaptureStderr();
+    std::unique_ptr<SoundSystem> system = SoundSystem::WaitFor(options, AllBackends());
+    ASSERT_NE(system, nullptr);
+    system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
+    ASSERT_TRUE(system->Start());
+    std::unique_ptr<SoundBuffer> sample;
+    auto voice = ToneVoice(system->Device(), &sample);
+    ASSERT_NE(voice, nullptr);
+    voice->Play(ds::kPlayLooping);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_TRUE(system->FailedOver());
+
+    ASSERT_TRUE(server.Launch(rate)) << "jackd did not start";
+    const bool found = WaitUpTo(std::chrono::milliseconds(15000), [&] { return !system->FailedOver(); });
+    if (!found) {
+      system.reset();
+      FAIL() << "the server started later was not played through:\n" << testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(system->Device().OutputRate(), rate);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<std::int16_t> rec = RecordASecond();
+    system.reset();
+    testing::internal::GetCapturedStderr();
+    const auto events = heard.All();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].first);
+    EXPECT_FALSE(events[1].first);
+    ExpectMostlyTone(rec, "", "", rate);
+  }
+}
+
+// A JACK server stopped and started again at another rate (44.1 kHz, then
+// 48 kHz) is played through again by itself: the mix follows its rate and
+// the tone keeps its pitch; nobody is told to start the program again.
+TEST(JackOutput, JackServerRestartedAtAnotherRatePlaysAgainAtTheRightPitch) {
   JackServer server(false);
+  ASSERT_TRUE(server.Launch(44100)) << "jackd did not start";
   AudioOptions options;
   options.api = "jack";
   std::string error;
-  ASSERT_EQ(OpenSoundSystem(options, &error), nullptr);
   HeardEvents heard;
   testing::internal::CaptureStderr();
-  std::unique_ptr<SoundSystem> system = SoundSystem::WaitFor(options, AllBackends());
-  ASSERT_NE(system, nullptr);
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error;
   system->SetListener([&heard](bool lost, const std::string& text) { heard.Add(lost, text); });
-  ASSERT_TRUE(system->Start());
+  EXPECT_EQ(system->Device().OutputRate(), 44100u);
   std::unique_ptr<SoundBuffer> sample;
   auto voice = ToneVoice(system->Device(), &sample);
   ASSERT_NE(voice, nullptr);
   voice->Play(ds::kPlayLooping);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  EXPECT_TRUE(system->FailedOver());
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ExpectMostlyTone(RecordASecond(), "", " at 44.1 kHz", 44100);
+  // Long enough for the output to settle, so a gap in its calls counts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
 
-  ASSERT_TRUE(server.Launch()) << "jackd did not start";
-  const bool found = WaitUpTo(std::chrono::milliseconds(15000), [&] { return !system->FailedOver(); });
-  if (!found) {
+  server.Kill();
+  ASSERT_TRUE(WaitUpTo(std::chrono::milliseconds(5000), [&] { return system->FailedOver(); }));
+  ASSERT_TRUE(server.Launch(48000)) << "jackd did not start again";
+  const bool back = WaitUpTo(std::chrono::milliseconds(20000), [&] { return !system->FailedOver(); });
+  if (!back) {
     system.reset();
-    FAIL() << "the server started later was not played through:\n" << testing::internal::GetCapturedStderr();
+    FAIL() << "the sound did not come back:\n" << testing::internal::GetCapturedStderr();
   }
+  EXPECT_EQ(system->Device().OutputRate(), 48000u);
+  EXPECT_EQ(system->Status().rate, 48000u);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
-  Shell("jack_rec -f " + path + " -d 1 -b 16 'Tessarine:outport 0' 'Tessarine:outport 1' >/dev/null 2>&1");
-  const std::vector<std::int16_t> rec = ReadStereoWav(path);
-  std::remove(path.c_str());
+  const std::vector<std::int16_t> rec = RecordASecond();
+  std::uint32_t status = 0;
+  voice->GetStatus(&status);
+  EXPECT_NE(status & ds::kStatusPlaying, 0u);
   system.reset();
-  testing::internal::GetCapturedStderr();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("again to play"), std::string::npos) << err;
   const auto events = heard.All();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(events[0].first);
-  EXPECT_FALSE(events[1].first);
-  ExpectMostlyTone(rec);
+  EXPECT_NE(events[1].second.find("back"), std::string::npos) << events[1].second;
+  ExpectMostlyTone(rec, "", " after the restart at 48 kHz", 48000);
 }
 
 TEST(JackOutput, NoServerReportsFailure) {

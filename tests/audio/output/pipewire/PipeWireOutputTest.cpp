@@ -53,6 +53,46 @@ TEST(PipeWireOutput, PlaysAToneIntoTheDefaultSink) {
   ExpectMostlyTone(rec, server.Log());
 }
 
+// The stream plays at the rate the graph runs at (48 kHz as a desktop runs
+// it, or whatever it is made to run at), so PipeWire resamples nothing; the
+// mix follows it, and the tone keeps its pitch. Without a block size asked
+// for, the stream asks for a small quantum of its own.
+TEST(PipeWireOutput, TheStreamOpensAtTheGraphsRate) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  for (const std::uint32_t forced : {0u, 44100u, 96000u}) {
+    SCOPED_TRACE(forced);
+    ASSERT_TRUE(Shell("pw-metadata -n settings 0 clock.force-rate " + std::to_string(forced) + " >/dev/null"));
+    const std::uint32_t graphRate = forced != 0 ? forced : 48000;
+    AudioOptions options;
+    options.api = "pipewire";
+    std::string error;
+    auto system = OpenSoundSystem(options, &error);
+    ASSERT_NE(system, nullptr) << error << "\n" << server.Log();
+    EXPECT_EQ(system->Device().OutputRate(), graphRate);
+    EXPECT_EQ(system->Status().rate, graphRate);
+    EXPECT_NE(system->Status().blockFrames, 0u);
+    EXPECT_LE(system->Status().blockFrames, graphRate / 375) << "the default quantum is about 2.7 ms";
+    std::unique_ptr<SoundBuffer> sample;
+    auto voice = ToneVoice(system->Device(), &sample);
+    ASSERT_NE(voice, nullptr);
+    voice->Play(ds::kPlayLooping);
+    std::this_thread::sleep_for(300ms);
+    // Recorded at 48 kHz whatever the graph runs at: a 1 kHz tone there.
+    const std::string path = server.dir + "/rec-" + std::to_string(forced) + ".wav";
+    const pid_t recorder =
+        SpawnLogged({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", PipeWireServer::kSink, "--format",
+                     "s16", "--rate", "48000", "--channels", "2", path},
+                    server.log);
+    ASSERT_GT(recorder, 0);
+    std::this_thread::sleep_for(1200ms);
+    Finish(recorder);
+    system.reset();
+    ExpectMostlyTone(ReadStereoWav(path), server.Log());
+  }
+  Shell("pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
+}
+
 TEST(PipeWireOutput, DevicesAreTheGraphsSinksAndAnUnknownOneIsRefused) {
   PipeWireServer server;
   REQUIRE_SERVER(server);
