@@ -23,6 +23,9 @@ struct MicrophoneStatus {
   std::string why;          // while there is none although it is on: why not
   bool recording = false;   // something records from it
   std::string passThrough;  // the pass-through source's state, in words
+  // What records from it in the server's own words (JACK: what is connected
+  // to its ports); empty where `recording` says all.
+  std::string recordingWords;
 };
 
 // What the dialog drives: every change takes effect at once.  // GUI thread

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (audio.listDevices) return ListAudioDevices(AllBackends(), stdout) ? 0 : 1;
-  if (microphone.listSources) return ListMicrophoneSources(stdout) ? 0 : 1;
+  if (microphone.listSources) return ListMicrophoneSources(stdout, audio.api) ? 0 : 1;
   if (midi.listInputs) {
     bool any = false;
     if (midi.api != midi_option::kJack) any = ListAlsaMidiSources(stdout) || any;

@@ -4,6 +4,7 @@
 // same sound server receives, both timed on CLOCK_MONOTONIC.
 //
 //   tess_latency_probe jack CLIENT [options]      record CLIENT's JACK ports
+//   tess_latency_probe jack CLIENT:PREFIX [...]   record CLIENT's ports whose names begin with PREFIX
 //   tess_latency_probe pulse SOURCE [options]     record a Pulse source (a monitor)
 //   tess_latency_probe bare-jack                  the floor: an X window and a
 //                                                 JACK client that sounds while a key is down
@@ -136,7 +137,10 @@ struct JackRecorder {
     }
     std::nth_element(offsets.begin(), offsets.begin() + 4, offsets.end());
     clockOffsetNs = offsets[4];
-    const char** names = jack_get_ports(client, (source + ":").c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+    // A client's output ports, or those whose names begin as `source` does
+    // when it names a client's port ("Tessarine:mic_out").
+    const std::string pattern = "^" + (source.find(':') == std::string::npos ? source + ":" : source);
+    const char** names = jack_get_ports(client, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
     if (names == nullptr || names[0] == nullptr) {
       std::fprintf(stderr, "latency: %s has no JACK output ports\n", source.c_str());
       return false;

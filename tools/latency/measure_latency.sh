@@ -13,7 +13,8 @@
 # recorded through that service), pwjackN (PipeWire's JACK at quantum N),
 # pipewire-mic and pulseaudio-mic (the program with --microphone=on,
 # recorded from the virtual microphone "tessarine_microphone" instead of the
-# speakers' sink), pipewire-pass (the real microphone to the virtual one: a
+# speakers' sink), jack-micN (a JACK dummy server at N frames, the program
+# with --microphone=on, recorded from its ports mic_out_L/mic_out_R), pipewire-pass (the real microphone to the virtual one: a
 # stream of class Audio/Source plays bursts as the user's microphone, passed
 # through; tess_passthrough_probe, beside the probe, times each burst in both),
 # midiN (a JACK dummy server at N frames, MIDI note --note (37, the `1` key)
@@ -42,7 +43,7 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-[ $# -ge 3 ] || { sed -n '3,26p' "$0"; exit 2; }
+[ $# -ge 3 ] || { sed -n '3,25p' "$0"; exit 2; }
 tessarine=$1 probe=$2 setup=$3
 shift 3
 [ "${1:-}" = "--" ] && shift
@@ -212,6 +213,10 @@ status=0
 for output in $outputs; do
   fresh_runtime "$output"
   case $output in
+    jack-mic*)
+      { start_jackd "${output#jack-mic}" && extra_args=--microphone=on start_tessarine &&
+          wait_for 100 sh -c 'jack_lsp | grep -q "^Tessarine:mic_out_L$"' &&
+          run_probe "$output" "$probe" jack Tessarine:mic_out; } || status=1 ;;
     jack*)
       { start_jackd "${output#jack}" && start_tessarine && run_probe "$output" "$probe" jack Tessarine; } || status=1 ;;
     midi*)

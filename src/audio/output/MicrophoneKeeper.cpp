@@ -117,7 +117,8 @@ void MicrophoneKeeper::UnmakeLocked() {
 
 void MicrophoneKeeper::GainsLocked() {
   feed.SetSoundsGain(MicrophoneGain(choice.soundsVolume));
-  const float pass = choice.source.empty() || choice.passMuted ? 0.0f : MicrophoneGain(choice.passVolume);
+  const bool passing = !choice.source.empty() || (microphone && microphone->PassesWhatIsConnected());
+  const float pass = !passing || choice.passMuted ? 0.0f : MicrophoneGain(choice.passVolume);
   feed.SetPassThroughGain(pass);
   if (microphone) microphone->SetPassThroughGain(pass);
   // Only a microphone that is there may take the keys off the speakers:

@@ -28,6 +28,10 @@ class VirtualMicrophone {
   // The pass-through's gain, where the server mixes it in itself (the feed
   // has it otherwise).  // GUI thread
   virtual void SetPassThroughGain(float gain) { (void)gain; }
+  // True where the pass-through is an input of the microphone's own that
+  // whatever the user connects to it reaches (JACK's ports): it passes at
+  // its volume with no source chosen too.  // any thread
+  virtual bool PassesWhatIsConnected() const { return false; }
   // False once its server has gone.  // any thread
   virtual bool Alive() const { return true; }
   // Where it lives, whether it is recorded, the pass-through's state.  // GUI thread

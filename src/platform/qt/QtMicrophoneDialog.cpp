@@ -140,7 +140,11 @@ std::string QtMicrophoneDialog::StatusText(const MicrophoneChoice& choice, const
   if (!choice.on) return "Off: no virtual microphone.";
   if (status.where.empty())
     return "No virtual microphone: " + (status.why.empty() ? std::string("not made yet") : status.why) + ".";
-  std::string text = status.where + "; " + (status.recording ? "being recorded" : "nothing records from it");
+  std::string text = status.where + "; ";
+  if (!status.recordingWords.empty())
+    text += status.recordingWords;
+  else
+    text += status.recording ? "being recorded" : "nothing records from it";
   if (!status.passThrough.empty()) text += "; " + status.passThrough;
   return text + ".";
 }

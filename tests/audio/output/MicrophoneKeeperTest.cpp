@@ -32,6 +32,7 @@ struct ServerRecord {
   std::vector<std::string> passThroughs;  // every source asked for, in order
   std::vector<std::uint32_t> rates;       // the feed's rate as each was made
   std::atomic<bool> refuse{false};
+  std::atomic<bool> passesWhatIsConnected{false};
 };
 
 class FakeMicrophone final : public VirtualMicrophone {
@@ -50,7 +51,8 @@ class FakeMicrophone final : public VirtualMicrophone {
     std::lock_guard<std::mutex> lock(record->mutex);
     record->passThroughs.push_back(source);
   }
-  MicrophoneStatus Status() override { return {"the fake server", "", false, ""}; }
+  MicrophoneStatus Status() override { return {"the fake server", "", false, "", ""}; }
+  bool PassesWhatIsConnected() const override { return record->passesWhatIsConnected; }
 
  private:
   std::shared_ptr<ServerRecord> record;
@@ -318,6 +320,46 @@ TEST(MicrophoneKeeper, NotHeardHereSilencesTheSpeakersOnlyWhileAMicrophoneIsTher
   here.hearHere = true;
   system.Microphone().Apply(here);
   EXPECT_EQ(loudAfterAWhile().second, 0);
+}
+
+// The pass-through's gain as the feed applies it: a block of full-scale
+// capture pulled on the microphone's side, past the glide.
+float PassedThrough(MicrophoneFeed& feed) {
+  std::vector<float> capture(2 * 240, 1.0f), pulled(2 * 240);
+  for (int i = 0; i < 4; ++i) {
+    feed.Capture(capture.data(), 240);
+    feed.Pull(pulled.data(), 240);
+  }
+  return pulled.back();
+}
+
+// Where the microphone's own inputs are the pass-through (JACK's ports),
+// whatever is connected there passes at its volume with no source chosen;
+// elsewhere no source means nothing passes. Mute silences either.
+TEST(MicrophoneKeeper, APassThroughOfItsOwnInputsNeedsNoChosenSource) {
+  struct Case {
+    const char* name;
+    bool ownInputs;
+    const char* source;
+    bool muted;
+    float heard;
+  };
+  for (const Case c :
+       {Case{"own inputs, no source", true, "", false, 0.4f}, Case{"own inputs, muted", true, "", true, 0.0f},
+        Case{"a server's source, none chosen", false, "", false, 0.0f},
+        Case{"a server's source, chosen", false, "desk mic", false, 0.4f}}) {
+    SCOPED_TRACE(c.name);
+    auto record = std::make_shared<ServerRecord>();
+    record->passesWhatIsConnected = c.ownInputs;
+    SoundSystem system(std::make_unique<ServerOutput>(record, true));
+    ASSERT_TRUE(system.Start());
+    MicrophoneChoice choice = On(c.source);
+    choice.passVolume = 40;
+    choice.passMuted = c.muted;
+    system.Microphone().Apply(choice);
+    ASSERT_TRUE(system.Microphone().Made());
+    EXPECT_NEAR(PassedThrough(system.Microphone().Feed()), c.heard, 1e-5);
+  }
 }
 
 }  // namespace

@@ -63,18 +63,21 @@ const OutputBackends& AllBackends() {
   return table;
 }
 
-bool ListMicrophoneSources(std::FILE* out) {
+bool ListMicrophoneSources(std::FILE* out, const std::string& api) {
   std::vector<std::string> sources;
   std::string error;
-  bool reached = false;
+  // A running JACK server is the automatic choice's first, as for the output.
+  const bool jack = api == "jack";
+  bool reached = (jack || api.empty()) && ListJackMicrophoneSources(&sources, &error);
 #ifdef TESS_HAVE_PIPEWIRE
-  reached = ListPipeWireSources(&sources, &error);
+  if (!reached && !jack) reached = ListPipeWireSources(&sources, &error);
 #endif
 #ifdef TESS_HAVE_PULSE
-  if (!reached) reached = ListPulseSources(&sources, &error);
+  if (!reached && !jack) reached = ListPulseSources(&sources, &error);
 #endif
   if (!reached) {
-    std::fprintf(stderr, "tessarine: no capture sources: neither PipeWire nor a Pulse server answers\n");
+    std::fprintf(stderr, "tessarine: no capture sources: %s\n",
+                 jack ? "the JACK server is not running" : "no JACK server, PipeWire or Pulse server answers");
     return false;
   }
   for (const std::string& s : sources) std::fprintf(out, "%s\n", s.c_str());

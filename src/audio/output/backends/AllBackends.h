@@ -17,9 +17,11 @@ namespace tessarine {
 const OutputBackends& AllBackends();
 
 // The capture sources a virtual microphone can pass through, one name a
-// line, for --list-microphone-sources: PipeWire's when it runs, else the
-// Pulse server's. False when neither answers.  // GUI thread
-bool ListMicrophoneSources(std::FILE* out);
+// line, for --list-microphone-sources: with `api` "jack" the JACK server's
+// ports; with none a running JACK server's, else PipeWire's, else the Pulse
+// server's; with another API PipeWire's or the Pulse server's. False when
+// none answers.  // GUI thread
+bool ListMicrophoneSources(std::FILE* out, const std::string& api);
 
 // The sound system as the options say, from AllBackends.  // GUI thread
 std::unique_ptr<SoundSystem> OpenSoundSystem(const AudioOptions& options, std::string* error);

@@ -22,20 +22,13 @@
 #include "audio/mixer/TestVoice.h"
 #include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
+#include "audio/output/jack/JackTestClients.h"
 #include "platform/jack/JackClient.h"
 
 namespace tessarine {
 namespace {
 
 using namespace test;
-
-// A client of the test's own. The JACK library frees by itself the clients
-// a process still has open from a server that died when the next one opens:
-// the program's closes under way are let finish first.
-jack_client_t* OpenTestClient(const char* name) {
-  JackClient::FinishClosing(std::chrono::milliseconds(2000));
-  return jack_client_open(name, JackNoStartServer, nullptr);
-}
 
 // jack_rec's second of the program's two ports.
 std::vector<std::int16_t> RecordASecond(const std::string& client = "Tessarine") {
@@ -62,58 +55,6 @@ std::set<std::string> ClientsWithPorts() {
   clients.erase("tess-test-look");
   return clients;
 }
-
-// A client of the test's own: an input port whose every frame is kept, in
-// order, from its process callback (room for 30 s at 48 kHz).
-class Recorder {
- public:
-  Recorder() {
-    client = OpenTestClient("tess-test-rec");
-    if (client == nullptr) return;
-    in = jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    frames.assign(48000 * 30, 0.0f);
-    jack_set_process_callback(client, &Recorder::Process, this);
-    ready = in != nullptr && jack_activate(client) == 0;
-  }
-  ~Recorder() {
-    if (client != nullptr) jack_client_close(client);
-  }
-  std::string Port() const { return jack_port_name(in); }
-  bool ConnectedTo(const std::string& port) const { return jack_port_connected_to(in, port.c_str()) != 0; }
-  std::size_t Count() const { return written.load(std::memory_order_acquire); }
-  // The longest run of silent frames from the first sound on, and whether
-  // anything sounded at all.
-  std::size_t LongestSilenceAfterSound(bool* sounded) const {
-    const std::size_t n = Count();
-    std::size_t longest = 0, run = 0;
-    *sounded = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::fabs(frames[i]) > 1e-3f) {
-        *sounded = true;
-        run = 0;
-      } else if (*sounded) {
-        longest = std::max(longest, ++run);
-      }
-    }
-    return longest;
-  }
-  bool ready = false;
-
- private:
-  static int Process(jack_nframes_t n, void* arg) {
-    auto* self = static_cast<Recorder*>(arg);
-    const auto* x = static_cast<const float*>(jack_port_get_buffer(self->in, n));
-    const std::size_t at = self->written.load(std::memory_order_relaxed);
-    const std::size_t k = std::min<std::size_t>(n, self->frames.size() - at);
-    std::copy(x, x + k, self->frames.begin() + static_cast<std::ptrdiff_t>(at));
-    self->written.store(at + k, std::memory_order_release);
-    return 0;
-  }
-  jack_client_t* client = nullptr;
-  jack_port_t* in = nullptr;
-  std::vector<float> frames;
-  std::atomic<std::size_t> written{0};
-};
 
 class SilentSource final : public AudioSource {
  public:
