@@ -114,7 +114,7 @@ TEST_F(JackMicrophoneTest, TheKeysReachMicOutAtItsVolumeInTheSpeakersFrame) {
   ASSERT_TRUE(recorder.Connect("Tessarine:outport 0", 2));
   std::this_thread::sleep_for(200ms);
   const std::size_t before = recorder.Count();
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   const auto heard = recorder.Record(1000);
   const std::size_t speakers = recorder.FirstSound(2, before);
   ASSERT_LT(speakers, recorder.Count()) << "the key never reached the speakers";
@@ -129,7 +129,7 @@ TEST_F(JackMicrophoneTest, TheKeysReachMicOutAtItsVolumeInTheSpeakersFrame) {
 
 TEST_F(JackMicrophoneTest, ItsConnectionsAndSoundOutlastAPeriodChange) {
   TurnOn(On());
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   Recorder recorder;
   ASSERT_TRUE(recorder.ready);
   ASSERT_TRUE(recorder.Connect("Tessarine:mic_out_L"));
@@ -142,7 +142,7 @@ TEST_F(JackMicrophoneTest, ItsConnectionsAndSoundOutlastAPeriodChange) {
 }
 
 TEST_F(JackMicrophoneTest, WhatIsConnectedToMicInPassesAtItsVolumeAndNotWhenMuted) {
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   MicrophoneChoice choice = On();  // no source: mic_in is connected by hand
   choice.passVolume = 40;
   TurnOn(choice);
@@ -215,7 +215,7 @@ TEST_F(JackMicrophoneTest, AChosenSourceIsConnectedToMicInWhenItIsThere) {
 }
 
 TEST_F(JackMicrophoneTest, NotHeardHereTheSpeakersAreSilentButNotMicOut) {
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   MicrophoneChoice choice = On();
   choice.hearHere = false;
   TurnOn(choice);
@@ -240,7 +240,7 @@ TEST_F(JackMicrophoneTest, TurningItOnAndOffWhileAKeySoundsLeavesNoGapOnTheSpeak
   Recorder recorder;
   ASSERT_TRUE(recorder.ready);
   ASSERT_TRUE(recorder.Connect("Tessarine:outport 0"));
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   std::this_thread::sleep_for(200ms);
   const std::uint64_t xruns = system->Status().xruns;
   for (int i = 0; i < 4; ++i) {
@@ -259,7 +259,7 @@ TEST_F(JackMicrophoneTest, TurningItOnAndOffWhileAKeySoundsLeavesNoGapOnTheSpeak
 
 TEST_F(JackMicrophoneTest, ALostServerGivesItsPortsBackWithTheOutput) {
   testing::internal::CaptureStderr();
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   TurnOn(On());
   server.Kill();
   EXPECT_TRUE(WaitUpTo(3000ms, [&] { return system->FailedOver() && !Mic().Made(); }));
@@ -280,7 +280,7 @@ TEST_F(JackMicrophoneTest, ALostServerGivesItsPortsBackWithTheOutput) {
 // microphone is back on it, connected as it was.
 TEST_F(JackMicrophoneTest, AfterAStalledServerItIsBackConnectedAsItWas) {
   testing::internal::CaptureStderr();
-  key->Play(ds::kPlayLooping);
+  key->Play(mixer::kPlayLooping);
   TurnOn(On());
   Recorder recorder;
   ASSERT_TRUE(recorder.ready);
