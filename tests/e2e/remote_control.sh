@@ -51,10 +51,20 @@ app1=$!
 pids+=("$app1")
 wait_name $name
 
-# gdbus: Press and Release by character, Tap by number; the properties.
+# gdbus: Press and Release by character, Tap by number, KillAll; the properties.
 call $name Press a >/dev/null || fail "Press a was refused"
 prop $name SoundingKeys | grep -q "26" || fail "key 26 does not sound after Press a: $(prop $name SoundingKeys)"
-call $name Release a >/dev/null
+call $name Release a >/dev/null || fail "Release a was refused"
+gone() { for _ in $(seq 40); do prop "$1" SoundingKeys | grep -qw "$2" || return 0; sleep 0.05; done; return 1; }
+gone $name 26 || fail "gate key 26 still sounds after Release a: $(prop $name SoundingKeys)"
+# Tap by number: the loop-toggle key 37 is latched on by a press and its release.
+call $name Tap "'37'" >/dev/null || fail "Tap 37 was refused"
+sleep 0.3
+prop $name SoundingKeys | grep -qw "37" || fail "loop-toggle key 37 does not sound after Tap 37"
+call $name Press a >/dev/null || fail "Press a was refused the second time"
+call $name KillAll >/dev/null || fail "KillAll was refused"
+gone $name 37 && gone $name 26 || fail "keys still sound after KillAll: $(prop $name SoundingKeys)"
+call $name Release a >/dev/null || fail "Release a after KillAll was refused"  # the router still holds it
 prop $name Title | grep -q "demo" || fail "the Title property is $(prop $name Title)"
 call $name Press Ü >/dev/null 2>"$work/err" && fail "Press of no key was taken"
 grep -q "names no playing key" "$work/err" || fail "Press of no key said: $(cat "$work/err")"
@@ -68,6 +78,16 @@ prop $name SoundingKeys | grep -q "37" || fail "key 37 does not sound after --pr
 ( unset DISPLAY; "$tessarine" --kill-all ) || fail "--kill-all exited $?"
 sleep 0.3
 prop $name SoundingKeys | grep -q "37" && fail "key 37 still sounds after --kill-all"
+( unset DISPLAY; "$tessarine" --release z ) || fail "--release z exited $?"  # held since --press z
+( unset DISPLAY; "$tessarine" --press a ) || fail "--press a exited $?"
+prop $name SoundingKeys | grep -qw "26" || fail "key 26 does not sound after --press a"
+( unset DISPLAY; "$tessarine" --release a ) || fail "--release a exited $?"
+gone $name 26 || fail "key 26 still sounds after --release a"
+( unset DISPLAY; "$tessarine" --tap z ) || fail "--tap z exited $?"
+sleep 0.3
+prop $name SoundingKeys | grep -qw "37" || fail "key 37 does not sound after --tap z"
+( unset DISPLAY; "$tessarine" --tap z ) || fail "--tap z exited $? the second time"
+gone $name 37 || fail "key 37 still sounds after a second --tap z"
 ( unset DISPLAY; "$tessarine" --master 55 ) || fail "--master 55 exited $?"
 prop $name MasterVolume | grep -q "55" || fail "the master volume is $(prop $name MasterVolume) after --master 55"
 
