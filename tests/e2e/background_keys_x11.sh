@@ -4,7 +4,8 @@
 # with a key plays that key in the program (its sound in the WAV the program
 # writes), its release stops a gate key, the chord with Backspace kills every
 # sound; without the chord nothing sounds and the other client gets the key.
-# A key another client has grabbed with the chord is told.
+# A key another client has grabbed with the chord is told. Num Lock and Caps
+# Lock on change nothing.
 #
 #   background_keys_x11.sh TESSARINE WAV_PROBE X11_PEER DEMO.tsn
 set -uo pipefail
@@ -77,6 +78,13 @@ xdotool key a; sleep 0.8
 chord_down; sleep 0.1
 mark; xdotool keydown a; sleep 0.6; xdotool key BackSpace; sleep 0.5; xdotool keyup a; sleep 0.1
 chord_up; sleep 0.8
+# 5: with Num Lock and Caps Lock on, chord + a held 0.6 s sounds as well
+#    (a grab for each lock combination).
+xdotool key Num_Lock key Caps_Lock; sleep 0.2
+chord_down; sleep 0.1
+mark; xdotool keydown a; sleep 0.6; xdotool keyup a; sleep 0.1
+chord_up; sleep 0.8
+xdotool key Num_Lock key Caps_Lock; sleep 0.2
 
 grep -q "^press 38$" "$work/peer.log" || fail "the focused client did not get the plain a: $(cat "$work/peer.log")"
 if grep -q "^press 24$" "$work/peer.log"; then fail "the focused client got the q played with the chord"; fi
@@ -97,6 +105,7 @@ expected=(
   "gate-bass-held 1450 1850"
   "pluck-tapped 850 1200"
   "killed-bass 500 800"
+  "bass-with-locks-on 550 950"
 )
 if [ "${#segments[@]}" -ne "${#expected[@]}" ]; then
   fail "${#segments[@]} sounds in the output, expected ${#expected[@]} (${expected[*]%% *}); the plain a must not sound"
