@@ -23,8 +23,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A server that does not answer within this long is taken as not there.
 constexpr std::chrono::milliseconds kAnswerLimit{2000};
-// What the microphone's stream keeps queued at the null sink.
-constexpr std::uint32_t kQueuedMs = 10;
+// What the microphone's stream keeps queued at the null sink: a call hears
+// the keys this much later. 5 ms played without a slip with half the cores
+// busy; 10 ms slipped as well once all of them were.
+constexpr std::uint32_t kQueuedMs = 5;
 // The pass-through's own delay, as module-loopback is asked for it.
 constexpr int kLoopbackMs = 5;
 constexpr std::uint32_t kChannels = 2;
