@@ -69,11 +69,11 @@ class Timing final : public MidiTarget {
 
 class EventFdWaker final : public MidiWaker {
  public:
-  explicit EventFdWaker(QtEventFdWake& w) : w_(w) {}
-  void Wake() override { w_.Signal(); }
+  explicit EventFdWaker(QtEventFdWake& guiWake) : wake(guiWake) {}
+  void Wake() override { wake.Signal(); }
 
  private:
-  QtEventFdWake& w_;
+  QtEventFdWake& wake;
 };
 
 std::int64_t Percentile(std::vector<std::int64_t> v, double p) {

@@ -52,51 +52,51 @@ struct Recorder : TickSink {
 // The tick thread waking the GUI thread with a posted QEvent per tick.
 class PostEventTicks : public TickSource, private TickWaker, public QObject {
  public:
-  PostEventTicks() : thread_(*this) {}
-  ~PostEventTicks() override { thread_.Stop(); }
+  PostEventTicks() : tickThread(*this) {}
+  ~PostEventTicks() override { tickThread.Stop(); }
   TickCaps Caps() const override { return {}; }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override { return thread_.Start(periodMs, sink); }
-  void Stop() override { thread_.Stop(); }
-  void SetTicksNeeded(bool needed) override { thread_.SetTicksNeeded(needed); }
+  bool Start(std::uint32_t periodMs, TickSink& sink) override { return tickThread.Start(periodMs, sink); }
+  void Stop() override { tickThread.Stop(); }
+  void SetTicksNeeded(bool needed) override { tickThread.SetTicksNeeded(needed); }
   bool event(QEvent* e) override {
     if (e->type() != kTickEvent) return QObject::event(e);
-    thread_.Deliver();
+    tickThread.Deliver();
     return true;
   }
 
  private:
   static constexpr QEvent::Type kTickEvent = static_cast<QEvent::Type>(QEvent::User + 14);
   void Wake() override { QCoreApplication::postEvent(this, new QEvent(kTickEvent)); }
-  TickThread thread_;
+  TickThread tickThread;  // QObject has thread()
 };
 
 // A precise 1 ms QTimer, stopped while no ticks are needed.
 class QTimerTicks : public TickSource {
  public:
   QTimerTicks() {
-    timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      if (sink_) sink_->OnTick();
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (sink) sink->OnTick();
     });
   }
   TickCaps Caps() const override { return {}; }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override {
-    sink_ = &sink;
-    timer_.setInterval(static_cast<int>(periodMs));
-    if (needed_) timer_.start();
+  bool Start(std::uint32_t periodMs, TickSink& tickSink) override {
+    sink = &tickSink;
+    timer.setInterval(static_cast<int>(periodMs));
+    if (needed) timer.start();
     return true;
   }
-  void Stop() override { timer_.stop(); }
-  void SetTicksNeeded(bool needed) override {
-    needed_ = needed;
-    if (needed && sink_) timer_.start();
-    if (!needed) timer_.stop();
+  void Stop() override { timer.stop(); }
+  void SetTicksNeeded(bool nowNeeded) override {
+    needed = nowNeeded;
+    if (nowNeeded && sink) timer.start();
+    if (!nowNeeded) timer.stop();
   }
 
  private:
-  QTimer timer_;
-  TickSink* sink_ = nullptr;
-  bool needed_ = false;
+  QTimer timer;
+  TickSink* sink = nullptr;
+  bool needed = false;
 };
 
 std::unique_ptr<TickSource> MakeSource(const std::string& name) {

@@ -24,7 +24,7 @@ const AcceleratorTable& AcceleratorTable::Main() {
 int AcceleratorTable::Translate(const KeyMessage& key) const {
   // Keys while Alt is held arrive as SysKeyDown and match no entry.
   if (key.kind != KeyMessageKind::KeyDown) return 0;
-  for (const Accelerator& a : entries_)
+  for (const Accelerator& a : entries)
     if (a.virtualKey == key.characterKey && a.ctrl == key.ctrl && !key.shift) return a.command;
   return 0;
 }

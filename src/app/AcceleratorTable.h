@@ -19,15 +19,15 @@ struct Accelerator {
 // held; releases never fire. GUI thread.
 class AcceleratorTable {
  public:
-  explicit AcceleratorTable(std::span<const Accelerator> entries) : entries_(entries) {}
+  explicit AcceleratorTable(std::span<const Accelerator> shortcuts) : entries(shortcuts) {}
   // The program's table (resource 136).
   static const AcceleratorTable& Main();
   // The command of the key message, or 0 when none.
   int Translate(const KeyMessage& key) const;
-  std::span<const Accelerator> Entries() const { return entries_; }
+  std::span<const Accelerator> Entries() const { return entries; }
 
  private:
-  std::span<const Accelerator> entries_;
+  std::span<const Accelerator> entries;
 };
 
 }  // namespace tessarine

@@ -10,11 +10,11 @@ namespace tessarine {
 // Notes of the command-line modes: one line each on a stream (stderr).
 class StreamNotes : public Notes {
  public:
-  explicit StreamNotes(std::ostream& stream) : stream_(stream) {}
-  void ShowNote(const std::string& text) override { stream_ << text << '\n'; }
+  explicit StreamNotes(std::ostream& out) : stream(out) {}
+  void ShowNote(const std::string& text) override { stream << text << '\n'; }
 
  private:
-  std::ostream& stream_;
+  std::ostream& stream;
 };
 
 }  // namespace tessarine

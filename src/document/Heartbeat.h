@@ -19,7 +19,7 @@ class SoundEngine;
 // milliseconds). GUI thread.
 class Heartbeat {
  public:
-  Heartbeat(SoundEngine& engine, Performance& performance, Clock& clock);
+  Heartbeat(SoundEngine& soundEngine, Performance& recorder, Clock& msClock);
 
   // One tick, as every tick has always been run.
   void RunTick();
@@ -27,22 +27,22 @@ class Heartbeat {
   void AdvanceTo(std::int64_t tick);
   // Something changed outside the ticks (input, a voice that ended by
   // itself): the next tick runs.
-  void NoteChange() { changed_ = true; }
+  void NoteChange() { changed = true; }
   // The ticks up to `tick` pass without counting (a pause).
   void HoldTo(std::int64_t tick);
   // The next tick that must run, given that the current one is `nowTick`
   // (at or after the last tick); kNoTick when none.
   std::int64_t NextDue(std::int64_t nowTick);
-  std::int64_t LastTick() const { return last_; }
+  std::int64_t LastTick() const { return last; }
 
  private:
   void Count(std::int64_t ticks);
 
-  SoundEngine& engine_;
-  Performance& performance_;
-  Clock& clock_;
-  std::int64_t last_ = 0;
-  bool changed_ = false;
+  SoundEngine& engine;
+  Performance& performance;
+  Clock& clock;
+  std::int64_t last = 0;
+  bool changed = false;
 };
 
 }  // namespace tessarine

@@ -60,40 +60,39 @@ void PaintPlaceholder(QPainter& painter, const QRect& area) {
 
 QtAboutBox::QtAboutBox(QWidget* owner, Shell& shell)
     : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint),
-      box_(shell),
-      picture_(PictureOf(FindColorImage(AboutBox::kPictureName))),
-      handCursor_(QtCursors::Named(AboutBox::kLinkCursor)),
-      noCursor_(QtCursors::Named(AboutBox::kOtherCursor)) {
+      box(shell),
+      picture(PictureOf(FindColorImage(AboutBox::kPictureName))),
+      handCursor(QtCursors::Named(AboutBox::kLinkCursor)),
+      noCursor(QtCursors::Named(AboutBox::kOtherCursor)) {
   setModal(true);
-  setFixedSize(picture_.isNull() ? QSize(AboutBox::kPictureWidth, AboutBox::kPictureHeight)
-                                 : picture_.size());
+  setFixedSize(picture.isNull() ? QSize(AboutBox::kPictureWidth, AboutBox::kPictureHeight) : picture.size());
   setMouseTracking(true);
-  hoverTimer_.setSingleShot(false);
-  connect(&hoverTimer_, &QTimer::timeout, this, [this] { box_.OnHoverTimer(lastPos_.x(), lastPos_.y()); });
-  warn_ = [this](const std::string& text) { BuildWarning(this, QString::fromStdString(text))->exec(); };
-  linkText_ = QString::fromStdString(box_.Init(*this));
-  setCursor(noCursor_);
-  grabRetry_.setSingleShot(true);
-  connect(&grabRetry_, &QTimer::timeout, this, [this] {
+  hoverTimer.setSingleShot(false);
+  connect(&hoverTimer, &QTimer::timeout, this, [this] { box.OnHoverTimer(lastPos.x(), lastPos.y()); });
+  warn = [this](const std::string& text) { BuildWarning(this, QString::fromStdString(text))->exec(); };
+  linkText = QString::fromStdString(box.Init(*this));
+  setCursor(noCursor);
+  grabRetry.setSingleShot(true);
+  connect(&grabRetry, &QTimer::timeout, this, [this] {
     if (!isVisible()) return;
     if (GrabPointer()) return;
-    if (--grabTriesLeft_ > 0) grabRetry_.start(kGrabRetryMs);
+    if (--grabTriesLeft > 0) grabRetry.start(kGrabRetryMs);
   });
 }
 
 std::unique_ptr<QMessageBox> QtAboutBox::BuildWarning(QWidget* owner, const QString& text) {
-  auto box =
+  auto warning =
       std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Tessarine"), text, QMessageBox::Ok, owner);
-  box->setTextFormat(Qt::PlainText);
+  warning->setTextFormat(Qt::PlainText);
   // The address it names can be selected and copied.
-  box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  FitMessageBoxFrame(*box);
-  return box;
+  warning->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  FitMessageBoxFrame(*warning);
+  return warning;
 }
 
 QtAboutBox::~QtAboutBox() {
-  hoverTimer_.stop();
-  grabRetry_.stop();
+  hoverTimer.stop();
+  grabRetry.stop();
   if (QWidget::mouseGrabber() == this) releaseMouse();
 }
 
@@ -108,9 +107,9 @@ void QtAboutBox::showEvent(QShowEvent* event) {
 }
 
 void QtAboutBox::TakeMouse() {
-  grabRetry_.stop();
-  grabTriesLeft_ = kGrabTries;
-  if (!GrabPointer()) grabRetry_.start(kGrabRetryMs);
+  grabRetry.stop();
+  grabTriesLeft = kGrabTries;
+  if (!GrabPointer()) grabRetry.start(kGrabRetryMs);
 }
 
 bool QtAboutBox::GrabPointer() {
@@ -119,29 +118,29 @@ bool QtAboutBox::GrabPointer() {
   QWindow* window = windowHandle();
   if (window == nullptr || !window->isExposed()) return false;
   grabMouse();  // the widget side: events go to the box
-  if (grabPointer_) return grabPointer_();
+  if (grabPointer) return grabPointer();
   return window->setMouseGrabEnabled(true);
 }
 
 void QtAboutBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  if (picture_.isNull())
+  if (picture.isNull())
     PaintPlaceholder(painter, rect());
   else
-    painter.drawImage(0, 0, picture_);
+    painter.drawImage(0, 0, picture);
   QFont font = painter.font();
   font.setPointSize(8);
-  font.setUnderline(underlined_);
+  font.setUnderline(underlined);
   painter.setFont(font);
-  painter.setPen(FromColorRef(box_.Link().TextColor()));
-  painter.drawText(LinkRect(), Qt::AlignLeft | Qt::AlignTop, linkText_);
+  painter.setPen(FromColorRef(box.Link().TextColor()));
+  painter.drawText(LinkRect(), Qt::AlignLeft | Qt::AlignTop, linkText);
 }
 
 void QtAboutBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   const QPoint at = event->position().toPoint();
-  lastPos_ = at;
-  if (box_.OnLeftButtonDown(at.x(), at.y())) {
+  lastPos = at;
+  if (box.OnLeftButtonDown(at.x(), at.y())) {
     accept();
     return;
   }
@@ -149,29 +148,29 @@ void QtAboutBox::mousePressEvent(QMouseEvent* event) {
 }
 
 void QtAboutBox::mouseMoveEvent(QMouseEvent* event) {
-  lastPos_ = event->position().toPoint();
-  const std::string_view name = box_.OnMouseMove(lastPos_.x(), lastPos_.y());
-  setCursor(name == AboutBox::kLinkCursor ? handCursor_ : noCursor_);
+  lastPos = event->position().toPoint();
+  const std::string_view name = box.OnMouseMove(lastPos.x(), lastPos.y());
+  setCursor(name == AboutBox::kLinkCursor ? handCursor : noCursor);
 }
 
 void QtAboutBox::keyPressEvent(QKeyEvent*) { accept(); }
 
-void QtAboutBox::SetUnderlinedFont(bool underlined) {
-  underlined_ = underlined;
+void QtAboutBox::SetUnderlinedFont(bool underline) {
+  underlined = underline;
   update(LinkRect());
 }
 
 void QtAboutBox::Invalidate(int extraBottom) { update(LinkRect().adjusted(0, 0, 0, extraBottom)); }
 
-void QtAboutBox::SetTooltipText(const std::string& text) { tooltip_ = QString::fromStdString(text); }
+void QtAboutBox::SetTooltipText(const std::string& text) { tooltip = QString::fromStdString(text); }
 
 void QtAboutBox::StartHoverTimer(int, int periodMs) {
-  hoverTimer_.start(periodMs);
-  if (isVisible()) QToolTip::showText(mapToGlobal(lastPos_), tooltip_, this, LinkRect());
+  hoverTimer.start(periodMs);
+  if (isVisible()) QToolTip::showText(mapToGlobal(lastPos), tooltip, this, LinkRect());
 }
 
 void QtAboutBox::StopHoverTimer(int) {
-  hoverTimer_.stop();
+  hoverTimer.stop();
   QToolTip::hideText();
 }
 
@@ -179,7 +178,7 @@ void QtAboutBox::Beep() { QApplication::beep(); }
 
 void QtAboutBox::ShowWarning(const std::string& text) {
   if (QWidget::mouseGrabber() == this) releaseMouse();
-  warn_(text);
+  warn(text);
 }
 
 void ShowAboutBox(QWidget* owner, Shell& shell) {

@@ -28,17 +28,17 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   // The warning a link that cannot be opened shows: its text selectable.
   static std::unique_ptr<QMessageBox> BuildWarning(QWidget* owner, const QString& text);
   // Replaces the warning message box (tests).
-  void SetWarningHandler(std::function<void(const std::string&)> handler) { warn_ = std::move(handler); }
+  void SetWarningHandler(std::function<void(const std::string&)> handler) { warn = std::move(handler); }
   // Replaces the system's pointer grab, which answers whether it was taken (tests).
-  void SetPointerGrab(std::function<bool()> grab) { grabPointer_ = std::move(grab); }
+  void SetPointerGrab(std::function<bool()> grab) { grabPointer = std::move(grab); }
 
   // How often and how long a refused pointer grab is tried again: a window
   // manager maps the box some time after it is shown, and until then the
   // system refuses the grab.
   static constexpr int kGrabRetryMs = 25;
   static constexpr int kGrabTries = 80;
-  const AboutBox& Logic() const { return box_; }
-  const QString& TooltipText() const { return tooltip_; }
+  const AboutBox& Logic() const { return box; }
+  const QString& TooltipText() const { return tooltip; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -48,7 +48,7 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void SetUnderlinedFont(bool underlined) override;
+  void SetUnderlinedFont(bool underline) override;
   void Invalidate(int extraBottom) override;
   void SetTooltipText(const std::string& text) override;
   void StartHoverTimer(int timerId, int periodMs) override;
@@ -61,19 +61,19 @@ class QtAboutBox : public QDialog, private HyperlinkHost {
   void TakeMouse();
   bool GrabPointer();
 
-  AboutBox box_;
-  QImage picture_;
-  QString linkText_;
-  QString tooltip_;
-  bool underlined_ = false;
-  QTimer hoverTimer_;
-  QPoint lastPos_{-1, -1};
-  QCursor handCursor_;
-  QCursor noCursor_;
-  std::function<void(const std::string&)> warn_;
-  std::function<bool()> grabPointer_;
-  QTimer grabRetry_;
-  int grabTriesLeft_ = 0;
+  AboutBox box;
+  QImage picture;
+  QString linkText;
+  QString tooltip;
+  bool underlined = false;
+  QTimer hoverTimer;
+  QPoint lastPos{-1, -1};
+  QCursor handCursor;
+  QCursor noCursor;
+  std::function<void(const std::string&)> warn;
+  std::function<bool()> grabPointer;
+  QTimer grabRetry;
+  int grabTriesLeft = 0;
 };
 
 // Shows the About box modally over owner; returns when it has closed.
@@ -82,12 +82,12 @@ void ShowAboutBox(QWidget* owner, Shell& shell);
 // The About command's dialog for the program's logic.
 class QtAboutDialog : public AboutDialog {
  public:
-  QtAboutDialog(QWidget* owner, Shell& shell) : owner_(owner), shell_(shell) {}
-  void Show() override { ShowAboutBox(owner_.data(), shell_); }
+  QtAboutDialog(QWidget* parent, Shell& desktopShell) : owner(parent), shell(desktopShell) {}
+  void Show() override { ShowAboutBox(owner.data(), shell); }
 
  private:
-  QPointer<QWidget> owner_;
-  Shell& shell_;
+  QPointer<QWidget> owner;
+  Shell& shell;
 };
 
 }  // namespace tessarine

@@ -79,11 +79,11 @@ void ShowClientName(QtMainWindow& window) {
 // The MIDI library's threads wake the GUI thread through the eventfd.
 class MidiWake final : public MidiWaker {
  public:
-  explicit MidiWake(QtEventFdWake& wake) : wake_(wake) {}
-  void Wake() override { wake_.Signal(); }
+  explicit MidiWake(QtEventFdWake& guiWake) : wake(guiWake) {}
+  void Wake() override { wake.Signal(); }
 
  private:
-  QtEventFdWake& wake_;
+  QtEventFdWake& wake;
 };
 
 // The MIDI input the options and the stored choice ask for, following the

@@ -34,9 +34,9 @@ class NoCaretStyle : public QProxyStyle {
 
 int QtEditField::PixelSizeForTenths(int tenths) { return std::max((std::abs(tenths) * 96 + 360) / 720, 1); }
 
-QtEditField::QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorRef textColor,
-                         ColorRef backColor, Qt::Alignment alignment, EditControlOwner* owner)
-    : QLineEdit(parent), client_(client), id_(id), owner_(owner) {
+QtEditField::QtEditField(QWidget* parent, QtWindowClient* windowClient, int controlId, ColorRef newTextColor,
+                         ColorRef newBackColor, Qt::Alignment alignment, EditControlOwner* fieldOwner)
+    : QLineEdit(parent), client(windowClient), id(controlId), owner(fieldOwner) {
   setFrame(false);
   setAlignment(alignment | Qt::AlignVCenter);
   setTextMargins(0, 0, 0, 0);
@@ -46,13 +46,14 @@ QtEditField::QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorR
   font.setPixelSize(PixelSizeForTenths(kFieldFontTenths));
   setFont(font);
   setCursor(QtCursors::Named("TEXTCUR"));
-  SetColors(textColor != 0 ? textColor : kSystemHighlightColor, backColor != 0 ? backColor : kSystemButtonFaceColor);
+  SetColors(newTextColor != 0 ? newTextColor : kSystemHighlightColor,
+            newBackColor != 0 ? newBackColor : kSystemButtonFaceColor);
   connect(this, &QLineEdit::textEdited, this, &QtEditField::OnTextEdited);
   auto* style = new NoCaretStyle;
   style->setParent(this);
   setStyle(style);
-  connect(&caretTimer_, &QTimer::timeout, this, [this] {
-    caretOn_ = !caretOn_;
+  connect(&caretTimer, &QTimer::timeout, this, [this] {
+    caretOn = !caretOn;
     update();
   });
   connect(this, &QLineEdit::cursorPositionChanged, this, [this] { RestartCaret(); });
@@ -60,21 +61,21 @@ QtEditField::QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorR
 }
 
 void QtEditField::RestartCaret() {
-  caretOn_ = true;
+  caretOn = true;
   const int flash = QApplication::cursorFlashTime();
   if (hasFocus() && flash > 0)
-    caretTimer_.start(flash / 2);
+    caretTimer.start(flash / 2);
   else
-    caretTimer_.stop();
+    caretTimer.stop();
   update();
 }
 
 void QtEditField::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
-  if (!hasFocus() || !caretOn_ || hasSelectedText() || isReadOnly()) return;
+  if (!hasFocus() || !caretOn || hasSelectedText() || isReadOnly()) return;
   const QRect at = cursorRect();
   QPainter painter(this);
-  painter.fillRect(QRect(at.center().x(), at.top(), 1, at.height()), ToQColor(textColor_));
+  painter.fillRect(QRect(at.center().x(), at.top(), 1, at.height()), ToQColor(textColor));
 }
 
 void QtEditField::focusInEvent(QFocusEvent* event) {
@@ -89,16 +90,16 @@ void QtEditField::SetText(const std::string& text) {
 
 std::string QtEditField::GetText() const { return text().toLatin1().toStdString(); }
 
-void QtEditField::SetColors(ColorRef textColor, ColorRef backColor) {
-  textColor_ = textColor;
-  backColor_ = backColor;
+void QtEditField::SetColors(ColorRef newTextColor, ColorRef newBackColor) {
+  textColor = newTextColor;
+  backColor = newBackColor;
   QPalette p = palette();
-  p.setColor(QPalette::Text, ToQColor(textColor));
-  p.setColor(QPalette::Base, ToQColor(backColor));
-  p.setColor(QPalette::Window, ToQColor(backColor));
+  p.setColor(QPalette::Text, ToQColor(newTextColor));
+  p.setColor(QPalette::Base, ToQColor(newBackColor));
+  p.setColor(QPalette::Window, ToQColor(newBackColor));
   // Selected text shows inverted, as on the old fields.
-  p.setColor(QPalette::Highlight, ToQColor(textColor));
-  p.setColor(QPalette::HighlightedText, ToQColor(backColor));
+  p.setColor(QPalette::Highlight, ToQColor(newTextColor));
+  p.setColor(QPalette::HighlightedText, ToQColor(newBackColor));
   setPalette(p);
 }
 
@@ -108,26 +109,26 @@ void QtEditField::SetRedraw(bool enabled) {
 }
 
 void QtEditField::OnTextEdited(const QString& text) {
-  if (!owner_) return;
-  owner_->OnEditChange(text.toLatin1().toStdString());
-  if (client_) client_->RouteMouse(EventEditChange, 0, 0, id_);
+  if (!owner) return;
+  owner->OnEditChange(text.toLatin1().toStdString());
+  if (client) client->RouteMouse(EventEditChange, 0, 0, id);
 }
 
 void QtEditField::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
-  caretTimer_.stop();
+  caretTimer.stop();
   update();
   // A popup menu holds the keyboard only while it is open; the field keeps
   // its focus underneath.
   if (event->reason() == Qt::PopupFocusReason) return;
   deselect();
-  if (!owner_) return;
-  owner_->OnEditKillFocus();
-  if (client_) client_->RouteMouse(EventEditDone, 0, 0, id_);
+  if (!owner) return;
+  owner->OnEditKillFocus();
+  if (client) client->RouteMouse(EventEditDone, 0, 0, id);
 }
 
 void QtEditField::mousePressEvent(QMouseEvent* event) {
-  if (owner_ && client_ && event->button() == Qt::LeftButton) client_->RouteMouse(EventChildClick, 0, 0, id_);
+  if (owner && client && event->button() == Qt::LeftButton) client->RouteMouse(EventChildClick, 0, 0, id);
   QLineEdit::mousePressEvent(event);
 }
 

@@ -15,19 +15,19 @@ class QtWindowClient;
 // routed through the window; the info field reports nothing.
 class QtEditField : public QLineEdit, public EditControl {
  public:
-  QtEditField(QWidget* parent, QtWindowClient* client, int id, ColorRef textColor, ColorRef backColor,
-              Qt::Alignment alignment, EditControlOwner* owner);
+  QtEditField(QWidget* parent, QtWindowClient* windowClient, int controlId, ColorRef newTextColor,
+              ColorRef newBackColor, Qt::Alignment alignment, EditControlOwner* fieldOwner);
 
   void SetText(const std::string& text) override;
   std::string GetText() const override;
   void Show() override { show(); }
   void Hide() override { hide(); }
-  void SetColors(ColorRef textColor, ColorRef backColor) override;
+  void SetColors(ColorRef newTextColor, ColorRef newBackColor) override;
   void SetRedraw(bool enabled) override;
 
-  int Id() const { return id_; }
-  ColorRef TextColor() const { return textColor_; }
-  ColorRef BackColor() const { return backColor_; }
+  int Id() const { return id; }
+  ColorRef TextColor() const { return textColor; }
+  ColorRef BackColor() const { return backColor; }
 
   // Pixel size of a point-size font at 96 dots per inch, as the drawn
   // widgets get it.
@@ -45,14 +45,14 @@ class QtEditField : public QLineEdit, public EditControl {
   // invert what is under it.
   void RestartCaret();
 
-  QTimer caretTimer_;
-  bool caretOn_ = true;
+  QTimer caretTimer;
+  bool caretOn = true;
 
-  QtWindowClient* client_;
-  int id_;
-  ColorRef textColor_;
-  ColorRef backColor_;
-  EditControlOwner* owner_;
+  QtWindowClient* client;
+  int id;
+  ColorRef textColor;
+  ColorRef backColor;
+  EditControlOwner* owner;
 };
 
 }  // namespace tessarine

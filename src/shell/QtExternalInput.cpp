@@ -9,79 +9,79 @@
 
 namespace tessarine {
 
-QtExternalInput::QtExternalInput()
-    : oscWake_([this] { DrainOsc(); }), osc_([this] { oscWake_.Signal(); }) {
+QtExternalInput::QtExternalInput() : oscWake([this] { DrainOsc(); }), osc([this] { oscWake.Signal(); }) {
   InputSink& self = *this;
   // X11 grabs where the window is on an X server (XWayland included, which
   // sees only X clients' keys); elsewhere the desktop portal.
-  if (QGuiApplication::platformName() == QStringLiteral("xcb")) x11_ = X11BackgroundKeys::Open(self);
-  if (!x11_) {
+  if (QGuiApplication::platformName() == QStringLiteral("xcb")) x11 = X11BackgroundKeys::Open(self);
+  if (!x11) {
     const std::string_view id = FileAssociation::kAppId;
-    portal_ = std::make_unique<PortalBackgroundKeys>(self, QDBusConnection::sessionBus(),
-                                                     QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())));
+    portal = std::make_unique<PortalBackgroundKeys>(self, QDBusConnection::sessionBus(),
+                                                    QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())));
   }
 }
 
 QtExternalInput::~QtExternalInput() {
-  sink_ = nullptr;
-  osc_.Stop();
+  sink = nullptr;
+  osc.Stop();
 }
 
 int QtExternalInput::StartRemote(int instance, RemoteState state) {
-  remote_ = std::make_unique<DbusRemoteControl>(static_cast<InputSink&>(*this), std::move(state));
-  if (!remote_->Register(instance, &remoteProblem_)) {
-    std::fprintf(stderr, "tessarine: no remote control: %s\n", remoteProblem_.c_str());
-    remote_.reset();
+  remote = std::make_unique<DbusRemoteControl>(static_cast<InputSink&>(*this), std::move(state));
+  if (!remote->Register(instance, &remoteProblem)) {
+    std::fprintf(stderr, "tessarine: no remote control: %s\n", remoteProblem.c_str());
+    remote.reset();
     return 0;
   }
-  return remote_->TakenInstance();
+  return remote->TakenInstance();
 }
 
 void QtExternalInput::Apply(const InputSettings& settings) {
-  applied_ = settings;
-  if (x11_) {
-    x11_->Apply(settings.backgroundKeys, settings.chord);
-    for (const std::string& line : x11_->Problems()) std::fprintf(stderr, "tessarine: background keys: %s\n", line.c_str());
+  applied = settings;
+  if (x11) {
+    x11->Apply(settings.backgroundKeys, settings.chord);
+    for (const std::string& line : x11->Problems())
+      std::fprintf(stderr, "tessarine: background keys: %s\n", line.c_str());
   }
-  if (portal_) portal_->Apply(settings.backgroundKeys, settings.chord);
+  if (portal) portal->Apply(settings.backgroundKeys, settings.chord);
 
-  oscListening_.clear();
-  oscProblem_.clear();
+  oscListening.clear();
+  oscProblem.clear();
   if (!settings.osc) {
-    osc_.Stop();
+    osc.Stop();
     return;
   }
   std::string error;
-  if (osc_.Listen(settings.oscAddress, settings.oscPort, &error)) {
-    oscListening_ = settings.oscAddress + " port " + std::to_string(settings.oscPort);
+  if (osc.Listen(settings.oscAddress, settings.oscPort, &error)) {
+    oscListening = settings.oscAddress + " port " + std::to_string(settings.oscPort);
   } else {
-    oscProblem_ = error;
+    oscProblem = error;
     std::fprintf(stderr, "tessarine: %s\n", error.c_str());
   }
 }
 
 InputStatus QtExternalInput::Status() const {
   InputStatus status;
-  if (applied_.backgroundKeys) {
-    if (x11_) {
+  if (applied.backgroundKeys) {
+    if (x11) {
       status.backgroundMethod = "X11 key grabs";
-      status.problems = x11_->Problems();
-    } else if (portal_) {
-      status.backgroundUnavailable = portal_->Unavailable();
+      status.problems = x11->Problems();
+    } else if (portal) {
+      status.backgroundUnavailable = portal->Unavailable();
       if (status.backgroundUnavailable.empty()) {
-        status.backgroundMethod = portal_->Bound() ? "the desktop portal's global shortcuts"
-                                                   : "the desktop portal's global shortcuts (waiting for the desktop)";
-        status.problems = portal_->Problems();
+        status.backgroundMethod = portal->Bound() ? "the desktop portal's global shortcuts"
+                                                  : "the desktop portal's global shortcuts (waiting for the desktop)";
+        status.problems = portal->Problems();
       }
     }
-  } else if (portal_) {
-    status.backgroundUnavailable = portal_->Unavailable();
+  } else if (portal) {
+    status.backgroundUnavailable = portal->Unavailable();
   }
-  if (remote_) status.remoteName = remote_->TakenName();
-  status.remoteProblem = remoteProblem_;
-  status.oscListening = oscListening_;
-  status.oscProblem = oscProblem_;
-  status.oscIgnored = osc_.Ignored();
+  if (remote) status.remoteName = remote->TakenName();
+  status.remoteProblem = remoteProblem;
+  status.oscListening = oscListening;
+  status.oscProblem = oscProblem;
+  status.oscIgnored = osc.Ignored();
   return status;
 }
 
@@ -95,19 +95,19 @@ std::vector<std::string> QtExternalInput::Unbound() const {
 
 void QtExternalInput::DrainOsc() {
   InputCommand command;
-  while (osc_.Queue().Pop(&command)) OnInput(InputSource::Osc, command);
+  while (osc.Queue().Pop(&command)) OnInput(InputSource::Osc, command);
 }
 
 void QtExternalInput::OnInput(InputSource source, const InputCommand& command) {
-  if (sink_ != nullptr) sink_->OnInput(source, command);
+  if (sink != nullptr) sink->OnInput(source, command);
 }
 
 void QtExternalInput::OnInputReleaseAll(InputSource source) {
-  if (sink_ != nullptr) sink_->OnInputReleaseAll(source);
+  if (sink != nullptr) sink->OnInputReleaseAll(source);
 }
 
 void QtExternalInput::OnOpenRequest(const std::string& path) {
-  if (sink_ != nullptr) sink_->OnOpenRequest(path);
+  if (sink != nullptr) sink->OnOpenRequest(path);
 }
 
 }  // namespace tessarine

@@ -25,7 +25,7 @@ class QtExternalInput : public ExternalInput, private InputSink {
   // free one with 0. Its number, or 0 when the bus had none (said on stderr).
   int StartRemote(int instance, RemoteState state);
   // Where the actions go; null drops them (before and after the window).
-  void SetSink(InputSink* sink) { sink_ = sink; }
+  void SetSink(InputSink* target) { sink = target; }
 
   void Apply(const InputSettings& settings) override;
   InputStatus Status() const override;
@@ -38,16 +38,16 @@ class QtExternalInput : public ExternalInput, private InputSink {
   void OnOpenRequest(const std::string& path) override;
   void DrainOsc();
 
-  InputSink* sink_ = nullptr;
-  std::unique_ptr<X11BackgroundKeys> x11_;
-  std::unique_ptr<PortalBackgroundKeys> portal_;
-  std::unique_ptr<DbusRemoteControl> remote_;
-  std::string remoteProblem_;
-  QtEventFdWake oscWake_;
-  OscReceiver osc_;
-  std::string oscListening_;
-  std::string oscProblem_;
-  InputSettings applied_;
+  InputSink* sink = nullptr;
+  std::unique_ptr<X11BackgroundKeys> x11;
+  std::unique_ptr<PortalBackgroundKeys> portal;
+  std::unique_ptr<DbusRemoteControl> remote;
+  std::string remoteProblem;
+  QtEventFdWake oscWake;
+  OscReceiver osc;
+  std::string oscListening;
+  std::string oscProblem;
+  InputSettings applied;
 };
 
 }  // namespace tessarine

@@ -10,7 +10,7 @@
 #if TESS_HAVE_XCB_XKB && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 // The binding names a field "explicit", which C++ reserves.
-#define explicit explicit_
+#define explicit xkbExplicit
 #include <xcb/xkb.h>
 #undef explicit
 #endif
@@ -77,9 +77,9 @@ std::optional<KeyMessage> QtKeyTranslator::Translate(const QKeyEvent& event) {
                                : (std::uint64_t{1} << 32) | static_cast<std::uint32_t>(event.key());
   bool wasDown = false;
   if (press)
-    wasDown = !held_.insert(id).second;
+    wasDown = !held.insert(id).second;
   else
-    held_.erase(id);
+    held.erase(id);
   const bool alt = event.modifiers() & Qt::AltModifier;
   KeyMessage message;
   if (press)

@@ -32,7 +32,7 @@ class QtKeyTranslator {
   std::optional<KeyMessage> Translate(const QKeyEvent& event);
   // The window lost the keyboard: releases from now on go elsewhere, so no
   // key counts as held any more.
-  void ForgetHeldKeys() { held_.clear(); }
+  void ForgetHeldKeys() { held.clear(); }
 
   // Asks the X server to send a held key as repeated presses alone, without
   // the release before each: Qt can tell a repeat's release from the real
@@ -43,7 +43,7 @@ class QtKeyTranslator {
   static bool UseDetectableAutoRepeat();
 
  private:
-  std::set<std::uint64_t> held_;
+  std::set<std::uint64_t> held;
 };
 
 }  // namespace tessarine

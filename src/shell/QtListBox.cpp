@@ -26,12 +26,12 @@ constexpr int kListFontTenths = 80;
 // Restores a flag on every way out of a scope.
 class FlagScope {
  public:
-  explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = old_; }
+  explicit FlagScope(bool& target) : flag(target), old(target) { flag = true; }
+  ~FlagScope() { flag = old; }
 
  private:
-  bool& flag_;
-  bool old_;
+  bool& flag;
+  bool old;
 };
 
 // The list's scroll bar in the list's colours rather than the desktop's: the
@@ -41,9 +41,9 @@ class FlagScope {
 class PanelScrollBar : public QScrollBar {
  public:
   explicit PanelScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
-  void SetColors(const QColor& face, const QColor& back) {
-    face_ = face;
-    back_ = back;
+  void SetColors(const QColor& newFace, const QColor& newBack) {
+    face = newFace;
+    back = newBack;
     update();
   }
 
@@ -52,11 +52,11 @@ class PanelScrollBar : public QScrollBar {
     QStyleOptionSlider option;
     initStyleOption(&option);
     QPainter painter(this);
-    painter.fillRect(rect(), back_);
+    painter.fillRect(rect(), back);
     const auto part = [&](QStyle::SubControl control) {
       return style()->subControlRect(QStyle::CC_ScrollBar, &option, control, this);
     };
-    if (maximum() > minimum()) painter.fillRect(part(QStyle::SC_ScrollBarSlider), face_);
+    if (maximum() > minimum()) painter.fillRect(part(QStyle::SC_ScrollBarSlider), face);
     DrawArrowButton(painter, part(QStyle::SC_ScrollBarSubLine), true);
     DrawArrowButton(painter, part(QStyle::SC_ScrollBarAddLine), false);
   }
@@ -64,19 +64,19 @@ class PanelScrollBar : public QScrollBar {
  private:
   void DrawArrowButton(QPainter& painter, const QRect& button, bool up) {
     if (button.isEmpty()) return;
-    painter.fillRect(button, face_);
+    painter.fillRect(button, face);
     // A solid triangle of whole pixels, one row wider per step.
     const int half = std::max(1, std::min(button.width(), button.height()) / 4);
     const int cx = button.center().x();
     const int top = button.center().y() - half / 2;
     for (int row = 0; row < half; ++row) {
       const int width = up ? row : half - 1 - row;
-      painter.fillRect(QRect(cx - width, top + row, 2 * width + 1, 1), back_);
+      painter.fillRect(QRect(cx - width, top + row, 2 * width + 1, 1), back);
     }
   }
 
-  QColor face_;
-  QColor back_;
+  QColor face;
+  QColor back;
 };
 
 }  // namespace
@@ -85,30 +85,30 @@ class PanelScrollBar : public QScrollBar {
 // the numbered label at its top-left corner, clipped to the row.
 class QtListBox::EntryDelegate : public QStyledItemDelegate {
  public:
-  explicit EntryDelegate(QtListBox& list) : QStyledItemDelegate(&list), list_(list) {}
+  explicit EntryDelegate(QtListBox& owner) : QStyledItemDelegate(&owner), list(owner) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool selected = option.state & QStyle::State_Selected;
     const QRect row = option.rect;
     painter->save();
     painter->setClipRect(row);
-    painter->fillRect(row, ToQColor(selected ? list_.selectedBackColor_ : list_.backColor_));
-    painter->setPen(ToQColor(selected ? list_.selectedTextColor_ : list_.textColor_));
-    painter->setFont(list_.font());
-    painter->drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, list_.Label(index.row()));
+    painter->fillRect(row, ToQColor(selected ? list.selectedBackColor : list.backColor));
+    painter->setPen(ToQColor(selected ? list.selectedTextColor : list.textColor));
+    painter->setFont(list.font());
+    painter->drawText(row, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, list.Label(index.row()));
     painter->restore();
   }
 
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    return QSize(list_.viewport()->width(), kRowHeight);
+    return QSize(list.viewport()->width(), kRowHeight);
   }
 
  private:
-  QtListBox& list_;
+  QtListBox& list;
 };
 
-QtListBox::QtListBox(QWidget* parent, QtWindowClient* client, int id)
-    : QListWidget(parent), client_(client), id_(id) {
+QtListBox::QtListBox(QWidget* parent, QtWindowClient* windowClient, int controlId)
+    : QListWidget(parent), client(windowClient), id(controlId) {
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -129,12 +129,12 @@ QtListBox::QtListBox(QWidget* parent, QtWindowClient* client, int id)
 }
 
 void QtListBox::ResetContent() {
-  FlagScope scope(programChange_);
+  FlagScope scope(programChange);
   clear();
 }
 
 void QtListBox::InsertEntry(int index, const std::string& text) {
-  FlagScope scope(programChange_);
+  FlagScope scope(programChange);
   if (index < 0 || index > count()) index = count();
   insertItem(index, QString::fromLatin1(text.data(), static_cast<int>(text.size())));
   // The numbers in front of the entries below it have moved on.
@@ -154,7 +154,7 @@ QString QtListBox::Label(int row) const {
 }
 
 void QtListBox::SetSelection(int index) {
-  FlagScope scope(programChange_);
+  FlagScope scope(programChange);
   if (index < 0 || index >= count()) {
     setCurrentRow(-1);
     clearSelection();
@@ -169,18 +169,18 @@ int QtListBox::GetSelection() const {
   return chosen.isEmpty() ? -1 : row(chosen.front());
 }
 
-void QtListBox::SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
-                          ColorRef selectedBackColor) {
-  textColor_ = textColor;
-  backColor_ = backColor;
-  selectedTextColor_ = selectedTextColor;
-  selectedBackColor_ = selectedBackColor;
+void QtListBox::SetColors(ColorRef newTextColor, ColorRef newBackColor, ColorRef newSelectedTextColor,
+                          ColorRef newSelectedBackColor) {
+  textColor = newTextColor;
+  backColor = newBackColor;
+  selectedTextColor = newSelectedTextColor;
+  selectedBackColor = newSelectedBackColor;
   QPalette p = palette();
-  p.setColor(QPalette::Base, ToQColor(backColor));
-  p.setColor(QPalette::Window, ToQColor(backColor));
-  p.setColor(QPalette::Text, ToQColor(textColor));
+  p.setColor(QPalette::Base, ToQColor(newBackColor));
+  p.setColor(QPalette::Window, ToQColor(newBackColor));
+  p.setColor(QPalette::Text, ToQColor(newTextColor));
   setPalette(p);
-  static_cast<PanelScrollBar*>(verticalScrollBar())->SetColors(ToQColor(textColor), ToQColor(backColor));
+  static_cast<PanelScrollBar*>(verticalScrollBar())->SetColors(ToQColor(newTextColor), ToQColor(newBackColor));
   viewport()->update();
 }
 
@@ -196,7 +196,7 @@ bool DropUnlessLeft(QMouseEvent* event) {
 
 void QtListBox::mousePressEvent(QMouseEvent* event) {
   if (DropUnlessLeft(event)) return;
-  if (client_) client_->RouteMouse(EventChildClick, 0, 0, 0);
+  if (client) client->RouteMouse(EventChildClick, 0, 0, 0);
   QListWidget::mousePressEvent(event);
 }
 
@@ -220,8 +220,8 @@ void QtListBox::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void QtListBox::OnUserSelectionChanged() {
-  if (programChange_ || !client_) return;
-  client_->OnSoundListSelectionChanged();
+  if (programChange || !client) return;
+  client->OnSoundListSelectionChanged();
 }
 
 }  // namespace tessarine

@@ -17,7 +17,7 @@ class QtListBox : public QListWidget, public ListBoxControl {
  public:
   static constexpr int kRowHeight = 12;
 
-  QtListBox(QWidget* parent, QtWindowClient* client, int id);
+  QtListBox(QWidget* parent, QtWindowClient* windowClient, int controlId);
 
   void ResetContent() override;
   void InsertEntry(int index, const std::string& text) override;
@@ -25,8 +25,8 @@ class QtListBox : public QListWidget, public ListBoxControl {
   std::string Text(int index) const override;
   void SetSelection(int index) override;
   int GetSelection() const override;
-  void SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
-                 ColorRef selectedBackColor) override;
+  void SetColors(ColorRef newTextColor, ColorRef newBackColor, ColorRef newSelectedTextColor,
+                 ColorRef newSelectedBackColor) override;
   void Show() override { show(); }
   void Hide() override { hide(); }
   void SetFocus() override { setFocus(Qt::OtherFocusReason); }
@@ -35,11 +35,11 @@ class QtListBox : public QListWidget, public ListBoxControl {
   // What the list shows for entry row: its number and its name as text.
   QString Label(int row) const;
 
-  int Id() const { return id_; }
-  ColorRef TextColor() const { return textColor_; }
-  ColorRef BackColor() const { return backColor_; }
-  ColorRef SelectedTextColor() const { return selectedTextColor_; }
-  ColorRef SelectedBackColor() const { return selectedBackColor_; }
+  int Id() const { return id; }
+  ColorRef TextColor() const { return textColor; }
+  ColorRef BackColor() const { return backColor; }
+  ColorRef SelectedTextColor() const { return selectedTextColor; }
+  ColorRef SelectedBackColor() const { return selectedBackColor; }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -51,13 +51,13 @@ class QtListBox : public QListWidget, public ListBoxControl {
   class EntryDelegate;
   void OnUserSelectionChanged();
 
-  QtWindowClient* client_;
-  int id_;
-  ColorRef textColor_ = 0;
-  ColorRef backColor_ = 0;
-  ColorRef selectedTextColor_ = 0;
-  ColorRef selectedBackColor_ = 0;
-  bool programChange_ = false;
+  QtWindowClient* client;
+  int id;
+  ColorRef textColor = 0;
+  ColorRef backColor = 0;
+  ColorRef selectedTextColor = 0;
+  ColorRef selectedBackColor = 0;
+  bool programChange = false;
 };
 
 }  // namespace tessarine

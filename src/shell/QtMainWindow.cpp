@@ -39,63 +39,63 @@ constexpr const char* kTitle = "Tessarine9";
 // never deletes twice.
 class EditHandle : public EditControl {
  public:
-  explicit EditHandle(QtEditField* field) : field_(field) {}
-  ~EditHandle() override { delete field_.data(); }
+  explicit EditHandle(QtEditField* editField) : field(editField) {}
+  ~EditHandle() override { delete field.data(); }
   void SetText(const std::string& text) override {
-    if (field_) field_->SetText(text);
+    if (field) field->SetText(text);
   }
-  std::string GetText() const override { return field_ ? field_->GetText() : std::string(); }
+  std::string GetText() const override { return field ? field->GetText() : std::string(); }
   void Show() override {
-    if (field_) field_->Show();
+    if (field) field->Show();
   }
   void Hide() override {
-    if (field_) field_->Hide();
+    if (field) field->Hide();
   }
   void SetColors(ColorRef textColor, ColorRef backColor) override {
-    if (field_) field_->SetColors(textColor, backColor);
+    if (field) field->SetColors(textColor, backColor);
   }
   void SetRedraw(bool enabled) override {
-    if (field_) field_->SetRedraw(enabled);
+    if (field) field->SetRedraw(enabled);
   }
-  QtEditField* Field() const { return field_.data(); }
+  QtEditField* Field() const { return field.data(); }
 
  private:
-  QPointer<QtEditField> field_;
+  QPointer<QtEditField> field;
 };
 
 class ListHandle : public ListBoxControl {
  public:
-  explicit ListHandle(QtListBox* list) : list_(list) {}
-  ~ListHandle() override { delete list_.data(); }
+  explicit ListHandle(QtListBox* listBox) : list(listBox) {}
+  ~ListHandle() override { delete list.data(); }
   void ResetContent() override {
-    if (list_) list_->ResetContent();
+    if (list) list->ResetContent();
   }
   void InsertEntry(int index, const std::string& text) override {
-    if (list_) list_->InsertEntry(index, text);
+    if (list) list->InsertEntry(index, text);
   }
-  int Count() const override { return list_ ? list_->Count() : 0; }
-  std::string Text(int index) const override { return list_ ? list_->Text(index) : std::string(); }
+  int Count() const override { return list ? list->Count() : 0; }
+  std::string Text(int index) const override { return list ? list->Text(index) : std::string(); }
   void SetSelection(int index) override {
-    if (list_) list_->SetSelection(index);
+    if (list) list->SetSelection(index);
   }
-  int GetSelection() const override { return list_ ? list_->GetSelection() : -1; }
+  int GetSelection() const override { return list ? list->GetSelection() : -1; }
   void SetColors(ColorRef textColor, ColorRef backColor, ColorRef selectedTextColor,
                  ColorRef selectedBackColor) override {
-    if (list_) list_->SetColors(textColor, backColor, selectedTextColor, selectedBackColor);
+    if (list) list->SetColors(textColor, backColor, selectedTextColor, selectedBackColor);
   }
   void Show() override {
-    if (list_) list_->Show();
+    if (list) list->Show();
   }
   void Hide() override {
-    if (list_) list_->Hide();
+    if (list) list->Hide();
   }
   void SetFocus() override {
-    if (list_) list_->SetFocus();
+    if (list) list->SetFocus();
   }
-  bool HasFocus() const override { return list_ && list_->HasFocus(); }
+  bool HasFocus() const override { return list && list->HasFocus(); }
 
  private:
-  QPointer<QtListBox> list_;
+  QPointer<QtListBox> list;
 };
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
@@ -125,7 +125,7 @@ QtMainWindow::QtMainWindow() {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setFixedSize(kClientWidth, kClientHeight);
-  title_ = QString::fromLatin1(kTitle);
+  title = QString::fromLatin1(kTitle);
   ApplyTitle();
   const QIcon icon = WindowIcon();
   if (!icon.isNull()) setWindowIcon(icon);
@@ -141,7 +141,7 @@ QtMainWindow::QtMainWindow() {
 
 QtMainWindow::~QtMainWindow() {
   qApp->removeEventFilter(this);
-  if (busy_ > 0) QApplication::restoreOverrideCursor();
+  if (busy > 0) QApplication::restoreOverrideCursor();
 }
 
 void QtMainWindow::CenterOnScreen() {
@@ -169,7 +169,7 @@ void QtMainWindow::ReleaseMouse() {
 std::unique_ptr<EditControl> QtMainWindow::CreateEditControl(int id, ColorRef textColor, ColorRef backColor,
                                                              const Rect& rect, std::string_view alignment,
                                                              EditControlOwner* owner) {
-  auto* field = new QtEditField(this, client_, id, textColor, backColor, AlignmentFor(alignment), owner);
+  auto* field = new QtEditField(this, client, id, textColor, backColor, AlignmentFor(alignment), owner);
   field->setGeometry(ToQRect(rect));
   // A field with no area cannot be reached with Tab.
   field->setFocusPolicy(rect.Width() >= 1 && rect.Height() >= 1 ? Qt::StrongFocus : Qt::ClickFocus);
@@ -178,7 +178,7 @@ std::unique_ptr<EditControl> QtMainWindow::CreateEditControl(int id, ColorRef te
 }
 
 std::unique_ptr<ListBoxControl> QtMainWindow::CreateListBoxControl(int id, const Rect& rect) {
-  auto* list = new QtListBox(this, client_, id);
+  auto* list = new QtListBox(this, client, id);
   list->setGeometry(ToQRect(rect));
   list->show();
   return std::make_unique<ListHandle>(list);
@@ -193,40 +193,40 @@ void QtMainWindow::RemoveTabStop(EditControl& field) {
   if (widget) widget->setFocusPolicy(Qt::ClickFocus);
 }
 
-void QtMainWindow::SetTitle(const std::string& title) {
-  title_ = QString::fromLocal8Bit(title.data(), static_cast<int>(title.size()));
+void QtMainWindow::SetTitle(const std::string& newTitle) {
+  title = QString::fromLocal8Bit(newTitle.data(), static_cast<int>(newTitle.size()));
   ApplyTitle();
 }
 
 void QtMainWindow::ShowSoundNote(bool lost, const std::string& text) {
-  soundNote_ = QString::fromStdString(text);
+  soundNote = QString::fromStdString(text);
   ApplyTitle();
   if (lost) return;
-  const QString shown = soundNote_;
+  const QString shown = soundNote;
   QTimer::singleShot(kSoundBackNoteMs, this, [this, shown] {
-    if (soundNote_ != shown) return;  // a newer word stands
-    soundNote_.clear();
+    if (soundNote != shown) return;  // a newer word stands
+    soundNote.clear();
     ApplyTitle();
   });
 }
 
 void QtMainWindow::SetCopyNote(const std::string& text) {
-  copyNote_ = QString::fromStdString(text);
+  copyNote = QString::fromStdString(text);
   ApplyTitle();
 }
 
 void QtMainWindow::SetClientName(const std::string& name) {
   const QString shown = QString::fromStdString(name);
-  if (shown == clientName_) return;
-  clientName_ = shown;
+  if (shown == clientName) return;
+  clientName = shown;
   ApplyTitle();
 }
 
 void QtMainWindow::ApplyTitle() {
-  QString shown = title_;
-  if (!copyNote_.isEmpty()) shown += QStringLiteral("  [") + copyNote_ + QLatin1Char(']');
-  if (!clientName_.isEmpty()) shown += QStringLiteral("  [") + clientName_ + QLatin1Char(']');
-  if (!soundNote_.isEmpty()) shown += QStringLiteral("  \u2014  ") + soundNote_;
+  QString shown = title;
+  if (!copyNote.isEmpty()) shown += QStringLiteral("  [") + copyNote + QLatin1Char(']');
+  if (!clientName.isEmpty()) shown += QStringLiteral("  [") + clientName + QLatin1Char(']');
+  if (!soundNote.isEmpty()) shown += QStringLiteral("  \u2014  ") + soundNote;
   setWindowTitle(shown);
 }
 
@@ -239,14 +239,14 @@ void QtMainWindow::RedrawAll() { update(); }
 void QtMainWindow::RequestClose() { close(); }
 
 void QtMainWindow::CursorClientPosition(int& x, int& y) const {
-  x = lastMouse_.x();
-  y = lastMouse_.y();
+  x = lastMouse.x();
+  y = lastMouse.y();
 }
 
-void QtMainWindow::SetBusy(bool busy) {
-  if (busy) {
-    if (busy_++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
-  } else if (busy_ > 0 && --busy_ == 0) {
+void QtMainWindow::SetBusy(bool nowBusy) {
+  if (nowBusy) {
+    if (busy++ == 0) QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else if (busy > 0 && --busy == 0) {
     QApplication::restoreOverrideCursor();
   }
 }
@@ -280,11 +280,11 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == this &&
       (type == QEvent::WindowDeactivate || type == QEvent::FocusOut || type == QEvent::WindowBlocked)) {
-    if (type == QEvent::WindowDeactivate) translator_.ForgetHeldKeys();
+    if (type == QEvent::WindowDeactivate) translator.ForgetHeldKeys();
     // Another window, a modal dialog (blocking this one before it is even
     // active), a menu or a child field has the keyboard now: the releases of
     // the keys held here will not come here.
-    if (client_) client_->OnKeyboardLost();
+    if (client) client->OnKeyboardLost();
   }
   if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
   auto* target = qobject_cast<QWidget*>(watched);
@@ -298,33 +298,33 @@ bool QtMainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool QtMainWindow::OfferKey(QWidget* target, QEvent* event) {
   const auto& key = *static_cast<QKeyEvent*>(event);
-  const std::optional<KeyMessage> message = translator_.Translate(key);
+  const std::optional<KeyMessage> message = translator.Translate(key);
   if (!message) return target == this;  // an X11 repeat release: the key is still down
-  if (!client_) return false;
+  if (!client) return false;
   // The core asks for Alt and Ctrl while it handles the key: it gets them as
   // they were when the key went down or up, not as they are by now.
   struct KeyEventScope {
-    QtModifiers& modifiers;
+    QtModifiers& target;
     std::optional<Qt::KeyboardModifiers> before;
-    ~KeyEventScope() { modifiers.SetKeyEventState(before); }
-  } scope{modifiers_, modifiers_.KeyEventState()};
-  modifiers_.SetKeyEventState(key.modifiers());
-  return client_->PreTranslateKey(*message);
+    ~KeyEventScope() { target.SetKeyEventState(before); }
+  } scope{modifiers, modifiers.KeyEventState()};
+  modifiers.SetKeyEventState(key.modifiers());
+  return client->PreTranslateKey(*message);
 }
 
 void QtMainWindow::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  if (!client_) {
+  if (!client) {
     painter.fillRect(event->rect(), Qt::black);
     return;
   }
   QtCanvas canvas(painter, event->region());
-  client_->Paint(canvas);
+  client->Paint(canvas);
 }
 
 void QtMainWindow::Mouse(MouseMessage message, QMouseEvent* event) {
-  lastMouse_ = event->position().toPoint();
-  if (client_) client_->OnMouse(message, lastMouse_.x(), lastMouse_.y());
+  lastMouse = event->position().toPoint();
+  if (client) client->OnMouse(message, lastMouse.x(), lastMouse.y());
 }
 
 void QtMainWindow::mousePressEvent(QMouseEvent* event) {
@@ -350,10 +350,10 @@ void QtMainWindow::mouseReleaseEvent(QMouseEvent* event) {
 void QtMainWindow::mouseMoveEvent(QMouseEvent* event) { Mouse(MouseMessage::Move, event); }
 
 void QtMainWindow::closeEvent(QCloseEvent* event) {
-  if (destroyed_) return event->accept();
-  if (client_ && !client_->OnClose()) return event->ignore();
-  destroyed_ = true;
-  if (client_) client_->OnDestroy();
+  if (closed) return event->accept();
+  if (client && !client->OnClose()) return event->ignore();
+  closed = true;
+  if (client) client->OnDestroy();
   event->accept();
 }
 
@@ -382,7 +382,7 @@ void QtMainWindow::dropEvent(QDropEvent* event) {
     if (!url.isLocalFile()) continue;
     event->acceptProposedAction();
     // Only the first file is opened; the others are left alone.
-    if (client_) client_->OnDropFiles({QFile::encodeName(url.toLocalFile()).toStdString()});
+    if (client) client->OnDropFiles({QFile::encodeName(url.toLocalFile()).toStdString()});
     return;
   }
 }

@@ -29,7 +29,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
 
   // The core that hears the events; set before the core is created, since
   // its creation builds the child controls that report to it.
-  void SetClient(QtWindowClient* client) { client_ = client; }
+  void SetClient(QtWindowClient* windowClient) { client = windowClient; }
   // Centres the window's frame on its screen's available area.
   void CenterOnScreen();
 
@@ -39,7 +39,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   void SetCursor(const CursorImage& cursor) override;
   void CaptureMouse() override;
   void ReleaseMouse() override;
-  const Modifiers& GetModifiers() const override { return modifiers_; }
+  const Modifiers& GetModifiers() const override { return modifiers; }
   std::unique_ptr<EditControl> CreateEditControl(int id, ColorRef textColor, ColorRef backColor,
                                                  const Rect& rect, std::string_view alignment,
                                                  EditControlOwner* owner) override;
@@ -47,18 +47,18 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   std::unique_ptr<ListBoxControl> CreateListBoxControl(int id, const Rect& rect) override;
   void RemoveTabStop(EditControl& field) override;
   // MainWindowHost
-  void SetTitle(const std::string& title) override;
+  void SetTitle(const std::string& newTitle) override;
   void SetFocusToWindow() override;
   bool WindowHasFocus() const override;
   void RedrawAll() override;
   void RequestClose() override;
   void CursorClientPosition(int& x, int& y) const override;
-  void SetBusy(bool busy) override;
+  void SetBusy(bool nowBusy) override;
   bool FocusedFieldHasSelection() const override;
   bool CopyFromFocusedField() override;
   bool PasteIntoFocusedField() override;
 
-  bool Destroyed() const { return destroyed_; }
+  bool Destroyed() const { return closed; }
 
   // A word on the sound output, shown after the title where a performer sees
   // it without being stopped: kept while the output is lost, and for
@@ -71,7 +71,7 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
   // Which copy of the program this is, after the title ("copy 2"); empty for the first.
   void SetCopyNote(const std::string& text);
   // The title the window core last set, without the notes after it.
-  std::string SetupTitle() const { return title_.toLocal8Bit().toStdString(); }
+  std::string SetupTitle() const { return title.toLocal8Bit().toStdString(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -92,16 +92,16 @@ class QtMainWindow : public QWidget, public WidgetHost, public PanelHost, public
 
   void ApplyTitle();
 
-  QtWindowClient* client_ = nullptr;
-  QtModifiers modifiers_;
-  QString title_;
-  QString soundNote_;
-  QString clientName_;
-  QString copyNote_;
-  QtKeyTranslator translator_;
-  QPoint lastMouse_;
-  int busy_ = 0;
-  bool destroyed_ = false;
+  QtWindowClient* client = nullptr;
+  QtModifiers modifiers;
+  QString title;
+  QString soundNote;
+  QString clientName;
+  QString copyNote;
+  QtKeyTranslator translator;
+  QPoint lastMouse;
+  int busy = 0;
+  bool closed = false;  // for good; not "destroyed", which is QObject's signal
 };
 
 }  // namespace tessarine

@@ -3,26 +3,26 @@
 
 namespace tessarine {
 
-QtTickPump::QtTickPump() : wake_([this] { OnWake(); }), thread_(*this) {}
+QtTickPump::QtTickPump() : wake([this] { OnWake(); }), thread(*this) {}
 
-QtTickPump::~QtTickPump() { thread_.Stop(); }
+QtTickPump::~QtTickPump() { thread.Stop(); }
 
-bool QtTickPump::Start(std::uint32_t periodMs, TickSink& sink) {
-  if (!wake_.Valid()) return false;
-  sink_ = &sink;
-  return thread_.Start(periodMs, sink);
+bool QtTickPump::Start(std::uint32_t periodMs, TickSink& tickSink) {
+  if (!wake.Valid()) return false;
+  sink = &tickSink;
+  return thread.Start(periodMs, tickSink);
 }
 
-void QtTickPump::Stop() { thread_.Stop(); }
+void QtTickPump::Stop() { thread.Stop(); }
 
 void QtTickPump::Nudge() {
-  nudged_.store(true);
-  wake_.Signal();
+  nudged.store(true);
+  wake.Signal();
 }
 
 void QtTickPump::OnWake() {
-  if (nudged_.exchange(false) && sink_) sink_->OnNudge();
-  if (thread_.Pending()) thread_.Deliver();
+  if (nudged.exchange(false) && sink) sink->OnNudge();
+  if (thread.Pending()) thread.Deliver();
 }
 
 }  // namespace tessarine

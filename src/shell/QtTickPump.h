@@ -17,22 +17,22 @@ class QtTickPump : public TickSource, private TickWaker {
   QtTickPump();  // on the GUI thread, with the application object alive
   ~QtTickPump() override;
 
-  TickCaps Caps() const override { return thread_.Caps(); }
-  bool Start(std::uint32_t periodMs, TickSink& sink) override;
+  TickCaps Caps() const override { return thread.Caps(); }
+  bool Start(std::uint32_t periodMs, TickSink& tickSink) override;
   void Stop() override;
-  void SetTicksNeeded(bool needed) override { thread_.SetTicksNeeded(needed); }
-  std::int64_t TickNow() const override { return thread_.TickNow(); }
-  void ScheduleTick(std::int64_t tick) override { thread_.ScheduleTick(tick); }
+  void SetTicksNeeded(bool needed) override { thread.SetTicksNeeded(needed); }
+  std::int64_t TickNow() const override { return thread.TickNow(); }
+  void ScheduleTick(std::int64_t tick) override { thread.ScheduleTick(tick); }
   void Nudge() override;
 
  private:
-  void Wake() override { wake_.Signal(); }
+  void Wake() override { wake.Signal(); }
   void OnWake();
 
-  TickSink* sink_ = nullptr;
-  std::atomic<bool> nudged_{false};
-  QtEventFdWake wake_;
-  TickThread thread_;
+  TickSink* sink = nullptr;
+  std::atomic<bool> nudged{false};
+  QtEventFdWake wake;
+  TickThread thread;
 };
 
 }  // namespace tessarine

@@ -29,19 +29,19 @@ class QtWindowClient {
 template <class Core>
 class QtWindowClientFor : public QtWindowClient {
  public:
-  explicit QtWindowClientFor(Core& core) : core_(core) {}
-  void Paint(Canvas& canvas) override { core_.Paint(canvas); }
-  void OnMouse(MouseMessage message, int x, int y) override { core_.OnMouse(message, x, y); }
-  bool PreTranslateKey(const KeyMessage& key) override { return core_.PreTranslateKey(key); }
-  void OnKeyboardLost() override { core_.OnKeyboardLost(); }
-  bool OnClose() override { return core_.OnClose(); }
-  void OnDestroy() override { core_.OnDestroy(); }
-  void OnDropFiles(const std::vector<std::string>& paths) override { core_.OnDropFiles(paths); }
-  void OnSoundListSelectionChanged() override { core_.OnSoundListSelectionChanged(); }
-  void RouteMouse(int code, int x, int y, int id) override { core_.RouteMouse(code, x, y, id); }
+  explicit QtWindowClientFor(Core& windowCore) : core(windowCore) {}
+  void Paint(Canvas& canvas) override { core.Paint(canvas); }
+  void OnMouse(MouseMessage message, int x, int y) override { core.OnMouse(message, x, y); }
+  bool PreTranslateKey(const KeyMessage& key) override { return core.PreTranslateKey(key); }
+  void OnKeyboardLost() override { core.OnKeyboardLost(); }
+  bool OnClose() override { return core.OnClose(); }
+  void OnDestroy() override { core.OnDestroy(); }
+  void OnDropFiles(const std::vector<std::string>& paths) override { core.OnDropFiles(paths); }
+  void OnSoundListSelectionChanged() override { core.OnSoundListSelectionChanged(); }
+  void RouteMouse(int code, int x, int y, int id) override { core.RouteMouse(code, x, y, id); }
 
  private:
-  Core& core_;
+  Core& core;
 };
 
 }  // namespace tessarine

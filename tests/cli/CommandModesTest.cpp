@@ -36,13 +36,13 @@ class TempDir {
  public:
   TempDir() {
     char tmpl[] = "/tmp/tess-cli-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    path = mkdtemp(tmpl);
   }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
 
  private:
-  std::string path_;
+  std::string path;
 };
 
 void Spit(const std::string& path, const Bytes& bytes) {

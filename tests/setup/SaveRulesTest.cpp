@@ -30,25 +30,25 @@ class Folder {
  public:
   Folder() {
     char name[] = "/tmp/tess-save-XXXXXX";
-    path_ = mkdtemp(name);
-    chmod(path_.c_str(), 0755);  // the unprivileged child must reach in
+    path = mkdtemp(name);
+    chmod(path.c_str(), 0755);  // the unprivileged child must reach in
   }
   ~Folder() {
     std::error_code ec;
-    for (const auto& e : fs::recursive_directory_iterator(path_, ec))
+    for (const auto& e : fs::recursive_directory_iterator(path, ec))
       if (e.is_directory(ec) && !e.is_symlink(ec)) chmod(e.path().c_str(), 0755);
-    fs::remove_all(path_, ec);
+    fs::remove_all(path, ec);
   }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(path_)) names.push_back(e.path().filename());
+    for (const auto& e : fs::recursive_directory_iterator(path)) names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
 
  private:
-  std::string path_;
+  std::string path;
 };
 
 Bytes Slurp(const std::string& path) {
@@ -221,8 +221,8 @@ class LiveChild {
   explicit LiveChild(const std::string& locked = "") {
     int ready[2];
     EXPECT_EQ(pipe(ready), 0);
-    pid_ = fork();
-    if (pid_ == 0) {
+    pid = fork();
+    if (pid == 0) {
       if (!locked.empty()) {
         const int fd = open(locked.c_str(), O_RDONLY);
         if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
@@ -236,13 +236,13 @@ class LiveChild {
     close(ready[1]);
   }
   ~LiveChild() {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return pid; }
 
  private:
-  pid_t pid_ = -1;
+  pid_t pid = -1;
 };
 
 void Age(const std::string& path, int seconds) {

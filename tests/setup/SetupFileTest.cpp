@@ -462,17 +462,17 @@ class TempDir {
  public:
   TempDir() {
     char tmpl[] = "/tmp/tess-setup-XXXXXX";
-    path_ = mkdtemp(tmpl);
+    path = mkdtemp(tmpl);
   }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string File(const std::string& name) const { return path + "/" + name; }
   std::size_t EntryCount() const {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path_),
-                                                  std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator(path), std::filesystem::directory_iterator()));
   }
 
  private:
-  std::string path_;
+  std::string path;
 };
 
 Bytes Slurp(const std::string& path) {

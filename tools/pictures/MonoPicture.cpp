@@ -5,11 +5,14 @@
 
 namespace tessarine::pictures {
 
-MonoPicture::MonoPicture(int width, int height, int fill)
-    : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, static_cast<std::uint8_t>(fill)) {}
+MonoPicture::MonoPicture(int pictureWidth, int pictureHeight, int fill)
+    : width(pictureWidth),
+      height(pictureHeight),
+      pixels(static_cast<size_t>(pictureWidth) * pictureHeight, static_cast<std::uint8_t>(fill)) {}
 
 void MonoPicture::Set(int x, int y, int v) {
-  if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<size_t>(y) * width_ + x] = static_cast<std::uint8_t>(v);
+  if (x >= 0 && y >= 0 && x < width && y < height)
+    pixels[static_cast<size_t>(y) * width + x] = static_cast<std::uint8_t>(v);
 }
 
 void MonoPicture::Fill(int x, int y, int w, int h, int v) {
@@ -48,7 +51,7 @@ void MonoPicture::VLine(int x, int y0, int y1, int v) {
 void MonoPicture::Invert(int x, int y, int w, int h) {
   for (int j = y; j < y + h; ++j)
     for (int i = x; i < x + w; ++i)
-      if (i >= 0 && j >= 0 && i < width_ && j < height_) Set(i, j, 1 - At(i, j));
+      if (i >= 0 && j >= 0 && i < width && j < height) Set(i, j, 1 - At(i, j));
 }
 
 void MonoPicture::Art(int x, int y, const std::vector<std::string>& rows, int v) {
@@ -99,10 +102,10 @@ void MonoPicture::TextCentered(const PixelFont& font, int centerX, int y, const 
 
 bool MonoPicture::WritePbm(const std::string& path, const std::string& comment) const {
   std::ofstream out(path, std::ios::binary);
-  out << "P1\n# " << comment << "\n" << width_ << " " << height_ << "\n";
-  for (int y = 0; y < height_; ++y) {
-    std::string row(static_cast<size_t>(width_), '0');
-    for (int x = 0; x < width_; ++x) row[x] = At(x, y) == 0 ? '1' : '0';
+  out << "P1\n# " << comment << "\n" << width << " " << height << "\n";
+  for (int y = 0; y < height; ++y) {
+    std::string row(static_cast<size_t>(width), '0');
+    for (int x = 0; x < width; ++x) row[x] = At(x, y) == 0 ? '1' : '0';
     out << row << "\n";
   }
   return static_cast<bool>(out);

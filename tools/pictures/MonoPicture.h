@@ -12,10 +12,10 @@ namespace tessarine::pictures {
 
 class MonoPicture {
  public:
-  MonoPicture(int width, int height, int fill);
-  int Width() const { return width_; }
-  int Height() const { return height_; }
-  int At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+  MonoPicture(int pictureWidth, int pictureHeight, int fill);
+  int Width() const { return width; }
+  int Height() const { return height; }
+  int At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 
   void Set(int x, int y, int v);
   void Fill(int x, int y, int w, int h, int v);
@@ -39,8 +39,8 @@ class MonoPicture {
   bool WritePbm(const std::string& path, const std::string& comment) const;
 
  private:
-  int width_, height_;
-  std::vector<std::uint8_t> pixels_;
+  int width, height;
+  std::vector<std::uint8_t> pixels;
 };
 
 }  // namespace tessarine::pictures

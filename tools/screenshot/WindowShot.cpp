@@ -70,26 +70,26 @@ bool Save(QtMainWindow& window, const QString& path) {
 // A canvas that times what it passes on, per kind of drawing.
 class TimingCanvas : public Canvas {
  public:
-  explicit TimingCanvas(Canvas& inner) : inner_(inner) {}
-  bool RectVisible(const Rect& r) const override { return inner_.RectVisible(r); }
+  explicit TimingCanvas(Canvas& wrapped) : inner(wrapped) {}
+  bool RectVisible(const Rect& r) const override { return inner.RectVisible(r); }
   void FillSolidRect(const Rect& r, ColorRef color) override {
-    Time(fill, [&] { inner_.FillSolidRect(r, color); });
+    Time(fill, [&] { inner.FillSolidRect(r, color); });
   }
-  void DrawText(std::string_view text, const Rect& r, unsigned format, ColorRef color, std::string_view fontName,
+  void DrawText(std::string_view words, const Rect& r, unsigned format, ColorRef color, std::string_view fontName,
                 int pointSize) override {
-    Time(text_, [&] { inner_.DrawText(text, r, format, color, fontName, pointSize); });
+    Time(text, [&] { inner.DrawText(words, r, format, color, fontName, pointSize); });
   }
   void DrawMonoImage(const MonoImage& image, int x, int y, ColorRef textColor, ColorRef backColor) override {
-    Time(images, [&] { inner_.DrawMonoImage(image, x, y, textColor, backColor); });
+    Time(images, [&] { inner.DrawMonoImage(image, x, y, textColor, backColor); });
   }
   void ExcludeClipRect(const Rect& r) override {
-    Time(clip, [&] { inner_.ExcludeClipRect(r); });
+    Time(clip, [&] { inner.ExcludeClipRect(r); });
   }
   struct Cost {
     double us = 0;
     long calls = 0;
   };
-  Cost fill, text_, images, clip;
+  Cost fill, text, images, clip;
 
  private:
   template <class F>
@@ -99,7 +99,7 @@ class TimingCanvas : public Canvas {
     cost.us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
     ++cost.calls;
   }
-  Canvas& inner_;
+  Canvas& inner;
 };
 
 // Microseconds per full repaint through the widget's paint handler, and per
@@ -148,7 +148,7 @@ void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
   QtCanvas canvas(painter, all);
   TimingCanvas timing(canvas);
   core.Paint(timing);
-  for (auto [what, cost] : {std::pair{"fills", timing.fill}, std::pair{"text", timing.text_},
+  for (auto [what, cost] : {std::pair{"fills", timing.fill}, std::pair{"text", timing.text},
                             std::pair{"1-bit images", timing.images}, std::pair{"clip exclusions", timing.clip}})
     std::printf("  one paint: %-16s %5ld calls %8.1f us\n", what, cost.calls, cost.us);
 }
@@ -157,12 +157,12 @@ void MeasurePaint(QtMainWindow& window, MainWindow& core, int count) {
 // paint of `widget` (after the paint handler has run).
 class FirstPaintClock : public QObject {
  public:
-  explicit FirstPaintClock(const char* what) : what_(what) {}
+  explicit FirstPaintClock(const char* label) : what(label) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
-      seen_ = true;
+    if (event->type() == QEvent::Paint && !seen) {
+      seen = true;
       QTimer::singleShot(0, [this] {
-        std::printf("%s: first paint done %.1f ms after the process started\n", what_, MsSinceProcessStart());
+        std::printf("%s: first paint done %.1f ms after the process started\n", what, MsSinceProcessStart());
         std::fflush(stdout);
         QApplication::quit();
       });
@@ -181,8 +181,8 @@ class FirstPaintClock : public QObject {
   }
 
  private:
-  const char* what_;
-  bool seen_ = false;
+  const char* what;
+  bool seen = false;
 };
 
 int MeasureStartBare() {

@@ -52,7 +52,7 @@ bool HonoursFrames(const OutputBackend& backend) { return backend.name != "jack"
 
 std::vector<SoundApiEntry> BackendSoundOutputInfo::Apis() {
   std::vector<SoundApiEntry> apis;
-  for (const OutputBackend& backend : backends_.All()) {
+  for (const OutputBackend& backend : backends.All()) {
     if (!backend.server) continue;
     SoundApiEntry entry{backend.name, backend.displayName, {}, HonoursFrames(backend), {}};
     std::vector<OutputDeviceInfo> devices;

@@ -44,21 +44,22 @@ bool UseChoiceNow(SoundSystem& sound, const AudioOptions& commandLine, const Sou
 bool HonoursFrames(const OutputBackend& backend);
 
 // The dialog's lists from the back-end table (every sound server with the
-// devices it lists now), the running output's figures from `status`, and a
-// choice put into effect by `use`.
+// devices it lists now), the running output's figures from `readStatus`, and
+// a choice put into effect by `useChoice`.
 class BackendSoundOutputInfo : public SoundOutputInfo {
  public:
   using UseFunction = std::function<bool(const SoundOutputChoice&, std::string* why)>;
-  BackendSoundOutputInfo(const OutputBackends& backends, std::function<SoundOutputStatus()> status, UseFunction use)
-      : backends_(backends), status_(std::move(status)), use_(std::move(use)) {}
+  BackendSoundOutputInfo(const OutputBackends& table, std::function<SoundOutputStatus()> readStatus,
+                         UseFunction useChoice)
+      : backends(table), status(std::move(readStatus)), use(std::move(useChoice)) {}
   std::vector<SoundApiEntry> Apis() override;
-  SoundOutputStatus Status() override { return status_(); }
-  bool Use(const SoundOutputChoice& choice, std::string* why) override { return use_(choice, why); }
+  SoundOutputStatus Status() override { return status(); }
+  bool Use(const SoundOutputChoice& choice, std::string* why) override { return use(choice, why); }
 
  private:
-  const OutputBackends& backends_;
-  std::function<SoundOutputStatus()> status_;
-  UseFunction use_;
+  const OutputBackends& backends;
+  std::function<SoundOutputStatus()> status;
+  UseFunction use;
 };
 
 }  // namespace tessarine

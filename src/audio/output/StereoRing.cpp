@@ -15,7 +15,7 @@ std::uint32_t PowerOfTwoAtLeast(std::uint32_t n) {
 }  // namespace
 
 StereoRing::StereoRing(std::uint32_t capacityFrames)
-    : capacity(PowerOfTwoAtLeast(std::max(capacityFrames, 2u))), mask(capacity - 1), frames_(2 * capacity, 0.0f) {}
+    : capacity(PowerOfTwoAtLeast(std::max(capacityFrames, 2u))), mask(capacity - 1), samples(2 * capacity, 0.0f) {}
 
 void StereoRing::Write(const float* stereo, std::uint32_t frames) noexcept {
   std::uint64_t w = writePos.load(std::memory_order_relaxed);
@@ -26,8 +26,8 @@ void StereoRing::Write(const float* stereo, std::uint32_t frames) noexcept {
   }
   const std::uint32_t at = static_cast<std::uint32_t>(w & mask);
   const std::uint32_t first = std::min(frames, capacity - at);
-  std::memcpy(&frames_[2 * at], stereo, sizeof(float) * 2 * first);
-  std::memcpy(&frames_[0], stereo + 2 * first, sizeof(float) * 2 * (frames - first));
+  std::memcpy(&samples[2 * at], stereo, sizeof(float) * 2 * first);
+  std::memcpy(&samples[0], stereo + 2 * first, sizeof(float) * 2 * (frames - first));
   writeBlock.store(frames, std::memory_order_relaxed);
   writePos.store(w + frames, std::memory_order_release);
 }
@@ -61,8 +61,8 @@ bool StereoRing::Read(float* stereo, std::uint32_t frames) noexcept {
   }
   const std::uint32_t at = static_cast<std::uint32_t>(readPos & mask);
   const std::uint32_t first = std::min(frames, capacity - at);
-  std::memcpy(stereo, &frames_[2 * at], sizeof(float) * 2 * first);
-  std::memcpy(stereo + 2 * first, &frames_[0], sizeof(float) * 2 * (frames - first));
+  std::memcpy(stereo, &samples[2 * at], sizeof(float) * 2 * first);
+  std::memcpy(stereo + 2 * first, &samples[0], sizeof(float) * 2 * (frames - first));
   // The writer may have lapped a reader that stood still meanwhile (it was
   // preempted for a whole ring): then what was copied is not to be trusted.
   if (writePos.load(std::memory_order_acquire) - readPos > capacity) {

@@ -40,7 +40,7 @@ class StereoRing {
  private:
   std::uint32_t capacity;
   std::uint32_t mask;
-  std::vector<float> frames_;
+  std::vector<float> samples;
   std::atomic<std::uint64_t> writePos{0};
   std::atomic<std::uint32_t> writeBlock{0};  // the writer's last block
   std::atomic<bool> restart{true};

@@ -28,8 +28,8 @@ QGuiApplication& App() {
 // every request for its content goes unanswered.
 class SilentOwner {
  public:
-  SilentOwner() : connection_(xcb_connect(nullptr, nullptr), &xcb_disconnect) {
-    xcb_connection_t* c = connection_.get();
+  SilentOwner() : connection(xcb_connect(nullptr, nullptr), &xcb_disconnect) {
+    xcb_connection_t* c = connection.get();
     if (xcb_connection_has_error(c)) return;
     const char name[] = "CLIPBOARD";
     std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
@@ -40,13 +40,13 @@ class SilentOwner {
     xcb_set_selection_owner(c, window, atom->atom, XCB_CURRENT_TIME);
     std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
-    owns_ = owner && owner->owner == window;
+    owns = owner && owner->owner == window;
   }
-  bool Owns() const { return owns_; }
+  bool Owns() const { return owns; }
 
  private:
-  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection_;
-  bool owns_ = false;
+  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection;
+  bool owns = false;
 };
 
 class CountingSink : public TickSink {

@@ -53,17 +53,17 @@ class FakeOpener {
  public:
   explicit FakeOpener(int status) {
     char name[] = "/tmp/tess-opener-XXXXXX";
-    folder_ = mkdtemp(name);
-    const std::string script = folder_ + "/xdg-open";
+    folder = mkdtemp(name);
+    const std::string script = folder + "/xdg-open";
     std::ofstream out(script);
     out << "#!/bin/sh\n"
-        << "echo \"$1\" > '" << folder_ << "/asked'\n"
+        << "echo \"$1\" > '" << folder << "/asked'\n"
         << (status < 0 ? std::string("exec sleep 20\n") : "exit " + std::to_string(status) + "\n");
     out.close();
     chmod(script.c_str(), 0755);
     const char* path = std::getenv("PATH");
-    savedPath_ = path ? path : "";
-    setenv("PATH", (folder_ + ":" + savedPath_).c_str(), 1);
+    savedPath = path ? path : "";
+    setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
   }
   ~FakeOpener() {
     // A busy opener is left running by the shell; the test ends it.
@@ -71,20 +71,20 @@ class FakeOpener {
       left->kill();
       left->waitForFinished(1000);
     }
-    setenv("PATH", savedPath_.c_str(), 1);
+    setenv("PATH", savedPath.c_str(), 1);
     std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
+    std::filesystem::remove_all(folder, ec);
   }
   std::string Asked() const {
-    std::ifstream in(folder_ + "/asked");
+    std::ifstream in(folder + "/asked");
     std::string line;
     std::getline(in, line);
     return line;
   }
 
  private:
-  std::string folder_;
-  std::string savedPath_;
+  std::string folder;
+  std::string savedPath;
 };
 
 TEST(QtShell, AnOpenerThatFindsNothingToOpenThePageWithIsAFailure) {
