@@ -11,6 +11,7 @@
 
 #include "audio/output/FlushToZero.h"
 #include "audio/output/MicrophoneFeed.h"
+#include "audio/output/pipewire/PipeWireNodes.h"
 
 namespace tessarine {
 
@@ -278,62 +279,15 @@ bool PipeWireMicrophones::Sources(std::vector<std::string>* sources, std::string
 
 namespace {
 
-struct SourceLister {
-  pw_main_loop* loop = nullptr;
-  int pending = 0;
-  std::vector<std::string>* sources = nullptr;
-
-  static void OnGlobal(void* data, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
-                       const spa_dict* props) {
-    auto* self = static_cast<SourceLister*>(data);
-    if (props == nullptr || std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0) return;
-    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-    if (IsCaptureSource(spa_dict_lookup(props, PW_KEY_MEDIA_CLASS), name)) self->sources->push_back(name);
-  }
-  static void OnDone(void* data, std::uint32_t id, int seq) {
-    auto* self = static_cast<SourceLister*>(data);
-    if (id == PW_ID_CORE && seq == self->pending) pw_main_loop_quit(self->loop);
-  }
-  static void OnError(void* data, std::uint32_t, int, int, const char*) {
-    pw_main_loop_quit(static_cast<SourceLister*>(data)->loop);
-  }
-};
-
 }  // namespace
 
 bool ListPipeWireSources(std::vector<std::string>* sources, std::string* error) {
-  pw_init(nullptr, nullptr);
-  pw_main_loop* loop = pw_main_loop_new(nullptr);
-  if (loop == nullptr) return Failure("PipeWire's loop cannot be made", error);
-  pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0);
-  pw_core* core = context != nullptr ? pw_context_connect(context, nullptr, 0) : nullptr;
-  const bool ok = core != nullptr;
-  if (ok) {
-    SourceLister lister{loop, 0, sources};
-    pw_registry* registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
-    pw_registry_events registryEvents{};
-    registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
-    registryEvents.global = &SourceLister::OnGlobal;
-    pw_core_events coreEvents{};
-    coreEvents.version = PW_VERSION_CORE_EVENTS;
-    coreEvents.done = &SourceLister::OnDone;
-    coreEvents.error = &SourceLister::OnError;
-    spa_hook registryListener{};
-    spa_hook coreListener{};
-    pw_registry_add_listener(registry, &registryListener, &registryEvents, &lister);
-    pw_core_add_listener(core, &coreListener, &coreEvents, &lister);
-    lister.pending = pw_core_sync(core, PW_ID_CORE, 0);
-    pw_main_loop_run(loop);
-    spa_hook_remove(&registryListener);
-    spa_hook_remove(&coreListener);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
-    pw_core_disconnect(core);
-  } else {
-    *error = "no PipeWire server is running";
-  }
-  if (context != nullptr) pw_context_destroy(context);
-  pw_main_loop_destroy(loop);
-  return ok;
+  return ForEachPipeWireNode(
+      [sources](const spa_dict& props) {
+        const char* name = spa_dict_lookup(&props, PW_KEY_NODE_NAME);
+        if (IsCaptureSource(spa_dict_lookup(&props, PW_KEY_MEDIA_CLASS), name)) sources->push_back(name);
+      },
+      error);
 }
 
 }  // namespace tessarine

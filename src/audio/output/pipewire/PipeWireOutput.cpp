@@ -13,6 +13,7 @@
 
 #include "audio/output/FlushToZero.h"
 #include "audio/output/pipewire/PipeWireMicrophone.h"
+#include "audio/output/pipewire/PipeWireNodes.h"
 
 namespace tessarine {
 
@@ -38,14 +39,6 @@ bool Failure(const char* why, std::string* error) {
   return false;
 }
 
-void InitLibrary() {
-  static const bool done = [] {
-    pw_init(nullptr, nullptr);
-    return true;
-  }();
-  (void)done;
-}
-
 class PipeWireOutput final : public SoundOutput {
  public:
   // `frames`: the quantum asked for, 0 for the default.
@@ -62,7 +55,7 @@ class PipeWireOutput final : public SoundOutput {
   }
 
   bool Open(const AudioOptions& options, std::string* error) {
-    InitLibrary();
+    InitPipeWire();
     loop = pw_thread_loop_new("tessarine-pipewire", nullptr);
     if (loop == nullptr) return Failure("PipeWire's loop cannot be made", error);
     context = pw_context_new(pw_thread_loop_get_loop(loop), nullptr, 0);
@@ -291,65 +284,18 @@ namespace {
 
 // Collects the sinks the registry announces until the server has answered
 // a sync sent after the registry was asked for.
-struct SinkLister {
-  pw_main_loop* loop = nullptr;
-  int pending = 0;
-  std::vector<OutputDeviceInfo>* devices = nullptr;
-
-  static void OnGlobal(void* data, std::uint32_t, std::uint32_t, const char* type, std::uint32_t,
-                       const spa_dict* props) {
-    auto* self = static_cast<SinkLister*>(data);
-    if (props == nullptr || std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0) return;
-    const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
-    const char* name = spa_dict_lookup(props, PW_KEY_NODE_NAME);
-    if (mediaClass == nullptr || name == nullptr || std::strcmp(mediaClass, "Audio/Sink") != 0) return;
-    const char* description = spa_dict_lookup(props, PW_KEY_NODE_DESCRIPTION);
-    self->devices->push_back({name, description != nullptr ? description : name, false});
-  }
-  static void OnDone(void* data, std::uint32_t id, int seq) {
-    auto* self = static_cast<SinkLister*>(data);
-    if (id == PW_ID_CORE && seq == self->pending) pw_main_loop_quit(self->loop);
-  }
-  static void OnError(void* data, std::uint32_t, int, int, const char*) {
-    pw_main_loop_quit(static_cast<SinkLister*>(data)->loop);
-  }
-};
-
 }  // namespace
 
 bool ListPipeWireSinks(std::vector<OutputDeviceInfo>* devices, std::string* error) {
-  InitLibrary();
-  pw_main_loop* loop = pw_main_loop_new(nullptr);
-  if (loop == nullptr) return Failure("PipeWire's loop cannot be made", error);
-  pw_context* context = pw_context_new(pw_main_loop_get_loop(loop), nullptr, 0);
-  pw_core* core = context != nullptr ? pw_context_connect(context, nullptr, 0) : nullptr;
-  bool ok = core != nullptr;
-  if (ok) {
-    SinkLister lister{loop, 0, devices};
-    pw_registry* registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
-    pw_registry_events registryEvents{};
-    registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
-    registryEvents.global = &SinkLister::OnGlobal;
-    pw_core_events coreEvents{};
-    coreEvents.version = PW_VERSION_CORE_EVENTS;
-    coreEvents.done = &SinkLister::OnDone;
-    coreEvents.error = &SinkLister::OnError;
-    spa_hook registryListener{};
-    spa_hook coreListener{};
-    pw_registry_add_listener(registry, &registryListener, &registryEvents, &lister);
-    pw_core_add_listener(core, &coreListener, &coreEvents, &lister);
-    lister.pending = pw_core_sync(core, PW_ID_CORE, 0);
-    pw_main_loop_run(loop);
-    spa_hook_remove(&registryListener);
-    spa_hook_remove(&coreListener);
-    pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
-    pw_core_disconnect(core);
-  } else {
-    *error = "no PipeWire server is running";
-  }
-  if (context != nullptr) pw_context_destroy(context);
-  pw_main_loop_destroy(loop);
-  return ok;
+  return ForEachPipeWireNode(
+      [devices](const spa_dict& props) {
+        const char* mediaClass = spa_dict_lookup(&props, PW_KEY_MEDIA_CLASS);
+        const char* name = spa_dict_lookup(&props, PW_KEY_NODE_NAME);
+        if (mediaClass == nullptr || name == nullptr || std::strcmp(mediaClass, "Audio/Sink") != 0) return;
+        const char* description = spa_dict_lookup(&props, PW_KEY_NODE_DESCRIPTION);
+        devices->push_back({name, description != nullptr ? description : name, false});
+      },
+      error);
 }
 
 void AddPipeWireBackend(OutputBackends* backends) {
