@@ -20,36 +20,13 @@
 
 #include "audio/output/RealServerHelpers.h"
 #include "audio/output/backends/AllBackends.h"
+#include "audio/output/jack/JackTestClients.h"
 #include "platform/jack/JackClient.h"
 
 namespace tessarine {
 namespace {
 
 using namespace test;
-
-// A client of the test's own. The JACK library frees by itself the clients
-// a process still has open from a server that died when the next one opens:
-// the program's closes under way are let finish first.
-jack_client_t* OpenTestClient(const char* name) {
-  JackClient::FinishClosing(std::chrono::milliseconds(2000));
-  return jack_client_open(name, JackNoStartServer, nullptr);
-}
-
-std::set<std::string> ClientsWithPorts() {
-  std::set<std::string> clients;
-  jack_client_t* c = OpenTestClient("tess-test-look");
-  if (c == nullptr) return clients;
-  if (const char** ports = jack_get_ports(c, nullptr, nullptr, 0)) {
-    for (const char** p = ports; *p != nullptr; ++p) {
-      const std::string name = *p;
-      clients.insert(name.substr(0, name.find(':')));
-    }
-    jack_free(ports);
-  }
-  jack_client_close(c);
-  clients.erase("tess-test-look");
-  return clients;
-}
 
 // A MIDI client of the test's own that sends one message when asked, at the
 // start of its next cycle.

@@ -39,23 +39,6 @@ std::vector<std::int16_t> RecordASecond(const std::string& client = "Tessarine")
   return rec;
 }
 
-// The clients that have ports on the server, by name.
-std::set<std::string> ClientsWithPorts() {
-  std::set<std::string> clients;
-  jack_client_t* c = OpenTestClient("tess-test-look");
-  if (c == nullptr) return clients;
-  if (const char** ports = jack_get_ports(c, nullptr, nullptr, 0)) {
-    for (const char** p = ports; *p != nullptr; ++p) {
-      const std::string name = *p;
-      clients.insert(name.substr(0, name.find(':')));
-    }
-    jack_free(ports);
-  }
-  jack_client_close(c);
-  clients.erase("tess-test-look");
-  return clients;
-}
-
 class SilentSource final : public AudioSource {
  public:
   void Render(float* stereo, std::uint32_t frames) noexcept override { std::fill(stereo, stereo + 2 * frames, 0.0f); }

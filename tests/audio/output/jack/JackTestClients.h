@@ -26,6 +26,23 @@ inline jack_client_t* OpenTestClient(const char* name) {
   return jack_client_open(name, JackNoStartServer, nullptr);
 }
 
+// The clients that have ports on the server, by name.
+inline std::set<std::string> ClientsWithPorts() {
+  std::set<std::string> clients;
+  jack_client_t* c = OpenTestClient("tess-test-look");
+  if (c == nullptr) return clients;
+  if (const char** ports = jack_get_ports(c, nullptr, nullptr, 0)) {
+    for (const char** p = ports; *p != nullptr; ++p) {
+      const std::string name = *p;
+      clients.insert(name.substr(0, name.find(':')));
+    }
+    jack_free(ports);
+  }
+  jack_client_close(c);
+  clients.erase("tess-test-look");
+  return clients;
+}
+
 // The short names of the ports `client` has on the server.
 inline std::set<std::string> PortsOf(const std::string& client) {
   std::set<std::string> names;
