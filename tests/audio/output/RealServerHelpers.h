@@ -244,6 +244,12 @@ bool WaitUpTo(std::chrono::milliseconds limit, Condition done) {
   return true;
 }
 
+// WaitUpTo with the limit most waits for a server take.
+template <typename Condition>
+bool WaitFor(Condition done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  return WaitUpTo(limit, done);
+}
+
 // Plays a tone through `api`, kills the server, and starts it again: while
 // it is away no thread spins, the window is told, and the tone comes back by
 // itself. `record` gets about a second of what the server plays.

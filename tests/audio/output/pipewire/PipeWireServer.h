@@ -20,16 +20,6 @@ namespace tessarine::test {
 
 using namespace std::chrono_literals;
 
-template <class F>
-bool WaitFor(F&& ready, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 // PipeWire as a desktop runs it, but all of its own: a session bus, the
 // daemon and the session manager in a fresh runtime folder, and a null sink
 // standing for the speakers. With `withPulseService`, also PipeWire's Pulse

@@ -26,16 +26,6 @@ constexpr int kVoiceHz = 1500;  // the real microphone's, at a quarter
 constexpr const char* kFakeMicSink = "tess_fake_mic";
 const std::string kFakeMic = std::string(kFakeMicSink) + ".monitor";
 
-template <class F>
-bool WaitFor(F&& ready, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 bool Listed(const std::string& name) {
   return Shell("pactl list sources short 2>/dev/null | cut -f2 | grep -qx " + name);
 }
