@@ -18,6 +18,7 @@
 #include "platform/Clipboard.h"
 #include "platform/ColorDialog.h"
 #include "platform/FileDialog.h"
+#include "platform/MicrophoneDialog.h"
 #include "platform/Modifiers.h"
 #include "platform/Notes.h"
 #include "platform/PopupMenu.h"
@@ -389,6 +390,23 @@ class FakeTime : public TimeSource {
   std::int64_t counter = 0;
   std::int64_t counterStep = 0;
   std::vector<std::string> log;
+};
+
+// The microphone's control: keeps what was applied, in order; `sources` and
+// `status` are what it answers.
+class RecordingMicrophoneControl final : public MicrophoneControl {
+ public:
+  std::vector<std::string> Sources() override { return sources; }
+  MicrophoneChoice Current() override { return now; }
+  void Apply(const MicrophoneChoice& choice) override {
+    now = choice;
+    applied.push_back(choice);
+  }
+  MicrophoneStatus Status() override { return status; }
+  std::vector<std::string> sources{"desk"};
+  MicrophoneStatus status;
+  MicrophoneChoice now;
+  std::vector<MicrophoneChoice> applied;
 };
 
 }  // namespace tessarine::fakes

@@ -12,20 +12,6 @@
 namespace tessarine {
 namespace {
 
-// Keeps what was applied, in order.
-class RecordingControl final : public MicrophoneControl {
- public:
-  std::vector<std::string> Sources() override { return {"desk"}; }
-  MicrophoneChoice Current() override { return now; }
-  void Apply(const MicrophoneChoice& choice) override {
-    now = choice;
-    applied.push_back(choice);
-  }
-  MicrophoneStatus Status() override { return {}; }
-  MicrophoneChoice now;
-  std::vector<MicrophoneChoice> applied;
-};
-
 // A dialog that makes its changes live through the control, as the real one
 // does, then answers OK or Cancel.
 class ScriptedDialog final : public MicrophoneDialog {
@@ -47,7 +33,7 @@ class ScriptedDialog final : public MicrophoneDialog {
 TEST(MicrophoneCommand, OkStoresTheChoiceAndCancelPutsBackWhatWasInEffect) {
   fakes::MapSettingsStore store;
   Preferences preferences(store);
-  RecordingControl control;
+  fakes::RecordingMicrophoneControl control;
   control.now.on = true;  // the command line turned it on for this run; nothing stored
   ScriptedDialog cancel(false, [](MicrophoneChoice& c) {
     c.source = "desk";

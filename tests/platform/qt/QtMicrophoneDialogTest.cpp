@@ -1,8 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The "Microphone..." dialog's status line, from what the microphone says.
+// The "Microphone..." dialog: its controls start at the choice, every change
+// is applied at once, and the status line says what the microphone says.
 #include "platform/qt/QtMicrophoneDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QSlider>
+
+#include "fakes/PlatformFakes.h"
+#include "fakes/QtTestApp.h"
 
 namespace tessarine {
 namespace {
@@ -42,6 +51,54 @@ TEST(QtMicrophoneDialog, TheStatusLineSaysWhereItIsWhatRecordsAndWhatPasses) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(QtMicrophoneDialog::StatusText(c.choice, c.status), c.expected);
   }
+}
+
+TEST(QtMicrophoneDialog, StartsAtTheChoiceAndAppliesEachChangeAsItIsMade) {
+  fakes::EnsureQtApp();
+  fakes::RecordingMicrophoneControl control;
+  control.sources = {"desk", "headset"};
+  control.status = {"PipeWire: node tessarine_microphone", "", false, "", ""};
+  MicrophoneChoice choice;
+  choice.on = true;
+  choice.source = "usb mic";  // stored, not there now
+  choice.passVolume = 40;
+  choice.soundsVolume = 70;
+  choice.hearHere = true;
+  const auto form = QtMicrophoneDialog::Build(choice, control, nullptr);
+
+  ASSERT_EQ(form.source->count(), 4);
+  EXPECT_EQ(form.source->itemText(0), QStringLiteral("none"));
+  EXPECT_EQ(form.source->currentText(), QStringLiteral("usb mic")) << "a stored source stays chosen while it is away";
+  EXPECT_EQ(form.passVolume->value(), 40);
+  EXPECT_EQ(form.soundsVolume->value(), 70);
+  EXPECT_TRUE(form.hearHere->isChecked());
+  EXPECT_EQ(QtMicrophoneDialog::Read(form), choice);
+  EXPECT_TRUE(control.applied.empty()) << "showing the dialog changes nothing";
+  EXPECT_EQ(form.status->text().toStdString(), "PipeWire: node tessarine_microphone; nothing records from it.");
+
+  form.source->setCurrentIndex(2);
+  EXPECT_EQ(control.now.source, "headset");
+  form.passVolume->setValue(55);
+  EXPECT_EQ(control.now.passVolume, 55);
+  form.passMuted->setChecked(true);
+  EXPECT_TRUE(control.now.passMuted);
+  form.soundsVolume->setValue(90);
+  EXPECT_EQ(control.now.soundsVolume, 90);
+  form.hearHere->setChecked(false);
+  EXPECT_FALSE(control.now.hearHere);
+  EXPECT_EQ(control.applied.size(), 5u);
+  EXPECT_EQ(control.now, QtMicrophoneDialog::Read(form));
+
+  form.source->setCurrentIndex(0);
+  EXPECT_EQ(control.now.source, "") << "none passes nothing through";
+  form.on->setChecked(false);
+  EXPECT_FALSE(control.now.on);
+  EXPECT_FALSE(form.source->isEnabled());
+  EXPECT_FALSE(form.soundsVolume->isEnabled());
+  EXPECT_EQ(form.status->text().toStdString(), "Off: no virtual microphone.");
+  form.on->setChecked(true);
+  EXPECT_TRUE(form.hearHere->isEnabled());
+  EXPECT_EQ(control.now.passVolume, 55) << "turned on again, the other settings are as they were";
 }
 
 }  // namespace
