@@ -324,6 +324,21 @@ TEST(RtAudioOutput, PulseStreamOpensAtItsSinksRate) {
     const std::string ours = inputs.substr(inputs.rfind("Sink Input #"));
     EXPECT_NE(ours.find("float32le 2ch " + std::to_string(c.rate) + "Hz"), std::string::npos) << ours;
     EXPECT_NE(ours.find("application.name = \"Tessarine\""), std::string::npos) << ours;
+    if (c.rate == 48000) {
+      // The latency shown is the server's own for the stream, as pactl tells
+      // it: the stream's buffer and the sink's latency (within a block, as
+      // the two are read at different moments).
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      const std::string now = CommandOutput("pactl list sink-inputs 2>/dev/null");
+      const std::size_t at = now.find("Latency: ", now.rfind("Sink Input #"));
+      ASSERT_NE(at, std::string::npos) << now;
+      const std::size_t sinkAt = now.find("Sink Latency: ", at);
+      ASSERT_NE(sinkAt, std::string::npos) << now;
+      const double serverMs = (std::stod(now.substr(at + 9)) + std::stod(now.substr(sinkAt + 14))) / 1000.0;
+      const double shownMs = system->Status().latencyFrames * 1000.0 / c.rate;
+      EXPECT_GT(shownMs, 0.0);
+      EXPECT_NEAR(shownMs, serverMs, 1.5) << now.substr(at, 60);
+    }
     system.reset();
   }
 }
