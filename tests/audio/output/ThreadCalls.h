@@ -2,7 +2,10 @@
 #pragma once
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdint>
+
+#include "audio/mixer/SoundDevice.h"
 
 namespace tessarine::test {
 
@@ -20,5 +23,17 @@ struct ThreadCalls {
 void WatchThread(pthread_t thread);
 void StopWatching();
 ThreadCalls Counted();
+
+// Tells which thread renders a device's mix: set as the device's listener,
+// it takes the thread of the render in which a pass first ends.
+struct RenderThread final : PassEndListener {
+  std::atomic<bool> known{false};
+  std::atomic<pthread_t> thread{};
+  void OnPassEnded() noexcept override {
+    if (known.load(std::memory_order_relaxed)) return;
+    thread.store(pthread_self(), std::memory_order_relaxed);
+    known.store(true, std::memory_order_release);
+  }
+};
 
 }  // namespace tessarine::test

@@ -29,17 +29,6 @@ using namespace std::chrono_literals;
 constexpr int kKeyHz = 750;
 constexpr int kVoiceHz = 1500;
 
-// Tells which thread renders the mix: a pass ends within a render.
-struct RenderThread final : PassEndListener {
-  std::atomic<bool> known{false};
-  std::atomic<pthread_t> thread{};
-  void OnPassEnded() noexcept override {
-    if (known.load(std::memory_order_relaxed)) return;
-    thread.store(pthread_self(), std::memory_order_relaxed);
-    known.store(true, std::memory_order_release);
-  }
-};
-
 TEST(JackCallbackCalls, TheProcessCycleWithTheMicrophoneNeitherAllocatesFreesNorLocks) {
   JackServer server{true, 128};
   ASSERT_TRUE(server.ready) << "jackd did not start";
