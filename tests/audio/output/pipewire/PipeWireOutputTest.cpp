@@ -93,6 +93,42 @@ TEST(PipeWireOutput, TheStreamOpensAtTheGraphsRate) {
   Shell("pw-metadata -n settings 0 clock.force-rate 0 >/dev/null");
 }
 
+// A quantum change is routine: the stream takes the new block size in its
+// next cycle and plays on, with no loss seen and no new stream.
+TEST(PipeWireOutput, AQuantumChangeIsFollowedAndTheToneGoesOn) {
+  PipeWireServer server;
+  REQUIRE_SERVER(server);
+  AudioOptions options;
+  options.api = "pipewire";
+  std::string error;
+  auto system = OpenSoundSystem(options, &error);
+  ASSERT_NE(system, nullptr) << error << "\n" << server.Log();
+  std::unique_ptr<SoundBuffer> sample;
+  auto voice = ToneVoice(system->Device(), &sample);
+  ASSERT_NE(voice, nullptr);
+  voice->Play(mixer::kPlayLooping);
+  std::this_thread::sleep_for(300ms);
+  const std::string path = server.dir + "/rec-quantum.wav";
+  const pid_t recorder =
+      SpawnLogged({"pw-record", "-P", "{ stream.capture.sink=true }", "--target", PipeWireServer::kSink, "--format",
+                   "s16", "--rate", "48000", "--channels", "2", path},
+                  server.log);
+  ASSERT_GT(recorder, 0);
+  std::this_thread::sleep_for(300ms);
+  for (const std::uint32_t quantum : {512u, 64u}) {
+    SCOPED_TRACE(quantum);
+    ASSERT_TRUE(Shell("pw-metadata -n settings 0 clock.force-quantum " + std::to_string(quantum) + " >/dev/null"));
+    EXPECT_TRUE(WaitFor([&] { return system->Status().blockFrames == quantum; }, 2s))
+        << "block " << system->Status().blockFrames;
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(system->Status().playing) << "a quantum change is no lost server";
+  }
+  Finish(recorder);
+  Shell("pw-metadata -n settings 0 clock.force-quantum 0 >/dev/null");
+  system.reset();
+  ExpectMostlyTone(ReadStereoWav(path), server.Log(), " across two quantum changes");
+}
+
 TEST(PipeWireOutput, DevicesAreTheGraphsSinksAndAnUnknownOneIsRefused) {
   PipeWireServer server;
   REQUIRE_SERVER(server);
