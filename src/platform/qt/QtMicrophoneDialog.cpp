@@ -26,6 +26,20 @@ QSlider* VolumeSlider(int value, QWidget* parent) {
   return slider;
 }
 
+// The choice the widgets show: read at every change while the dialog is
+// open, by when Build has handed its Form out, and once more at OK.
+MicrophoneChoice ReadWidgets(const QCheckBox* on, const QComboBox* source, const QSlider* passVolume,
+                             const QCheckBox* passMuted, const QSlider* soundsVolume, const QCheckBox* hearHere) {
+  MicrophoneChoice c;
+  c.on = on->isChecked();
+  c.source = source->currentData().toString().toStdString();
+  c.passVolume = passVolume->value();
+  c.passMuted = passMuted->isChecked();
+  c.soundsVolume = soundsVolume->value();
+  c.hearHere = hearHere->isChecked();
+  return c;
+}
+
 }  // namespace
 
 QtMicrophoneDialog::Form QtMicrophoneDialog::Build(const MicrophoneChoice& choice, MicrophoneControl& control,
@@ -86,16 +100,7 @@ QtMicrophoneDialog::Form QtMicrophoneDialog::Build(const MicrophoneChoice& choic
   QSlider* soundsVolume = form.soundsVolume;
   QCheckBox* hearHere = form.hearHere;
   QLabel* status = form.status;
-  auto read = [=] {
-    MicrophoneChoice c;
-    c.on = on->isChecked();
-    c.source = source->currentData().toString().toStdString();
-    c.passVolume = passVolume->value();
-    c.passMuted = passMuted->isChecked();
-    c.soundsVolume = soundsVolume->value();
-    c.hearHere = hearHere->isChecked();
-    return c;
-  };
+  auto read = [=] { return ReadWidgets(on, source, passVolume, passMuted, soundsVolume, hearHere); };
   auto showStatus = [&control, status, read] {
     status->setText(QString::fromStdString(StatusText(read(), control.Status())));
   };
@@ -126,14 +131,7 @@ QtMicrophoneDialog::Form QtMicrophoneDialog::Build(const MicrophoneChoice& choic
 }
 
 MicrophoneChoice QtMicrophoneDialog::Read(const Form& form) {
-  MicrophoneChoice c;
-  c.on = form.on->isChecked();
-  c.source = form.source->currentData().toString().toStdString();
-  c.passVolume = form.passVolume->value();
-  c.passMuted = form.passMuted->isChecked();
-  c.soundsVolume = form.soundsVolume->value();
-  c.hearHere = form.hearHere->isChecked();
-  return c;
+  return ReadWidgets(form.on, form.source, form.passVolume, form.passMuted, form.soundsVolume, form.hearHere);
 }
 
 std::string QtMicrophoneDialog::StatusText(const MicrophoneChoice& choice, const MicrophoneStatus& status) {
