@@ -44,4 +44,11 @@ void FitMessageBoxFrame(QMessageBox& box) {
                 grid->columnCount());
 }
 
+std::unique_ptr<QMessageBox> NoteBox(const QString& text, QMessageBox::StandardButtons buttons, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), text, buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  FitMessageBoxFrame(*box);
+  return box;
+}
+
 }  // namespace tessarine

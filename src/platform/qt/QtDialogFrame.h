@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <QMessageBox>
 #include <QString>
+#include <memory>
 
-class QMessageBox;
 class QWidget;
 
 namespace tessarine {
@@ -21,5 +22,9 @@ int WidthForCaption(const QString& caption);
 // wide (a message box sizes itself to its text, so a short note is otherwise
 // narrower than its title).
 void FitMessageBoxFrame(QMessageBox& box);
+
+// The program's message box: captioned "NOTE!", no icon, the text as plain
+// text, with these buttons, in the frame FitMessageBoxFrame gives it.
+std::unique_ptr<QMessageBox> NoteBox(const QString& text, QMessageBox::StandardButtons buttons, QWidget* parent);
 
 }  // namespace tessarine

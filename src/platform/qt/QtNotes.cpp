@@ -8,11 +8,7 @@
 namespace tessarine {
 
 std::unique_ptr<QMessageBox> QtNotes::Build(const QString& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), text,
-                                           QMessageBox::Ok, nullptr);
-  box->setTextFormat(Qt::PlainText);
-  FitMessageBoxFrame(*box);
-  return box;
+  return NoteBox(text, QMessageBox::Ok, nullptr);
 }
 
 void QtNotes::ShowNote(const std::string& text) { Build(QString::fromStdString(text))->exec(); }

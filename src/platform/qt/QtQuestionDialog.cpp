@@ -71,13 +71,10 @@ std::unique_ptr<QDialog> QtQuestionDialog::Build(Kind kind, const QString& messa
 }
 
 std::unique_ptr<QMessageBox> QtQuestionDialog::BuildYesNo(const QString& message, QWidget* parent) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, QStringLiteral("NOTE!"), message,
-                                           QMessageBox::Yes | QMessageBox::No, parent);
-  box->setTextFormat(Qt::PlainText);
+  auto box = NoteBox(message, QMessageBox::Yes | QMessageBox::No, parent);
   // What leaves everything as it was is what a hasty Enter or Escape gives.
   box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
-  FitMessageBoxFrame(*box);
   return box;
 }
 
