@@ -44,6 +44,10 @@ int ParseKeyName(std::string_view text) {
   return number < kKeyCount ? number : -1;
 }
 
+std::string NoPlayingKeyMessage(std::string_view text) {
+  return "'" + std::string(text) + "' names no playing key: give its character (q, 1, `) or its number 00..46";
+}
+
 std::string KeyCharacterName(int key) {
   if (key < 0 || key >= kKeyCount) return {};
   return std::string(1, kLayoutString[static_cast<std::size_t>(key)]);

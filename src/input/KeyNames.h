@@ -13,6 +13,9 @@ namespace tessarine {
 // or -1 for text that names no key.
 int ParseKeyName(std::string_view text);
 
+// What text ParseKeyName refuses is told with, wherever a key is named.
+std::string NoPlayingKeyMessage(std::string_view text);
+
 // The key's character, as ParseKeyName reads it.
 std::string KeyCharacterName(int key);
 

@@ -86,7 +86,7 @@ OptionResult ParseRemoteArguments(const std::vector<std::string>& args, RemoteRe
       } else {
         command.key = ParseKeyName(value);
         if (command.key < 0) {
-          *error = "'" + std::string(value) + "' names no playing key: give its character (q, 1, `) or its number 00..46";
+          *error = NoPlayingKeyMessage(value);
           return OptionResult::Invalid;
         }
       }

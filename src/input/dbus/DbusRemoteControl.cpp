@@ -79,11 +79,10 @@ QStringList DbusRemoteControl::Unbound() const {
 }
 
 void DbusRemoteControl::KeyCommand(InputCommandKind kind, const QString& name) {
-  const int key = ParseKeyName(name.toStdString());
+  const std::string text = name.toStdString();
+  const int key = ParseKeyName(text);
   if (key < 0) {
-    sendErrorReply(QDBusError::InvalidArgs,
-                   QStringLiteral("'%1' names no playing key: give its character (q, 1, `) or its number 00..46")
-                       .arg(name));
+    sendErrorReply(QDBusError::InvalidArgs, QString::fromStdString(NoPlayingKeyMessage(text)));
     return;
   }
   sink.OnInput(InputSource::Remote, InputCommand{kind, key, 0});
