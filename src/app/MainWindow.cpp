@@ -52,7 +52,7 @@ unsigned TickCount() {
 MainWindow::MainWindow(const MainWindowServices& given)
     : services(given),
       timer(TimeOf(services, ownTimeSource), services.ticks, Calibration::InBackground),
-      heartbeat(soundEngine, performance, timer),
+      heartbeat(soundEngine, performance),
       preferences(SettingsOrNone(services.settings)) {}
 
 MainWindow::~MainWindow() {
