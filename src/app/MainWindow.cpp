@@ -52,7 +52,7 @@ unsigned TickCount() {
 MainWindow::MainWindow(const MainWindowServices& given)
     : services(given),
       timer(TimeOf(services, ownTimeSource), services.ticks, Calibration::InBackground),
-      heartbeat(soundEngine, performance, timer),
+      heartbeat(soundEngine, performance),
       preferences(SettingsOrNone(services.settings)) {}
 
 MainWindow::~MainWindow() {
@@ -309,28 +309,28 @@ bool MainWindow::PreTranslateKey(const KeyMessage& key) {
     consumed = true;
   } else if (services.windowHost.WindowHasFocus()) {
     consumed = true;
+    // Inside this message's own BeginInput/EndInput: the engine is played
+    // here, not through RouteKeyDown/RouteKeyUp and a second bracket.
     const int index = key_codes::KeyIndexFromVirtualKey(key.virtualKey);
+    const auto bit = static_cast<std::size_t>(index);
     switch (key.kind) {
       case KeyMessageKind::KeyDown:
       case KeyMessageKind::SysKeyDown:
-        if (key.kind == KeyMessageKind::KeyDown && key.repeat) break;
-        if (index >= 0) {
-          keysDown.set(static_cast<std::size_t>(index));
-          keysLetGo.reset(static_cast<std::size_t>(index));
-        }
-        RouteKeyDown(key.virtualKey);
+        if ((key.kind == KeyMessageKind::KeyDown && key.repeat) || index < 0) break;
+        keysDown.set(bit);
+        keysLetGo.reset(bit);
+        soundEngine.KeyDown(index, HeldNow());
         break;
       case KeyMessageKind::KeyUp:
       case KeyMessageKind::SysKeyUp:
-        if (index >= 0) {
-          keysDown.reset(static_cast<std::size_t>(index));
-          // Let go already when the keyboard was lost.
-          if (keysLetGo.test(static_cast<std::size_t>(index))) {
-            keysLetGo.reset(static_cast<std::size_t>(index));
-            break;
-          }
+        if (index < 0) break;
+        keysDown.reset(bit);
+        // Let go already when the keyboard was lost.
+        if (keysLetGo.test(bit)) {
+          keysLetGo.reset(bit);
+          break;
         }
-        RouteKeyUp(key.virtualKey);
+        soundEngine.KeyUp(index, HeldNow());
         break;
     }
   }

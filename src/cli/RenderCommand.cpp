@@ -191,7 +191,7 @@ bool PlayInto(WavStreamWriter& writer, const RenderArgs& args, OfflinePlay& play
     written = written && writer.Write(block.data(), filled);
     filled = 0;
   };
-  Heartbeat heartbeat(play.engine, play.performance, clock);
+  Heartbeat heartbeat(play.engine, play.performance);
   std::uint64_t passEnds = device.PassEnds();
   std::uint64_t framesDone = 0;
   std::int64_t playbackEndedAt = -1;

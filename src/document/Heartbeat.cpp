@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "engine/SoundEngine.h"
-#include "platform/Clock.h"
 #include "recorder/Performance.h"
 
 namespace tessarine {
 
-Heartbeat::Heartbeat(SoundEngine& soundEngine, Performance& recorder, Clock& msClock)
-    : engine(soundEngine), performance(recorder), clock(msClock) {}
+Heartbeat::Heartbeat(SoundEngine& soundEngine, Performance& recorder)
+    : engine(soundEngine), performance(recorder) {}
 
 void Heartbeat::RunTick() {
   changed = false;

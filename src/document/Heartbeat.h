@@ -6,7 +6,6 @@
 
 namespace tessarine {
 
-class Clock;
 class Performance;
 class SoundEngine;
 
@@ -19,7 +18,7 @@ class SoundEngine;
 // milliseconds). GUI thread.
 class Heartbeat {
  public:
-  Heartbeat(SoundEngine& soundEngine, Performance& recorder, Clock& msClock);
+  Heartbeat(SoundEngine& soundEngine, Performance& recorder);
 
   // One tick, as every tick has always been run.
   void RunTick();
@@ -40,7 +39,6 @@ class Heartbeat {
 
   SoundEngine& engine;
   Performance& performance;
-  Clock& clock;
   std::int64_t last = 0;
   bool changed = false;
 };

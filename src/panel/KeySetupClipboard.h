@@ -35,8 +35,9 @@ struct KeySetupClipboardWiring {
 
 // Copying one key's settings to the clipboard, pasting them onto the selected
 // key, and one level of undo. A block from the clipboard is refused unless it
-// is exactly one record, and each of its settings is held to its range by
-// the rule a setup file read follows (HoldKeySettingsInRange). Until wired nothing happens.
+// is exactly one record, and each of its settings is held to its range
+// (HoldKeySettingsInRange: a setup file read's rule and more, since the
+// bytes may be anything). Until wired nothing happens.
 // GUI thread.
 class KeySetupClipboard {
  public:

@@ -67,7 +67,7 @@ Played Play(RenderCase c, const std::filesystem::path& sounds, bool everyTick, s
   EXPECT_TRUE(play.LoadSoundFolder(sounds.string()));
   play.StartPlaying(clock, &observer);
 
-  Heartbeat heartbeat(engine, performance, clock);
+  Heartbeat heartbeat(engine, performance);
   const std::int64_t origin = clock.ms;
   heartbeat.HoldTo(origin);
   std::uint64_t passEnds = device.PassEnds();
