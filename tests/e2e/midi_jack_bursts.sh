@@ -26,22 +26,12 @@ start_jackd
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-start_program() {
-  jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
-    "conn:Tessarine:outport 1>system:playback" port:Tessarine:midi_in
-  "$tessarine" --audio-output=rtaudio --audio-api=jack "$demo" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  pids+=("$app_pid")
-  jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
-  mapfile -t ports <"$work/jack_wait.out"
-}
-
 lost_lines() { grep -c 'MIDI messages were lost' "$work/app.log"; }
 
 # 1. The bass (note 62, key 26) held from 500 ms to 3500 ms; at 1500 ms the
 # burst of note-offs of note 0 (no key) and then master volume 0: from then
 # on the held note is silent.
-start_retrying_stall start_program
+start_retrying_stall start_jack_program "$tessarine" "$demo"
 start_jack_rec "$work/rec.wav" 6 "$work/rec.log" "${ports[@]}"
 "$send" Tessarine:midi_in 500:90,3e,64 1500:80,00,00*4096 1500:b0,07,00 3500:80,3e,00 >"$work/send.log" 2>&1 ||
   fail "the MIDI client failed: $(cat "$work/send.log")"
@@ -63,7 +53,7 @@ kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
 # 2. Two ports of 2,048 each in one period: JACK mixes at most some 2,700
 # short messages into the program's port and loses the rest. Said once,
 # however often it happens.
-start_program
+start_jack_program "$tessarine" "$demo"
 "$send" --ports 2 Tessarine:midi_in 500:80,00,00*4096 >"$work/send2.log" 2>&1 ||
   fail "the MIDI client failed: $(cat "$work/send2.log")"
 "$send" --ports 2 Tessarine:midi_in 300:80,00,00*4096 >"$work/send3.log" 2>&1 ||

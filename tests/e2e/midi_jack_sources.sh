@@ -25,24 +25,9 @@ start_jackd
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# Starts the program with the given options and waits until its output
-# plays into the server's playback ports (and, with MIDI, its input answers
-# to Tessarine:midi_in); ${ports[@]} are its output ports.
-start_program() {
-  local want=()
-  [ "${1:-}" = --midi-input=none ] || want=(port:Tessarine:midi_in)
-  jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
-    "conn:Tessarine:outport 1>system:playback" "${want[@]}"
-  "$tessarine" --audio-output=rtaudio --audio-api=jack "$@" "$demo" >"$work/app.log" 2>&1 &
-  app_pid=$!
-  pids+=("$app_pid")
-  jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
-  mapfile -t ports <"$work/jack_wait.out"
-}
-
 # 1. Hot-plug: a hardware source appears after the start and is connected.
 # The recording runs first; the source plays once it is connected.
-start_retrying_stall start_program
+start_retrying_stall start_jack_program "$tessarine" "$demo"
 start_jack_rec "$work/rec.wav" 8 "$work/rec.log" "${ports[@]}"
 jack_wait_begin --settle 0 "conn:fake-keyboard:out>Tessarine"
 "$send" --physical fake-keyboard 1500:90,3e,64 2100:80,3e,00 >"$work/send.log" 2>&1 &
@@ -63,7 +48,7 @@ fi
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
 
 # 2. --midi-input=none: no MIDI port at all.
-start_program --midi-input=none
+start_jack_program "$tessarine" "$demo" --midi-input=none
 sleep 0.5
 jack_lsp -A | grep -q 'midi_in' && fail "--midi-input=none still opened a MIDI port: $(jack_lsp -A | grep midi_in)"
 kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
@@ -73,7 +58,7 @@ kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
 "$send" --physical fake-keyboard 60000:f8 >"$work/send-wait.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do jack_lsp | grep -q '^fake-keyboard:out$' && break; sleep 0.05; done
-start_program --midi-input=NoSuchKeyboard
+start_jack_program "$tessarine" "$demo" --midi-input=NoSuchKeyboard
 sleep 0.5
 lines=$(grep -c -- '--midi-input=NoSuchKeyboard' "$work/app.log")
 if [ "$lines" -ne 1 ]; then

@@ -107,6 +107,24 @@ start_retrying_stall() {
   fi
 }
 
+# start_jack_program PROGRAM SETUP [ARG...]: PROGRAM with the ARGs playing
+# SETUP through its JACK output into $work/app.log; returns once that output
+# plays into the server's playback ports and (unless the first ARG is
+# --midi-input=none) its MIDI input answers to Tessarine:midi_in. Sets
+# $app_pid, and ${ports[@]} to its output ports.
+start_jack_program() {
+  local program=$1 setup=$2 want=()
+  shift 2
+  [ "${1:-}" = --midi-input=none ] || want=(port:Tessarine:midi_in)
+  jack_wait_begin --print '^Tessarine:outport' "conn:Tessarine:outport 0>system:playback" \
+    "conn:Tessarine:outport 1>system:playback" "${want[@]}"
+  "$program" --audio-output=rtaudio --audio-api=jack "$@" "$setup" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=("$app_pid")
+  jack_wait_end || { echo "FAIL: the program's ports did not start"; cat "$work/jack_wait.err" "$work/app.log"; exit 1; }
+  mapfile -t ports <"$work/jack_wait.out"
+}
+
 # wait_window LOG [PID]: waits up to 10 s for the program's window and sets
 # $window; fails the test, showing LOG, when none appears. With PID, stops
 # waiting as soon as that process has ended.

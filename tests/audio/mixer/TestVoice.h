@@ -2,10 +2,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "audio/mixer/SoundDevice.h"
@@ -42,6 +44,23 @@ inline std::unique_ptr<SoundBuffer> MakeMonoVoice(SoundDevice& device, std::uniq
 }
 
 inline std::int16_t HalfScaleDc(int) { return 16384; }
+
+inline bool Playing(SoundBuffer& voice) {
+  std::uint32_t status = 0;
+  voice.GetStatus(&status);
+  return (status & mixer::kStatusPlaying) != 0;
+}
+
+// Polls `done` every 5 ms; false when `limit` passes first.
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 // A looping-ready voice of a 1 kHz sine at about half scale: 48 kHz data,
 // 20 periods, so at its own rate of 48000 Hz it sounds 1 kHz.

@@ -23,6 +23,7 @@ namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::WaitUntil;
 
 // What the fake server knows of the microphones made on it.
 struct ServerRecord {
@@ -121,15 +122,6 @@ class ServerOutput final : public SoundOutput {
   std::atomic<bool> running{false};
   std::thread thread;
 };
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 int Alive(ServerRecord& r) {
   std::lock_guard<std::mutex> lock(r.mutex);

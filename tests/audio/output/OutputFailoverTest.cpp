@@ -21,6 +21,8 @@ namespace tessarine {
 namespace {
 
 using namespace std::chrono_literals;
+using test::Playing;
+using test::WaitUntil;
 
 // Stands in for a sound server: pulls blocks in real time on its own thread,
 // then after `goodBlocks` fails in the chosen way.
@@ -96,21 +98,6 @@ class FakeServerOutput final : public SoundOutput {
 
 std::unique_ptr<SoundBuffer> DcVoice(SoundDevice& device, std::unique_ptr<SoundBuffer>* sample, int frames) {
   return test::MakeMonoVoice(device, sample, 48000, frames, test::HalfScaleDc);
-}
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-bool Playing(SoundBuffer& v) {
-  std::uint32_t status = 0;
-  v.GetStatus(&status);
-  return (status & mixer::kStatusPlaying) != 0;
 }
 
 TEST(OutputFailover, RunningOutputThatFailsIsReplacedByASilentClock) {

@@ -28,21 +28,8 @@ using namespace std::chrono_literals;
 using test::RecordedBlock;
 using test::Recording;
 using test::RecordingOutput;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
-
-bool Playing(SoundBuffer& v) {
-  std::uint32_t status = 0;
-  v.GetStatus(&status);
-  return (status & mixer::kStatusPlaying) != 0;
-}
+using test::Playing;
+using test::WaitUntil;
 
 // What a listener heard, in order.
 class Heard {

@@ -96,6 +96,17 @@ inline pid_t Spawn(const std::vector<std::string>& args) {
 
 inline bool OnPath(const std::string& program) { return Shell("command -v " + program + " >/dev/null 2>&1"); }
 
+// What a file holds; empty when it cannot be read.
+inline std::string FileText(const std::string& path) {
+  std::string text;
+  if (FILE* f = std::fopen(path.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
+    std::fclose(f);
+  }
+  return text;
+}
+
 inline std::string CommandOutput(const std::string& command) {
   std::string out;
   if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -388,6 +399,19 @@ inline std::vector<std::int16_t> RecordPulseSource(const std::string& source, co
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   Finish(recorder);
   return ReadStereoWav(path);
+}
+
+// The levels of the key's tone and the user's voice in what `ms` of a Pulse
+// source gave, recorded into the server's folder as `file`.
+struct Levels {
+  double keys;
+  double voice;
+};
+template <class Server>
+Levels HeardLevels(Server& server, const std::string& source, const char* file, int ms, int keyHz, int voiceHz) {
+  const std::vector<std::int16_t> rec = RecordPulseSource(source, server.dir + "/" + file, ms, server.log);
+  EXPECT_GT(rec.size(), 2u * 24000) << source << " gave no recording\n" << server.Log();
+  return {ToneAmplitude(rec, keyHz), ToneAmplitude(rec, voiceHz)};
 }
 
 }  // namespace tessarine::test

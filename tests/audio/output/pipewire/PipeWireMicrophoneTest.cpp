@@ -48,14 +48,8 @@ class FakeMicrophone {
   bool ready = false;
 };
 
-struct Levels {
-  double keys;
-  double voice;
-};
 Levels Heard(PipeWireServer& server, const std::string& source, const char* file) {
-  const std::vector<std::int16_t> rec = RecordPulseSource(source, server.dir + "/" + file, 1200, server.log);
-  EXPECT_GT(rec.size(), 2u * 24000) << source << " gave no recording\n" << server.Log();
-  return {ToneAmplitude(rec, kKeyHz), ToneAmplitude(rec, kVoiceHz)};
+  return HeardLevels(server, source, file, 1200, kKeyHz, kVoiceHz);
 }
 
 class PipeWireMicrophoneTest : public testing::Test {

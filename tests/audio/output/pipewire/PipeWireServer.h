@@ -96,15 +96,7 @@ class PipeWireServer {
     return WaitFor([] { return Shell("pactl info >/dev/null 2>&1"); }) &&
            WaitFor([] { return Shell(std::string("pactl set-default-sink ") + kSink + " >/dev/null 2>&1"); });
   }
-  std::string Log() const {
-    std::string text;
-    if (FILE* f = std::fopen(log.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string Log() const { return FileText(log); }
 
   std::string missing;
   std::string dir;

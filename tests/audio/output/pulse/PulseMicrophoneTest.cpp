@@ -84,29 +84,15 @@ class PulseServer {
     voice = SpawnLogged({"paplay", "--device=" + std::string(kFakeMicSink), wav}, log);
     return WaitFor([] { return Listed(kFakeMic); });
   }
-  std::string Log() const {
-    std::string text;
-    if (FILE* f = std::fopen(log.c_str(), "r")) {
-      char buf[4096];
-      for (std::size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, got);
-      std::fclose(f);
-    }
-    return text;
-  }
+  std::string Log() const { return FileText(log); }
   std::string missing, dir, log;
   pid_t daemon = -1;
   pid_t voice = -1;
   bool ready = false;
 };
 
-struct Levels {
-  double keys;
-  double voice;
-};
 Levels Heard(PulseServer& server, const std::string& source, const char* file) {
-  const std::vector<std::int16_t> rec = RecordPulseSource(source, server.dir + "/" + file, 1500, server.log);
-  EXPECT_GT(rec.size(), 2u * 24000) << source << " gave no recording\n" << server.Log();
-  return {ToneAmplitude(rec, kKeyHz), ToneAmplitude(rec, kVoiceHz)};
+  return HeardLevels(server, source, file, 1500, kKeyHz, kVoiceHz);
 }
 
 class PulseMicrophoneTest : public testing::Test {

@@ -439,12 +439,6 @@ TEST(RtAudioOutput, PulseStreamCountsUnderrunsAndGrowsItsBuffer) {
   EXPECT_GT(after, before + 1500) << "the buffer did not grow after the underruns";
 }
 
-bool Playing(SoundBuffer& voice) {
-  std::uint32_t status = 0;
-  voice.GetStatus(&status);
-  return (status & mixer::kStatusPlaying) != 0;
-}
-
 // What jack_rec records of the program's ports for a second.
 std::vector<std::int16_t> RecordJack() {
   const std::string path = "/tmp/tess-jackrec-" + std::to_string(getpid()) + ".wav";
