@@ -280,12 +280,6 @@ std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std
   return out;
 }
 
-namespace {
-
-// Collects the sinks the registry announces until the server has answered
-// a sync sent after the registry was asked for.
-}  // namespace
-
 bool ListPipeWireSinks(std::vector<OutputDeviceInfo>* devices, std::string* error) {
   return ForEachPipeWireNode(
       [devices](const spa_dict& props) {
