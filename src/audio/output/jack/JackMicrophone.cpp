@@ -135,8 +135,7 @@ struct JackMicrophone::Links {
         linked.insert(linked.end(), made.begin(), made.end());
       } else {
         if (!made.empty()) linked = std::move(made);
-        if (there) needed = false;
-        if (!there) needed = !source.empty();  // linked again once it is back
+        needed = !there && !source.empty();  // linked again once it is back
         present = there;
         looked = true;
       }

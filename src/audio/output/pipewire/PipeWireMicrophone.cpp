@@ -277,10 +277,6 @@ bool PipeWireMicrophones::Sources(std::vector<std::string>* sources, std::string
   return ListPipeWireSources(sources, error);
 }
 
-namespace {
-
-}  // namespace
-
 bool ListPipeWireSources(std::vector<std::string>* sources, std::string* error) {
   return ForEachPipeWireNode(
       [sources](const spa_dict& props) {

@@ -13,7 +13,7 @@ struct pw_core;
 namespace tessarine {
 
 // Virtual microphones on the PipeWire connection of the program's output:
-// a node of class Audio/Source/Virtual named virtual_microphone::kName,
+// a node of class Audio/Source (marked node.virtual) named virtual_microphone::kName,
 // owned by that connection, so the server removes it when the program ends
 // however it ends. It pulls the microphone's blocks from the feed on the
 // same data thread as the output's stream; the pass-through is a capture

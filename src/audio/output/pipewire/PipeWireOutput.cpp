@@ -64,24 +64,27 @@ class PipeWireOutput final : public SoundOutput {
     pw_thread_loop_lock(loop);
     bool ok = ConnectCore(error) && ConnectStream(options, error);
     pw_thread_loop_unlock(loop);
-    if (!ok) return false;
-    microphones = std::make_unique<PipeWireMicrophones>(loop, core, quantum);
-    if (!FirstCycle(error)) return false;
+    if (!ok || !FirstCycle(error)) return false;
     const std::uint32_t graphRate = GraphRate();
-    if (!followGraph || graphRate == rate || graphRate < kMinRate || graphRate > kMaxRate) return true;
-    // The graph runs at another rate than the one guessed: the stream again,
-    // at the graph's. (The microphones take the rate from the mix when made.)
-    pw_thread_loop_lock(loop);
-    // Unhooked first: the old stream's last word (unconnected) is no failure.
-    spa_hook_remove(&streamListener);
-    streamListener = spa_hook{};
-    pw_stream_destroy(stream);
-    stream = nullptr;
-    lastFrames.store(0, std::memory_order_relaxed);
-    rate = graphRate;
-    ok = ConnectStream(options, error);
-    pw_thread_loop_unlock(loop);
-    return ok && FirstCycle(error);
+    if (followGraph && graphRate != rate && graphRate >= kMinRate && graphRate <= kMaxRate) {
+      // The graph runs at another rate than the one guessed: the stream
+      // again, at the graph's.
+      pw_thread_loop_lock(loop);
+      // Unhooked first: the old stream's last word (unconnected) is no failure.
+      spa_hook_remove(&streamListener);
+      streamListener = spa_hook{};
+      pw_stream_destroy(stream);
+      stream = nullptr;
+      lastFrames.store(0, std::memory_order_relaxed);
+      rate = graphRate;
+      ok = ConnectStream(options, error);
+      pw_thread_loop_unlock(loop);
+      if (!ok || !FirstCycle(error)) return false;
+    }
+    // Made once the stream is final, so that they ask for its quantum (the
+    // rate they take from the mix when made).
+    microphones = std::make_unique<PipeWireMicrophones>(loop, core, quantum);
+    return true;
   }
 
   std::uint32_t SampleRate() const override { return rate; }
@@ -279,12 +282,6 @@ std::unique_ptr<SoundOutput> OpenPipeWireOutput(const AudioOptions& options, std
   if (!out->Open(resolved, error)) return nullptr;
   return out;
 }
-
-namespace {
-
-// Collects the sinks the registry announces until the server has answered
-// a sync sent after the registry was asked for.
-}  // namespace
 
 bool ListPipeWireSinks(std::vector<OutputDeviceInfo>* devices, std::string* error) {
   return ForEachPipeWireNode(

@@ -373,7 +373,11 @@ class PulseMicrophone final : public VirtualMicrophone {
     while (bytes >= kFrameBytes) {
       void* where = nullptr;
       std::size_t n = bytes;
-      if (pa_stream_begin_write(s, &where, &n) < 0 || where == nullptr || n < kFrameBytes) return;
+      if (pa_stream_begin_write(s, &where, &n) < 0 || where == nullptr) return;
+      if (n < kFrameBytes) {
+        pa_stream_cancel_write(s);  // a begun write is given back, as the output does
+        return;
+      }
       const auto frames = static_cast<std::uint32_t>(n / kFrameBytes);
       self->feed.Pull(static_cast<float*>(where), frames);
       pa_stream_write(s, where, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE);
